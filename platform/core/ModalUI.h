@@ -1,0 +1,62 @@
+// The modal-UI seam: message boxes, beeps and opening a link go through one
+// backend. The console backend writes boxes to stderr; the window program
+// installs a backend that shows real dialogs; tests install CTestModalUI.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "String.h"
+#include "Types.h"
+
+class CModalUI {
+public:
+    virtual ~CModalUI() = default;
+    // Returns the button chosen (IDOK, IDYES, IDNO ...).
+    virtual int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) = 0;
+    virtual void MessageBeep(UINT uType) = 0;
+    // Opens a link text (a web address, a mailto: link) with the desktop's program.
+    virtual BOOL OpenLink(LPCTSTR lpszLink) = 0;
+};
+
+// Writes "caption: text" to stderr. A question is answered with its negative
+// button (No or Cancel), so nothing is ever removed without a person saying so.
+class CConsoleModalUI : public CModalUI {
+public:
+    int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
+    void MessageBeep(UINT uType) override;
+    BOOL OpenLink(LPCTSTR lpszLink) override;
+};
+
+// Records every call and answers message boxes from a queue (IDOK, or IDYES
+// for a question, when the queue is empty).
+class CTestModalUI : public CModalUI {
+public:
+    struct Call {
+        std::string kind; // "MessageBox", "MessageBeep" or "OpenLink"
+        std::string text;
+        std::string caption;
+        UINT type = 0;
+    };
+    std::vector<Call> calls;
+    std::vector<int> answers;
+    BOOL openLinkResult = TRUE;
+
+    int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
+    void MessageBeep(UINT uType) override;
+    BOOL OpenLink(LPCTSTR lpszLink) override;
+};
+
+// The backend in use (the console one until another is installed). Returns
+// the previous backend; the caller keeps ownership of both.
+CModalUI* AfxSetModalUI(CModalUI* pUI);
+CModalUI* AfxGetModalUI();
+
+// Like the Windows calls, through the backend.
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
+BOOL MessageBeep(UINT uType);
+#define SE_ERR_NOASSOC 31
+// Like ShellExecute for the "open" verb: opens the file or link text. Returns
+// a value above 32 on success.
+HANDLE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
+                    LPCTSTR lpDirectory, int nShowCmd);

@@ -1,0 +1,92 @@
+#include "WinApp.h"
+
+#include "Profile.h"
+
+namespace {
+CWinApp* g_pApp = nullptr;
+const AFX_STRING_ENTRY* g_pStrings = nullptr;
+int g_nStrings = 0;
+} // namespace
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+CWinThread::CWinThread() = default;
+CWinThread::~CWinThread() = default;
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+{
+    if (lpszAppName)
+        m_strAppName = lpszAppName;
+    else if (AfxHasString(AFX_IDS_APP_TITLE))
+        m_strAppName = AfxLoadString(AFX_IDS_APP_TITLE);
+    else
+        m_strAppName = "Application";
+    m_pszAppName = m_strAppName;
+    m_pszProfileName = m_pszAppName;
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+    m_pszRegistryKey = m_strRegistryKey;
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
+{
+    CString value;
+    if (AfxProfileRead(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszEntry, value))
+        return value;
+    return CString(lpszDefault);
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
+{
+    DWORD value = 0;
+    if (AfxProfileReadInt(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszEntry, &value))
+        return value;
+    return (UINT)nDefault;
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
+{
+    return AfxProfileWrite(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszEntry, lpszValue);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
+{
+    return AfxProfileWriteInt(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszEntry, (DWORD)nValue);
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWinThread* AfxGetThread() { return g_pApp; }
+
+void AfxSetStringTable(const AFX_STRING_ENTRY* pEntries, int nCount)
+{
+    g_pStrings = pEntries;
+    g_nStrings = nCount;
+}
+
+BOOL AfxHasString(UINT nID)
+{
+    for (int i = 0; i < g_nStrings; ++i)
+        if (g_pStrings[i].nID == nID)
+            return TRUE;
+    return FALSE;
+}
+
+CString AfxLoadString(UINT nID)
+{
+    for (int i = 0; i < g_nStrings; ++i)
+        if (g_pStrings[i].nID == nID)
+            return CString(g_pStrings[i].lpszText);
+    return CString();
+}

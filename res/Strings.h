@@ -1,0 +1,4 @@
+// The string table of Mosaiker; registered with the platform at start-up.
+#pragma once
+
+void ResRegisterStrings();

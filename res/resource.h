@@ -1,0 +1,89 @@
+// Resource ids of Mosaiker.
+#pragma once
+
+// Main frame, document template, icons, toolbar, accelerators, menus.
+#define IDR_MAINFRAME 128
+#define IDR_MOSAIKTYPE 129
+#define IDR_SCRIPTS_MENU 134
+#define IDR_VIEW_MENU 137
+#define IDC_HAND_CURSOR 136
+
+// Dialogs.
+#define IDD_ABOUTBOX 100
+#define IDS_PROPERTIES_CAPTION 102
+#define IDD_PROGRESS_BAR 103
+#define IDD_SOURCE_PAGE 109
+#define IDD_SCRIPTS_PAGE 110
+
+// Controls.
+#define IDC_EXTENSIONS 1000
+#define IDC_FOLDER 1001
+#define IDC_BROWSE 1003
+#define IDC_SUBFOLDERS 1008
+#define IDC_SCRIPTS_LIST 1009
+#define IDC_HOME_PAGE 1011
+#define IDC_MAIL 1012
+#define IDC_PROGRESS 1015
+
+// Commands of the system.
+#define ID_PROPERTIES 32771
+#define ID_SCRIPT_ADD 32773
+#define ID_SCRIPT_REPLACE 32774
+#define ID_SCRIPT_DELETE 32775
+#define ID_SCRIPT_UPDATE_ALL 32776
+#define ID_UPDATE 32778
+
+// Messages from the update run to the main window.
+#define WM_PROGRESS_START (WM_USER + 110)
+#define WM_PROGRESS_STEP (WM_USER + 120)
+#define WM_PROGRESS_END (WM_USER + 130)
+
+// Standard commands and strings of the class library.
+#define ID_FILE_NEW 0xE100
+#define ID_FILE_OPEN 0xE101
+#define ID_FILE_CLOSE 0xE102
+#define ID_FILE_SAVE 0xE103
+#define ID_FILE_SAVE_AS 0xE104
+#define ID_FILE_PAGE_SETUP 0xE105
+#define ID_FILE_PRINT_SETUP 0xE106
+#define ID_FILE_PRINT 0xE107
+#define ID_FILE_PRINT_DIRECT 0xE108
+#define ID_FILE_PRINT_PREVIEW 0xE109
+#define ID_FILE_MRU_FILE1 0xE110
+#define ID_EDIT_CLEAR 0xE120
+#define ID_EDIT_CLEAR_ALL 0xE121
+#define ID_EDIT_COPY 0xE122
+#define ID_EDIT_CUT 0xE123
+#define ID_EDIT_FIND 0xE124
+#define ID_EDIT_PASTE 0xE125
+#define ID_EDIT_REPEAT 0xE128
+#define ID_EDIT_REPLACE 0xE129
+#define ID_EDIT_SELECT_ALL 0xE12A
+#define ID_EDIT_UNDO 0xE12B
+#define ID_EDIT_REDO 0xE12C
+#define ID_WINDOW_SPLIT 0xE135
+#define ID_APP_ABOUT 0xE140
+#define ID_APP_EXIT 0xE141
+#define ID_NEXT_PANE 0xE150
+#define ID_PREV_PANE 0xE151
+#define ID_VIEW_TOOLBAR 0xE800
+#define ID_VIEW_STATUS_BAR 0xE801
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
+#define ID_SEPARATOR 0
+#define ID_INDICATOR_EXT 0xE700
+#define ID_INDICATOR_CAPS 0xE701
+#define ID_INDICATOR_NUM 0xE702
+#define ID_INDICATOR_SCRL 0xE703
+#define ID_INDICATOR_OVR 0xE704
+#define ID_INDICATOR_REC 0xE705
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#define AFX_IDS_SCSIZE 0xEF00
+#define AFX_IDS_SCMOVE 0xEF01
+#define AFX_IDS_SCMINIMIZE 0xEF02
+#define AFX_IDS_SCMAXIMIZE 0xEF03
+#define AFX_IDS_SCNEXTWINDOW 0xEF04
+#define AFX_IDS_SCPREVWINDOW 0xEF05
+#define AFX_IDS_SCCLOSE 0xEF06
+#define AFX_IDS_SCRESTORE 0xEF12
+#define AFX_IDS_SCTASKLIST 0xEF13
