@@ -257,3 +257,76 @@ CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(AfxFindChildHandle(m_h
 int CWnd::GetDlgCtrlID() const { return AfxGetHandleID(m_hWnd); }
 
 CWnd* CWnd::GetParent() const { return FromHandle(AfxGetHandleParent(m_hWnd)); }
+
+#define AFX_IMPL_OR(value) \
+    CWndImpl* impl = AfxGetHandleImpl(m_hWnd); \
+    if (!impl) \
+        return value
+
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+    AFX_IMPL_OR(FALSE);
+    return impl->ShowWindow(nCmdShow);
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    AFX_IMPL_OR(FALSE);
+    return impl->IsWindowVisible();
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable)
+{
+    AFX_IMPL_OR(FALSE);
+    return impl->EnableWindow(bEnable);
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    AFX_IMPL_OR(FALSE);
+    return impl->IsWindowEnabled();
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    RECT r{x, y, x + nWidth, y + nHeight};
+    MoveWindow(&r, bRepaint);
+}
+
+void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
+{
+    AFX_IMPL_OR();
+    impl->MoveWindow(*lpRect, bRepaint);
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const
+{
+    *lpRect = RECT{0, 0, 0, 0};
+    AFX_IMPL_OR();
+    impl->GetWindowRect(lpRect);
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const
+{
+    *lpRect = RECT{0, 0, 0, 0};
+    AFX_IMPL_OR();
+    impl->GetClientRect(lpRect);
+}
+
+void CWnd::Invalidate(BOOL bErase)
+{
+    AFX_IMPL_OR();
+    impl->Invalidate(bErase);
+}
+
+void CWnd::UpdateWindow()
+{
+    AFX_IMPL_OR();
+    impl->UpdateWindow();
+}
+
+void CWnd::SetFocus()
+{
+    AFX_IMPL_OR();
+    impl->SetFocus();
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CmdTarget.h"
+#include "Geometry.h"
 #include "String.h"
 
 class CDocument;
@@ -21,10 +22,24 @@ typedef NMHDR* LPNMHDR;
 // Default handling for the messages of one window, like a window class's
 // procedure. Owned by the handle table entry; it lives until the handle is
 // destroyed.
+// The window layer implements the visual calls on its toolkit; a handle
+// without a face (a console main window) keeps the defaults, which do nothing.
 class CWndImpl {
 public:
     virtual ~CWndImpl() = default;
     virtual LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The toolkit widget behind the handle (a QWidget*), or null.
+    virtual void* GetNativeWidget() { return nullptr; }
+    virtual BOOL ShowWindow(int nCmdShow) { return FALSE; }
+    virtual BOOL IsWindowVisible() { return FALSE; }
+    virtual BOOL EnableWindow(BOOL bEnable) { return FALSE; }
+    virtual BOOL IsWindowEnabled() { return TRUE; }
+    virtual void MoveWindow(const RECT& rect, BOOL bRepaint) {}
+    virtual void GetWindowRect(RECT* pRect) { *pRect = RECT{0, 0, 0, 0}; }
+    virtual void GetClientRect(RECT* pRect) { *pRect = RECT{0, 0, 0, 0}; }
+    virtual void Invalidate(BOOL bErase) {}
+    virtual void UpdateWindow() {}
+    virtual void SetFocus() {}
 };
 
 // Handle table. A handle has an optional permanent CWnd, an optional impl,
@@ -87,6 +102,19 @@ public:
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     CWnd* GetParent() const;
+
+    // Visual calls, passed to the handle's impl (no effect without a face).
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    void GetWindowRect(LPRECT lpRect) const;
+    void GetClientRect(LPRECT lpRect) const;
+    void Invalidate(BOOL bErase = TRUE);
+    void UpdateWindow();
+    void SetFocus();
 
 protected:
     UINT m_nLastMsg = 0;

@@ -1,0 +1,91 @@
+#include "MosaikerDoc.h"
+
+#include <new>
+
+IMPLEMENT_DYNCREATE(CMosaikerDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CMosaikerDoc, CDocument)
+END_MESSAGE_MAP()
+
+CMosaikerDoc::CMosaikerDoc() = default;
+
+CMosaikerDoc::~CMosaikerDoc()
+{
+    ClearReport();
+    if (m_bSettingsChanged) {
+        m_data.Save();
+        m_bSettingsChanged = FALSE;
+    }
+}
+
+BOOL CMosaikerDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_data.Load();
+    SettingsChanged(1);
+    return TRUE;
+}
+
+void CMosaikerDoc::SettingsChanged(int page)
+{
+    m_bSettingsChanged = TRUE;
+    if (page == 1)
+        SetTitle(m_data.m_strFolder);
+}
+
+void CMosaikerDoc::ClearReport()
+{
+    if (m_sources.GetSize() == 0)
+        return;
+    for (int i = m_sources.GetSize() - 1; i >= 0; --i)
+        delete m_sources.GetAt(i);
+    m_sources.SetSize(0);
+}
+
+BOOL CMosaikerDoc::AddSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
+{
+    CSource* pSource = new (std::nothrow) CSource(lpszFolder, lpszFileName);
+    if (!pSource)
+        return FALSE;
+    m_sources.SetAtGrow(m_sources.GetSize(), pSource);
+    return TRUE;
+}
+
+BOOL CMosaikerDoc::AddScriptToLastSource(LPCTSTR lpszScriptPath)
+{
+    if (m_sources.GetSize() == 0)
+        return FALSE;
+    CSource* pSource = static_cast<CSource*>(m_sources.GetAt(m_sources.GetSize() - 1));
+    if (!pSource)
+        return FALSE;
+    pSource->m_scriptPaths.SetAtGrow(pSource->m_scriptPaths.GetSize(), lpszScriptPath);
+    return TRUE;
+}
+
+CReportMetrics CMosaikerDoc::GetReportMetrics() const
+{
+    CReportMetrics metrics;
+    CString strPrevFolder;
+    for (int i = 0; i < m_sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(m_sources.GetAt(i));
+        if (!pSource)
+            continue;
+        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
+            strPrevFolder = pSource->m_strFolder;
+            if (pSource->m_strFolder.GetLength() > metrics.m_nMaxFolder)
+                metrics.m_nMaxFolder = pSource->m_strFolder.GetLength();
+            ++metrics.m_nLines;
+        }
+        if (pSource->m_strFileName.GetLength() > metrics.m_nMaxFileName)
+            metrics.m_nMaxFileName = pSource->m_strFileName.GetLength();
+        ++metrics.m_nLines;
+        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j) {
+            ++metrics.m_nLines;
+            int n = pSource->m_scriptPaths.GetAt(j).GetLength();
+            if (n > metrics.m_nMaxScriptPath)
+                metrics.m_nMaxScriptPath = n;
+        }
+    }
+    return metrics;
+}

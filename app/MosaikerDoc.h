@@ -1,0 +1,29 @@
+// CMosaikerDoc: the settings object and the report of the last update run.
+#pragma once
+
+#include "Afx.h"
+#include "DataObj.h"
+#include "Source.h"
+
+class CMosaikerDoc : public CDocument {
+    DECLARE_DYNCREATE(CMosaikerDoc)
+public:
+    CMosaikerDoc();
+    ~CMosaikerDoc() override;
+
+    BOOL OnNewDocument() override;
+    // page 1: the Source page (retitles), 2: the Scripts page.
+    void SettingsChanged(int page);
+
+    // The report.
+    void ClearReport();
+    BOOL AddSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName);
+    BOOL AddScriptToLastSource(LPCTSTR lpszScriptPath);
+    CReportMetrics GetReportMetrics() const;
+
+    CDataObj m_data;
+    CObArray m_sources;
+    BOOL m_bSettingsChanged = FALSE;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,84 @@
+// CFileUpdater: reads the marks of a script file and rewrites one page so
+// that each marked block holds the current text of its script file.
+#pragma once
+
+#include "Afx.h"
+#include "Sctipt.h"
+
+class CMosaikerDoc;
+
+typedef CArray<CSctipt, const CSctipt&> CScriptArray;
+
+// One block found in a page, in file order.
+struct CBlock {
+    fpos64_t m_posBegin = 0; // just after the line that holds the begin mark
+    fpos64_t m_posEnd = 0;   // just after the line that holds the end mark
+    CString m_strScript;     // full path of the script that replaces the block
+    // Where the script's text runs, from its begin-mark line through its
+    // end-mark line; m_bScriptOk is FALSE when the script cannot give it.
+    fpos64_t m_posScriptBegin = 0;
+    fpos64_t m_posScriptEnd = 0;
+    BOOL m_bScriptOk = FALSE;
+    BOOL m_bScriptNeedsBreak = FALSE; // its end-mark line has no line break
+};
+
+// Why the last UpdateFile returned 0, for callers that report failures.
+enum UpdateFailure {
+    UPDATE_OK = 0,
+    UPDATE_FAIL_SYSTEM,         // a system call failed: see m_dwLastError
+    UPDATE_FAIL_NO_DOT,         // the path has no "." for the temporary name
+    UPDATE_FAIL_PATH_TOO_LONG,  // a path would not fit in MAX_PATH
+    UPDATE_FAIL_READ_ONLY,      // the page is read-only
+    UPDATE_FAIL_SCRIPT_MISSING, // some block's script could not be read
+};
+
+// Where a rewrite sends the new text of a page. The default writes the
+// temporary file and replaces the page; a preview compares or collects.
+class CPageSink {
+public:
+    virtual ~CPageSink() = default;
+    // Called once a page with blocks will be rewritten; FALSE stops it.
+    virtual BOOL Begin(const char* path) = 0;
+    // Bytes of the new page as the text stream would write them ("\n" as
+    // CR LF). FALSE stops the rewrite.
+    virtual BOOL Write(const char* data, size_t len) = 0;
+    virtual BOOL End(BOOL bComplete) = 0;
+};
+
+class CFileUpdater {
+public:
+    CFileUpdater();
+    virtual ~CFileUpdater();
+    CFileUpdater(const CFileUpdater&) = delete;
+    CFileUpdater& operator=(const CFileUpdater&) = delete;
+
+    int CloseAll();
+    int ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark, unsigned endSize);
+    int FileExists(const char* path);
+    // Rewrites the page at path from scripts; the document (may be null)
+    // receives the path of every script inserted.
+    int UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
+    int CopyScript(const char* path);
+
+    // A preview: the page's new text goes to pSink instead of the disk
+    // (null restores the rewrite). Nothing is written or reported.
+    void SetPreviewSink(CPageSink* pSink) { m_pPreview = pSink; }
+
+    UpdateFailure m_failure = UPDATE_OK;
+    DWORD m_dwLastError = 0;
+
+    CRTFILE* m_pInFile = nullptr;
+    CRTFILE* m_pOutFile = nullptr;
+    CRTFILE* m_pScriptFile = nullptr;
+    char m_szLine[256];
+    char m_szScriptLine[256];
+
+private:
+    int Fail(UpdateFailure failure, DWORD dwError = 0);
+    BOOL WriteOut(const char* data, size_t len);
+    BOOL FindScriptText(CBlock& block);
+    int CopyScript(const CBlock& block);
+
+    CPageSink* m_pPreview = nullptr;
+    const CBlock* m_pCopyBlock = nullptr;
+};

@@ -1,0 +1,54 @@
+// CDataObj: the settings and the script list, kept in the profile; runs the
+// update and edits the Scripts page's list view.
+#pragma once
+
+#include "Afx.h"
+#include "FileUpdater.h"
+#include "Sctipt.h"
+
+class CMosaikerDoc;
+
+class CDataObj : public CCmdTarget {
+    DECLARE_DYNCREATE(CDataObj)
+public:
+    CDataObj();
+    ~CDataObj() override;
+    CDataObj& operator=(const CDataObj& other);
+
+    // Profile form (sections "Folders" and "0", "1", ...). Both return 1.
+    int Load();
+    int Save();
+
+    // The update run.
+    int Update();
+    int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
+    int UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
+
+    // The Scripts page's list view operations.
+    int InsertColumns(HWND hWndList);
+    int FillList(HWND hWndList);
+    int ReadMarks(LPCTSTR lpszPath, CString& strBeginMark, CString& strEndMark);
+    int AppendLastRow(HWND hWndList);
+    int AddScript(HWND hWndList, CString strPath);
+    int ReplaceScript(HWND hWndList, CString strPath);
+    int SetSelectedScript(HWND hWndList, CString strName, CString strBeginMark, CString strEndMark,
+                          CString strPath);
+    int DeleteScript(HWND hWndList);
+    int UpdateAllScripts(HWND hWndList);
+
+    CScriptArray m_scripts;
+    CString m_strExtensions;
+    CString m_strFolder;
+    BOOL m_bIncludeSubfolders = 1;
+    int m_nCount = 0;
+    CFileUpdater m_fileUpdater;
+    int m_nFileCount = 0;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CDataObj(const CDataObj&) = delete;
+};
+
+// Shows the system's text for an error code in a box captioned "Error:".
+void ShowSystemError(DWORD code, const char* context);

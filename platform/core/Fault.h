@@ -1,0 +1,19 @@
+// Fault injection for tests: the Nth call of one kind of file operation from
+// now fails with a given errno, as if the system had failed it.
+#pragma once
+
+enum AfxFaultOp {
+    AFX_FAULT_OPEN,   // crt_fopen
+    AFX_FAULT_WRITE,  // crt_fputs, crt_fwrite
+    AFX_FAULT_FLUSH,  // writing buffered data to the file (crt_fflush, a full buffer, closing)
+    AFX_FAULT_CLOSE,  // crt_fclose
+    AFX_FAULT_RENAME, // crt_rename
+    AFX_FAULT_REMOVE, // crt_remove
+    AFX_FAULT_MODE,   // crt_fcopymode
+};
+
+// nth = 1 fails the next call of that kind. Several faults may be pending.
+void AfxInjectFault(AfxFaultOp op, int nth, int err);
+void AfxClearFaults();
+// Used by the layer: returns the errno to fail this call with, or 0.
+int AfxTakeFault(AfxFaultOp op);

@@ -1,0 +1,54 @@
+// C runtime text streams with the Windows text-mode rules on every platform:
+// a CR LF pair reads as "\n" and every "\n" written becomes CR LF; a lone CR
+// stays a CR and Ctrl+Z is ordinary data; a stream position is the byte
+// offset in the file. Every call sets the last error (GetLastError) on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Types.h"
+
+struct CRTFILE;
+typedef int64_t fpos64_t;
+
+// Like fopen with "rt" (read) or "wt" (create or empty, then write); "wxt"
+// creates a new file, readable and writable by its owner only, and fails if
+// the name exists. A file opened for reading is opened without blocking and
+// must be a regular file (else null with ERROR_ACCESS_DENIED), so a FIFO can
+// never hang a run. Null on failure.
+CRTFILE* crt_fopen(const char* path, const char* mode);
+
+// Like fgets: reads the rest of the current line, up to and including its
+// "\n", but at most size - 1 bytes, and terminates it. *pLen (when given)
+// receives the number of bytes read, so a NUL byte in the line is data.
+// Null at the end of the file or on an error.
+char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen = nullptr);
+
+// Like fputs / fwrite: every byte written, "\n" as CR LF. 0 (fputs) or len
+// (fwrite) on success, EOF / a short count on failure.
+int crt_fputs(const char* s, CRTFILE* f);
+size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
+
+// Like fgetpos: the byte offset of the next byte to read. 0 on success.
+int crt_fgetpos(CRTFILE* f, fpos64_t* pPos);
+void crt_rewind(CRTFILE* f);
+// 0 on success, EOF when pending data could not be written or the close failed.
+int crt_fflush(CRTFILE* f);
+int crt_fclose(CRTFILE* f);
+// Flushes every stream still open; the number of open streams.
+int crt_flushall();
+
+// Like remove and rename; rename replaces an existing target in one step.
+// 0 on success, -1 on failure.
+int crt_remove(const char* path);
+int crt_rename(const char* oldPath, const char* newPath);
+
+// Gives the open file the permission bits of fromPath and, where the process
+// may, its owner and group. 0 on success, -1 on failure.
+int crt_fcopymode(CRTFILE* f, const char* fromPath);
+
+// If path is a symbolic link, the path of the file it finally leads to (the
+// real path), else path unchanged; its length, or 0 on failure with the last
+// error set (ERROR_FILENAME_EXCED_RANGE when it would not fit in size).
+DWORD AfxResolveLink(const char* path, char* buf, DWORD size);
