@@ -11,13 +11,13 @@ typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 
 // One block found in a page, in file order.
 struct CBlock {
-    fpos64_t m_posBegin = 0; // just after the line that holds the begin mark
-    fpos64_t m_posEnd = 0;   // just after the line that holds the end mark
+    crt_fpos_t m_posBegin = 0; // just after the line that holds the begin mark
+    crt_fpos_t m_posEnd = 0;   // just after the line that holds the end mark
     CString m_strScript;     // full path of the script that replaces the block
     // Where the script's text runs, from its begin-mark line through its
     // end-mark line; m_bScriptOk is FALSE when the script cannot give it.
-    fpos64_t m_posScriptBegin = 0;
-    fpos64_t m_posScriptEnd = 0;
+    crt_fpos_t m_posScriptBegin = 0;
+    crt_fpos_t m_posScriptEnd = 0;
     BOOL m_bScriptOk = FALSE;
     BOOL m_bScriptNeedsBreak = FALSE; // its end-mark line has no line break
 };

@@ -10,7 +10,7 @@
 #include "Types.h"
 
 struct CRTFILE;
-typedef int64_t fpos64_t;
+typedef int64_t crt_fpos_t;
 
 // Like fopen with "rt" (read) or "wt" (create or empty, then write); "wxt"
 // creates a new file, readable and writable by its owner only, and fails if
@@ -31,7 +31,7 @@ int crt_fputs(const char* s, CRTFILE* f);
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
 
 // Like fgetpos: the byte offset of the next byte to read. 0 on success.
-int crt_fgetpos(CRTFILE* f, fpos64_t* pPos);
+int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);
 void crt_rewind(CRTFILE* f);
 // 0 on success, EOF when pending data could not be written or the close failed.
 int crt_fflush(CRTFILE* f);
