@@ -39,8 +39,8 @@ public:
     virtual ~CPageSink() = default;
     // Called once a page with blocks will be rewritten; FALSE stops it.
     virtual BOOL Begin(const char* path) = 0;
-    // Bytes of the new page as the text stream would write them ("\n" as
-    // CR LF). FALSE stops the rewrite.
+    // The next piece of the new page's text, as written to a text stream
+    // (each "\n" becomes CR LF in the file). FALSE stops the rewrite.
     virtual BOOL Write(const char* data, size_t len) = 0;
     virtual BOOL End(BOOL bComplete) = 0;
 };

@@ -15,6 +15,7 @@
 #define ERROR_NOT_SAME_DEVICE 17
 #define ERROR_NO_MORE_FILES 18
 #define ERROR_WRITE_PROTECT 19
+#define ERROR_GEN_FAILURE 31
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_HANDLE_DISK_FULL 39
 #define ERROR_NOT_SUPPORTED 50
@@ -22,12 +23,14 @@
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BROKEN_PIPE 109
 #define ERROR_DISK_FULL 112
+#define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
 #define ERROR_DIR_NOT_EMPTY 145
 #define ERROR_BUSY 170
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_DIRECTORY 267
+#define ERROR_MR_MID_NOT_FOUND 317
 #define ERROR_IO_DEVICE 1117
 #define ERROR_CANT_RESOLVE_FILENAME 1921
 
@@ -37,6 +40,10 @@ void SetLastError(DWORD dwErrCode);
 // The one errno-to-Windows table; an errno it does not know still gives a
 // sensible code.
 DWORD AfxErrnoToWin32(int err);
+// The same, with the context of the path the call failed on, where Windows
+// tells them apart: ENOENT is ERROR_PATH_NOT_FOUND when the folder of path is
+// missing, ERROR_FILE_NOT_FOUND when only its last component is.
+DWORD AfxPathErrnoToWin32(int err, const char* path);
 
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200

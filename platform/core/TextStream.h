@@ -32,6 +32,9 @@ size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
 
 // Like fgetpos: the byte offset of the next byte to read. 0 on success.
 int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);
+// Like ferror: nonzero once a read or write of the stream failed (so a null
+// from crt_fgets can be told from the end of the file); crt_rewind clears it.
+int crt_ferror(CRTFILE* f);
 void crt_rewind(CRTFILE* f);
 // 0 on success, EOF when pending data could not be written or the close failed.
 int crt_fflush(CRTFILE* f);

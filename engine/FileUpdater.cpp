@@ -1,0 +1,361 @@
+#include "FileUpdater.h"
+
+#include <cstring>
+
+#include "MosaikerDoc.h"
+
+namespace {
+const int kLineSize = 256;
+
+BOOL IsMarkFound(const char* line, size_t len, const CString& mark)
+{
+    return AfxFindInLine(line, len, mark, (size_t)mark.GetLength()) != nullptr;
+}
+
+// Copies a mark line into a caller's buffer, cut to fit.
+void CopyMark(char* dest, unsigned size, const char* line)
+{
+    if (size == 0)
+        return;
+    size_t n = std::strlen(line);
+    if (n > size - 1)
+        n = size - 1;
+    std::memcpy(dest, line, n);
+    dest[n] = 0;
+}
+
+// The name of the temporary file: the page's path up to its last "." and
+// "tmp", or with a number after "tmp" when that name is taken.
+CString TempPath(const CString& strBase, int nTry)
+{
+    CString s = strBase + "tmp";
+    if (nTry > 0) {
+        CString n;
+        n.Format("%d", nTry);
+        s += n;
+    }
+    return s;
+}
+
+const int kMaxTempTries = 1000;
+} // namespace
+
+CFileUpdater::CFileUpdater() = default;
+
+CFileUpdater::~CFileUpdater()
+{
+    CloseAll();
+    crt_flushall();
+}
+
+// crt_fclose releases the stream whatever its result, so a stream is never
+// kept after a failed close: only the result tells of the failure.
+int CFileUpdater::CloseAll()
+{
+    if (m_pScriptFile) {
+        crt_fclose(m_pScriptFile);
+        m_pScriptFile = nullptr;
+    }
+    if (m_pOutFile) {
+        crt_fclose(m_pOutFile);
+        m_pOutFile = nullptr;
+    }
+    if (!m_pInFile)
+        return 1;
+    int r = crt_fclose(m_pInFile);
+    m_pInFile = nullptr;
+    return r == 0 ? 1 : 0;
+}
+
+int CFileUpdater::ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark,
+                            unsigned endSize)
+{
+    if (!CloseAll())
+        return 0;
+    m_pInFile = crt_fopen(path, "rt");
+    if (!m_pInFile)
+        return 0;
+    if (beginSize)
+        beginMark[0] = 0;
+    if (endSize)
+        endMark[0] = 0;
+    BOOL bSeen = FALSE;
+    size_t len = 0;
+    while (crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
+        if (len == 0 || m_szLine[0] != '<')
+            continue;
+        if (!bSeen)
+            CopyMark(beginMark, beginSize, m_szLine);
+        else
+            CopyMark(endMark, endSize, m_szLine);
+        bSeen = TRUE;
+    }
+    CloseAll();
+    return (beginSize && endSize && beginMark[0] && endMark[0]) ? 1 : 0;
+}
+
+int CFileUpdater::FileExists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+int CFileUpdater::Fail(UpdateFailure failure, DWORD dwError)
+{
+    CloseAll();
+    m_failure = failure;
+    m_dwLastError = dwError;
+    return 0;
+}
+
+BOOL CFileUpdater::WriteOut(const char* data, size_t len)
+{
+    if (m_pPreview)
+        return m_pPreview->Write(data, len);
+    return m_pOutFile && crt_fwrite(data, len, m_pOutFile) == len;
+}
+
+// Finds where the script's text runs: from its first line that starts with
+// "<" through the end of the line that holds its last such line.
+BOOL CFileUpdater::FindScriptText(CBlock& block)
+{
+    block.m_bScriptOk = FALSE;
+    if (!FileExists(block.m_strScript))
+        return FALSE;
+    m_pScriptFile = crt_fopen(block.m_strScript, "rt");
+    if (!m_pScriptFile)
+        return FALSE;
+    BOOL bBegin = FALSE, bEnd = FALSE, bInEndLine = FALSE;
+    crt_fpos_t posBefore = 0, posAfter = 0;
+    size_t len = 0;
+    while (crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len)) {
+        if (crt_fgetpos(m_pScriptFile, &posAfter) != 0)
+            break;
+        BOOL bEndsLine = len > 0 && m_szScriptLine[len - 1] == '\n';
+        if (len > 0 && m_szScriptLine[0] == '<') {
+            if (!bBegin) {
+                bBegin = TRUE;
+                block.m_posScriptBegin = posBefore;
+            } else {
+                bEnd = TRUE;
+                bInEndLine = TRUE;
+            }
+        }
+        if (bInEndLine) {
+            block.m_posScriptEnd = posAfter;
+            block.m_bScriptNeedsBreak = !bEndsLine;
+            if (bEndsLine)
+                bInEndLine = FALSE;
+        }
+        posBefore = posAfter;
+    }
+    crt_fclose(m_pScriptFile);
+    m_pScriptFile = nullptr;
+    block.m_bScriptOk = bBegin && bEnd;
+    return block.m_bScriptOk;
+}
+
+// Writes the script's text as FindScriptText found it, its last line ended
+// by one line break. A script that changed in between fails the rewrite.
+int CFileUpdater::CopyScript(const CBlock& block)
+{
+    if (!m_pOutFile && !m_pPreview)
+        return 0;
+    m_pScriptFile = crt_fopen(block.m_strScript, "rt");
+    if (!m_pScriptFile)
+        return 0;
+    crt_fpos_t posBefore = 0, posAfter = 0;
+    size_t len = 0;
+    BOOL bOk = TRUE, bDone = FALSE;
+    while (bOk && !bDone && crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len)) {
+        if (crt_fgetpos(m_pScriptFile, &posAfter) != 0) {
+            bOk = FALSE;
+            break;
+        }
+        if (posBefore >= block.m_posScriptBegin)
+            bOk = WriteOut(m_szScriptLine, len);
+        bDone = posAfter >= block.m_posScriptEnd;
+        posBefore = posAfter;
+    }
+    crt_fclose(m_pScriptFile);
+    m_pScriptFile = nullptr;
+    if (!bOk || posAfter != block.m_posScriptEnd)
+        return 0;
+    if (block.m_bScriptNeedsBreak && !WriteOut("\n", 1))
+        return 0;
+    return 1;
+}
+
+int CFileUpdater::CopyScript(const char* path)
+{
+    if (!m_pOutFile && !m_pPreview)
+        return 0;
+    CBlock block;
+    block.m_strScript = path;
+    if (!FindScriptText(block))
+        return 0;
+    return CopyScript(block);
+}
+
+int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
+{
+    m_failure = UPDATE_OK;
+    m_dwLastError = 0;
+    if (!CloseAll())
+        return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
+    if (std::strlen(path) >= MAX_PATH)
+        return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
+    m_pInFile = crt_fopen(path, "rt");
+    if (!m_pInFile)
+        return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
+
+    // Pass 1: find the blocks. The state goes on from entry to entry, so one
+    // line can close a block and open the next, or open and close one.
+    CArray<CBlock, const CBlock&> blocks;
+    BOOL bInside = FALSE;
+    CBlock pending;
+    size_t len = 0;
+    crt_fpos_t pos = 0;
+    while (crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
+        if (crt_fgetpos(m_pInFile, &pos) != 0)
+            continue;
+        for (int i = 0; i < scripts.GetSize(); ++i) {
+            const CSctipt& entry = scripts.GetAt(i);
+            // An empty mark would be found in every line.
+            if (entry.m_strBeginMark.IsEmpty() || entry.m_strEndMark.IsEmpty())
+                continue;
+            if (!bInside) {
+                if (IsMarkFound(m_szLine, len, entry.m_strBeginMark)) {
+                    pending.m_posBegin = pos;
+                    pending.m_strScript = entry.m_strPath + entry.m_strName;
+                    bInside = TRUE;
+                }
+            } else if (IsMarkFound(m_szLine, len, entry.m_strEndMark)) {
+                pending.m_posEnd = pos;
+                blocks.Add(pending);
+                bInside = FALSE;
+            }
+        }
+    }
+    if (blocks.GetSize() == 0) {
+        CloseAll();
+        return 1;
+    }
+
+    // A page that is a link is updated through it: its file is replaced and
+    // the temporary file goes beside that file.
+    char szTarget[MAX_PATH];
+    if (!AfxResolveLink(path, szTarget, MAX_PATH))
+        return Fail(GetLastError() == ERROR_FILENAME_EXCED_RANGE ? UPDATE_FAIL_PATH_TOO_LONG : UPDATE_FAIL_SYSTEM,
+                    GetLastError());
+    CString strTarget = szTarget;
+    // The "." must be in the file's own name, so the temporary file stays
+    // in the page's folder.
+    int nDot = strTarget.ReverseFind('.');
+    if (nDot < 0 || nDot < strTarget.ReverseFind(AFX_PATH_SEP))
+        return Fail(UPDATE_FAIL_NO_DOT);
+    CString strTempBase = strTarget.Left(nDot + 1);
+    if (TempPath(strTempBase, 0).GetLength() >= MAX_PATH)
+        return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
+    if (!m_pPreview) {
+        DWORD dwAttr = GetFileAttributes(strTarget);
+        if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
+            return Fail(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED);
+    }
+
+    // A block whose script cannot give its text keeps its lines.
+    int nReplaceable = 0;
+    for (int i = 0; i < blocks.GetSize(); ++i)
+        if (FindScriptText(blocks.ElementAt(i)))
+            ++nReplaceable;
+    if (nReplaceable == 0)
+        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
+
+    CString strTemp;
+    if (m_pPreview) {
+        if (!m_pPreview->Begin(path))
+            return Fail(UPDATE_FAIL_SYSTEM);
+    } else {
+        for (int nTry = 0; nTry < kMaxTempTries && !m_pOutFile; ++nTry) {
+            strTemp = TempPath(strTempBase, nTry);
+            if (strTemp.GetLength() >= MAX_PATH)
+                return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
+            m_pOutFile = crt_fopen(strTemp, "wxt");
+            if (!m_pOutFile && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
+        if (!m_pOutFile)
+            return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
+    }
+
+    // Pass 2: copy the lines outside the blocks, put each script's text in
+    // place of its block. Several boundaries may fall on one line.
+    BOOL bOk = TRUE;
+    crt_rewind(m_pInFile);
+    int nCur = 0;
+    bInside = FALSE;
+    while (bOk && crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
+        BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
+        // A line is dropped only when every block it belongs to is replaced.
+        BOOL bCovered = bInside;
+        BOOL bKeep = bInside && !blocks.GetAt(nCur).m_bScriptOk;
+        int nFirstEnding = nCur;
+        while (bHavePos && nCur < blocks.GetSize()) {
+            const CBlock& block = blocks.GetAt(nCur);
+            if (!bInside) {
+                if (pos != block.m_posBegin)
+                    break;
+                bInside = TRUE;
+                bCovered = TRUE;
+                bKeep = bKeep || !block.m_bScriptOk;
+            }
+            if (pos != block.m_posEnd)
+                break;
+            bInside = FALSE;
+            ++nCur;
+        }
+        if (!bCovered || bKeep)
+            bOk = WriteOut(m_szLine, len);
+        for (int i = nFirstEnding; bOk && i < nCur; ++i) {
+            const CBlock& block = blocks.GetAt(i);
+            if (!block.m_bScriptOk)
+                continue;
+            bOk = CopyScript(block);
+            if (bOk && document)
+                document->AddScriptToLastSource(block.m_strScript);
+        }
+    }
+
+    if (m_pPreview) {
+        BOOL bEnd = m_pPreview->End(bOk);
+        CloseAll();
+        if (!bOk || !bEnd)
+            return Fail(UPDATE_FAIL_SYSTEM);
+    } else {
+        DWORD dwError = 0;
+        if (!bOk)
+            dwError = GetLastError();
+        if (bOk && crt_fcopymode(m_pOutFile, strTarget) != 0) {
+            bOk = FALSE;
+            dwError = GetLastError();
+        }
+        if (bOk && crt_fflush(m_pOutFile) != 0) {
+            bOk = FALSE;
+            dwError = GetLastError();
+        }
+        int nClose = crt_fclose(m_pOutFile);
+        m_pOutFile = nullptr;
+        if (bOk && nClose != 0) {
+            bOk = FALSE;
+            dwError = GetLastError();
+        }
+        CloseAll();
+        if (bOk && crt_rename(strTemp, strTarget) != 0) {
+            bOk = FALSE;
+            dwError = GetLastError();
+        }
+        if (!bOk) {
+            crt_remove(strTemp);
+            return Fail(UPDATE_FAIL_SYSTEM, dwError);
+        }
+    }
+    if (nReplaceable < blocks.GetSize())
+        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
+    return 1;
+}

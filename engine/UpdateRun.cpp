@@ -1,0 +1,127 @@
+// The update run: a counting walk, then a processing walk of the source
+// folder, feeding the main window's progress bar and the document's report.
+#include <cstring>
+
+#include "DataObj.h"
+#include "MosaikerDoc.h"
+#include "resource.h"
+
+namespace {
+// A folder typed without its trailing separator is walked as if it had one.
+CString WalkFolder(const CString& strFolder)
+{
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != AFX_PATH_SEP)
+        return strFolder + AFX_PATH_SEP;
+    return strFolder;
+}
+
+void Send(CWnd* pMainWnd, UINT message, WPARAM wParam)
+{
+    if (pMainWnd)
+        pMainWnd->SendMessage(message, wParam, 0);
+}
+} // namespace
+
+int CDataObj::Update()
+{
+    CWinThread* pThread = AfxGetThread();
+    CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
+    CMosaikerDoc* document = pMainWnd ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+
+    if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
+        return 0;
+    m_nFileCount = 0;
+    if (document)
+        document->ClearReport();
+
+    CString strFolder = WalkFolder(m_strFolder);
+    if (!UpdateFolder(pMainWnd, document, strFolder, 1))
+        return 0;
+    if (m_nFileCount == 0)
+        return 1;
+
+    int nCount = m_nFileCount;
+    m_nFileCount = 0;
+    Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
+    int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
+    Send(pMainWnd, WM_PROGRESS_END, 0);
+    return nResult;
+}
+
+int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
+{
+    WIN32_FIND_DATA fd;
+    CString strPattern = CString(folder) + "*";
+    // A pattern that would not fit in MAX_PATH fails to list, never cut short.
+    HANDLE hFind = FindFirstFile(strPattern, &fd);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        ShowSystemError(GetLastError(), "FindFirstFile");
+        return 0;
+    }
+
+    int nResult = 1;
+    CStringArray subfolders;
+    do {
+        DWORD dwAttr = fd.dwFileAttributes;
+        if (dwAttr == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (dwAttr & FILE_ATTRIBUTE_DIRECTORY) {
+            if (_mbscmp(fd.cFileName, ".") != 0 && _mbscmp(fd.cFileName, "..") != 0 && m_bIncludeSubfolders)
+                subfolders.Add(fd.cFileName);
+            continue;
+        }
+        if (!(dwAttr & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)))
+            continue;
+        const char* pDot = _mbsrchr(fd.cFileName, '.');
+        if (!pDot)
+            continue;
+        if (!_mbsstr(m_strExtensions, pDot + 1))
+            continue;
+        if (countOnly) {
+            ++m_nFileCount;
+        } else {
+            if (!UpdateFile(document, folder, fd.cFileName))
+                nResult = 0;
+            Send(pMainWnd, WM_PROGRESS_STEP, 0);
+            ++m_nFileCount;
+        }
+    } while (FindNextFile(hFind, &fd));
+    FindClose(hFind);
+
+    for (int i = 0; i < subfolders.GetSize(); ++i) {
+        CString strSub = CString(folder) + subfolders.GetAt(i) + AFX_PATH_SEP;
+        if (!UpdateFolder(pMainWnd, document, strSub, countOnly))
+            nResult = 0;
+    }
+    return nResult;
+}
+
+int CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName)
+{
+    // A path that would not fit in MAX_PATH keeps its report entry; the file
+    // updater refuses it.
+    CString strPath = CString(folder) + fileName;
+    if (document)
+        document->AddSource(folder, fileName);
+    return m_fileUpdater.UpdateFile(document, strPath, m_scripts);
+}
+
+void ShowSystemError(DWORD code, const char* context)
+{
+    char* pszSystem = nullptr;
+    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, LANG_USER_DEFAULT,
+                  reinterpret_cast<LPTSTR>(&pszSystem), 0, nullptr);
+    CString strText = pszSystem ? pszSystem : "";
+    CString strLine;
+    strLine.Format("HRESULT = %#8.8x\n", (unsigned)code);
+    strText += strLine;
+    strLine.Format("Facility = %d, Severity = %d, Scode = %d\n", (int)((code >> 16) & 0x1FFF),
+                   (int)((code >> 31) & 1), (int)(code & 0xFFFF));
+    strText += strLine;
+    if (context && *context)
+        strText += context;
+    MessageBeep(0xFFFFFFFF);
+    MessageBox(nullptr, strText, "Error:", MB_ICONERROR);
+    if (pszSystem)
+        LocalFree(pszSystem);
+}

@@ -1,0 +1,275 @@
+#include "FileFind.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "Error.h"
+
+namespace {
+struct FindState {
+    std::string folder; // with its trailing separator, "" for the current folder
+    std::vector<std::string> names;
+    size_t next = 0;
+    // The listed folder's real path and every folder above it, as (device, inode).
+    std::set<std::pair<dev_t, ino_t>> ancestors;
+};
+
+std::set<FindState*> g_finds; // live handles, so a stale one is refused
+
+// "*" and "?" as in a Windows search pattern; every other byte stands for itself.
+bool MatchWild(const char* pat, const char* name)
+{
+    const char* starPat = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pat == '*') {
+            starPat = ++pat;
+            starName = name;
+        } else if (*pat == '?' || *pat == *name) {
+            ++pat;
+            ++name;
+        } else if (starPat) {
+            pat = starPat;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pat == '*')
+        ++pat;
+    return *pat == '\0';
+}
+
+// As on Windows, a trailing ".*" also matches a name without an extension,
+// so "*.*" lists every entry.
+bool MatchPattern(const std::string& pat, const char* name)
+{
+    if (MatchWild(pat.c_str(), name))
+        return true;
+    size_t n = pat.size();
+    return n >= 2 && pat.compare(n - 2, 2, ".*") == 0 && !std::strchr(name, '.') &&
+           MatchWild(pat.substr(0, n - 2).c_str(), name);
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+DWORD AttributesOf(const char* path, const char* name, const struct stat& st)
+{
+    bool hidden = name[0] == '.' && !IsDotOrDotDot(name);
+    if (S_ISDIR(st.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY | (hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
+    if (!S_ISREG(st.st_mode))
+        return FILE_ATTRIBUTE_SYSTEM;
+    DWORD attr = FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+        attr |= FILE_ATTRIBUTE_READONLY;
+    if (hidden)
+        attr |= FILE_ATTRIBUTE_HIDDEN;
+    return attr;
+}
+
+FILETIME ToFileTime(const struct timespec& ts)
+{
+    // 100-nanosecond intervals since 1601-01-01.
+    const int64_t kEpochDelta = 11644473600LL;
+    int64_t sec = (int64_t)ts.tv_sec + kEpochDelta;
+    uint64_t t = sec < 0 ? 0 : (uint64_t)sec * 10000000ULL + (uint64_t)ts.tv_nsec / 100;
+    return FILETIME{(DWORD)(t & 0xFFFFFFFFu), (DWORD)(t >> 32)};
+}
+
+void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA pData)
+{
+    std::memset(pData, 0, sizeof(*pData));
+    std::strncpy(pData->cFileName, name.c_str(), MAX_PATH - 1);
+    std::string path = s.folder + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        // A dangling link, or an entry gone since the folder was read.
+        pData->dwFileAttributes = INVALID_FILE_ATTRIBUTES;
+        return;
+    }
+    if (!IsDotOrDotDot(name.c_str()) && s.ancestors.count({st.st_dev, st.st_ino})) {
+        pData->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+        return;
+    }
+    pData->dwFileAttributes = AttributesOf(path.c_str(), name.c_str(), st);
+    pData->ftCreationTime = ToFileTime(st.st_ctim);
+    pData->ftLastAccessTime = ToFileTime(st.st_atim);
+    pData->ftLastWriteTime = ToFileTime(st.st_mtim);
+    if (S_ISREG(st.st_mode)) {
+        uint64_t size = (uint64_t)st.st_size;
+        pData->nFileSizeHigh = (DWORD)(size >> 32);
+        pData->nFileSizeLow = (DWORD)(size & 0xFFFFFFFFu);
+    }
+}
+
+void CollectAncestors(const char* folder, FindState* s)
+{
+    char* real = realpath(folder, nullptr);
+    std::string path = real ? real : folder;
+    std::free(real);
+    struct stat st;
+    for (;;) {
+        if (stat(path.empty() ? "/" : path.c_str(), &st) == 0)
+            s->ancestors.insert({st.st_dev, st.st_ino});
+        size_t slash = path.rfind('/');
+        if (path.empty() || slash == std::string::npos)
+            break;
+        path.resize(slash);
+    }
+}
+} // namespace
+
+HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+{
+    if (!lpFileName || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (std::strlen(lpFileName) >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    const char* slash = std::strrchr(lpFileName, '/');
+    std::string folder = slash ? std::string(lpFileName, (size_t)(slash - lpFileName) + 1) : std::string();
+    std::string pattern = slash ? slash + 1 : lpFileName;
+    const char* dirPath = folder.empty() ? "." : folder.c_str();
+
+    DIR* dir = opendir(dirPath);
+    if (!dir) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    FindState* s = new FindState;
+    s->folder = folder;
+    // "." and ".." come first even where the folder does not list them.
+    for (const char* dot : {".", ".."})
+        if (MatchPattern(pattern, dot))
+            s->names.push_back(dot);
+    size_t nDots = s->names.size();
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = readdir(dir);
+        if (!e) {
+            err = errno;
+            break;
+        }
+        if (!IsDotOrDotDot(e->d_name) && MatchPattern(pattern, e->d_name))
+            s->names.push_back(e->d_name);
+    }
+    closedir(dir);
+    if (err) {
+        delete s;
+        SetLastError(AfxErrnoToWin32(err));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (s->names.empty()) {
+        delete s;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::sort(s->names.begin() + (long)nDots, s->names.end(),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    CollectAncestors(dirPath, s);
+    g_finds.insert(s);
+    FillFindData(*s, s->names[s->next++], lpFindFileData);
+    return s;
+}
+
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData)
+{
+    FindState* s = static_cast<FindState*>(hFindFile);
+    if (!g_finds.count(s)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (s->next >= s->names.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    FillFindData(*s, s->names[s->next++], lpFindFileData);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    FindState* s = static_cast<FindState*>(hFindFile);
+    if (!g_finds.erase(s)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete s;
+    return TRUE;
+}
+
+DWORD GetFileAttributes(LPCTSTR lpFileName)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    struct stat st;
+    if (stat(lpFileName, &st) != 0) {
+        SetLastError(AfxPathErrnoToWin32(errno, lpFileName));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    // The last component names the file, also in "folder/".
+    std::string name(lpFileName);
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return AttributesOf(lpFileName, name.c_str(), st);
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+        SetLastError(AfxErrnoToWin32(errno));
+        return 0;
+    }
+    size_t len = std::strlen(cwd);
+    DWORD dwResult;
+    if (!lpBuffer || len + 1 > nBufferLength) {
+        dwResult = (DWORD)(len + 1);
+    } else {
+        std::memcpy(lpBuffer, cwd, len + 1);
+        dwResult = (DWORD)len;
+    }
+    std::free(cwd);
+    return dwResult;
+}
+
+BOOL SetCurrentDirectory(LPCTSTR lpPathName)
+{
+    if (!lpPathName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (chdir(lpPathName) != 0) {
+        SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : AfxPathErrnoToWin32(errno, lpPathName));
+        return FALSE;
+    }
+    return TRUE;
+}

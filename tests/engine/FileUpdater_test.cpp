@@ -1,0 +1,334 @@
+// The rewrite of one page: marks, blocks, and what is left on disk.
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <cerrno>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Fault.h"
+#include "FileUpdater.h"
+#include "MosaikerDoc.h"
+#include "TestUtil.h"
+
+namespace {
+
+class FileUpdaterTest : public ::testing::Test {
+protected:
+    void TearDown() override { AfxClearFaults(); }
+
+    // Writes a script file and registers it with the marks the reader finds.
+    void AddScript(const std::string& name, const std::string& text)
+    {
+        WriteFileBytes(dir / name, text);
+        char begin[256], end[256];
+        ASSERT_EQ(1, updater.ReadMarks((dir / name).c_str(), begin, 256, end, 256)) << name;
+        scripts.Add(CSctipt(name.c_str(), begin, end, dir.path().c_str()));
+    }
+
+    // Updates page.html holding pageText; returns the result.
+    int Update(const std::string& pageText, const std::string& name = "page.html")
+    {
+        WriteFileBytes(dir / name, pageText);
+        return UpdateAgain(name);
+    }
+    int UpdateAgain(const std::string& name = "page.html")
+    {
+        doc.ClearReport();
+        doc.AddSource(dir.path().c_str(), name.c_str());
+        return updater.UpdateFile(&doc, (dir / name).c_str(), scripts);
+    }
+    std::string Page(const std::string& name = "page.html") { return ReadFileBytes(dir / name); }
+    std::vector<std::string> Reported()
+    {
+        std::vector<std::string> out;
+        CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(0));
+        for (int i = 0; i < s->m_scriptPaths.GetSize(); ++i)
+            out.push_back((LPCTSTR)s->m_scriptPaths.GetAt(i));
+        return out;
+    }
+    std::string Path(const std::string& name) { return dir / name; }
+
+    TempDir dir;
+    CFileUpdater updater;
+    CScriptArray scripts;
+    CMosaikerDoc doc;
+};
+
+// Scripts used by the block cases. B's end mark has no line break, so it is
+// found anywhere in a line.
+const char* kScriptA = "<a>\ncode A\n</a>\n";
+const char* kScriptB = "<b>\ncode B\n</b>";
+
+TEST_F(FileUpdaterTest, ReadMarksTakesFirstAndLastMarkLine)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        int result;
+        const char* begin;
+        const char* end;
+    } rows[] = {
+        {"two marks", "<script>\ncode\n</script>\n", 1, "<script>\n", "</script>\n"},
+        {"single mark line", "<script>\ncode\n", 0, "<script>\n", ""},
+        {"three mark lines", "<a>\n<b>\n<c>\n", 1, "<a>\n", "<c>\n"},
+        {"leading blanks are no marks", " <x>\n<a>\n\t<y>\n</a>\n", 1, "<a>\n", "</a>\n"},
+        {"last line without break", "<a>\ncode\n</a>", 1, "<a>\n", "</a>"},
+        {"no mark", "code\n", 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(Path("s.js"), row.text);
+        char begin[256], end[256];
+        std::memset(begin, 0xFF, sizeof begin);
+        std::memset(end, 0xFF, sizeof end);
+        EXPECT_EQ(row.result, updater.ReadMarks(Path("s.js").c_str(), begin, 256, end, 256));
+        EXPECT_STREQ(row.begin, begin);
+        EXPECT_STREQ(row.end, end);
+    }
+    char begin[256], end[256];
+    EXPECT_EQ(0, updater.ReadMarks(Path("missing.js").c_str(), begin, 256, end, 256));
+}
+
+TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
+{
+    AddScript("a.js", kScriptA);
+    AddScript("b.js", kScriptB);
+    const std::string A = "<a>\r\ncode A\r\n</a>\r\n";
+    const std::string B = "<b>\r\ncode B\r\n</b>\r\n";
+    const std::string a = Path("a.js"), b = Path("b.js");
+    struct Row {
+        const char* name;
+        std::string page;
+        int result;
+        std::string expected; // empty: the page keeps its bytes
+        std::vector<std::string> reported;
+    } rows[] = {
+        {"one block, LF page comes back CR LF", "x\n<a>\nold\n</a>\ny\n", 1, "x\r\n" + A + "y\r\n", {a}},
+        {"CR LF page", "x\r\n<a>\r\nold\r\n</a>\r\ny\r\n", 1, "x\r\n" + A + "y\r\n", {a}},
+        {"indentation before the marks", "  <a>\n  old\n  </a>\nz\n", 1, A + "z\r\n", {a}},
+        {"trailing blank after the begin mark", "<a> \nold\n</a>\n", 1, "", {}},
+        {"end mark without break found inside a line", "<b>\nold\nx</b> tail\nz\n", 1, B + "z\r\n", {b}},
+        {"unclosed block", "x\n<a>\nold\n", 1, "", {}},
+        {"unclosed block after a complete one", "<a>\n1\n</a>\n<a>\n2\n", 1, A + "<a>\r\n2\r\n", {a}},
+        {"A's begin closed by B's end", "<a>\nold\n</b>\nz\n", 1, A + "z\r\n", {a}},
+        {"begin inside a block is ignored", "<a>\n<b>\nold\n</a>\nz\n", 1, A + "z\r\n", {a}},
+        {"two blocks of two scripts", "<b>\n1\n</b>\nmid\n<a>\n2\n</a>\n", 1, B + "mid\r\n" + A, {b, a}},
+        {"one script twice", "<a>\n1\n</a>\n<a>\n2\n</a>\n", 1, A + A, {a, a}},
+        {"one-line block", "pre\n</b> <a>\npost\n", 1, "pre\r\n" + A + "post\r\n", {a}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.result, Update(row.page));
+        EXPECT_EQ(row.expected.empty() ? row.page : row.expected, Page());
+        EXPECT_EQ(row.reported, Reported());
+        EXPECT_EQ("a.js b.js page.html", ListFolder(dir.path()));
+    }
+}
+
+// With B before A in the list, the line that B's end mark closes can open
+// A's next block at once; no line after it is lost.
+TEST_F(FileUpdaterTest, BeginOnTheClosingLineOpensTheNextBlock)
+{
+    AddScript("b.js", kScriptB);
+    AddScript("a.js", kScriptA);
+    const std::string A = "<a>\r\ncode A\r\n</a>\r\n";
+    EXPECT_EQ(1, Update("<a>\nold\n</b><a>\nold a\n</a>\nz\n"));
+    EXPECT_EQ(A + A + "z\r\n", Page());
+    EXPECT_EQ((std::vector<std::string>{Path("a.js"), Path("a.js")}), Reported());
+}
+
+TEST_F(FileUpdaterTest, SecondUpdateChangesNothing)
+{
+    AddScript("a.js", "// before the block\n<a>\ncode A\n</a>\n\n// after it\n");
+    AddScript("b.js", kScriptB);
+    ASSERT_EQ(1, Update("x\n<a>\nold\n</a>\n<b>\nold\n</b>\ny\n"));
+    const std::string first = Page();
+    EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n<b>\r\ncode B\r\n</b>\r\ny\r\n", first);
+    ASSERT_EQ(1, UpdateAgain());
+    EXPECT_EQ(first, Page());
+}
+
+TEST_F(FileUpdaterTest, LongLinesAreReadInPieces)
+{
+    AddScript("a.js", kScriptA);
+    // The mark ends the last piece of a 304-byte line: found, and that piece
+    // opens the block; the line's first piece of 255 bytes stays before it.
+    std::string found = std::string(300, 'x') + "<a>\nold\n</a>\n";
+    EXPECT_EQ(1, Update(found));
+    EXPECT_EQ(std::string(255, 'x') + "<a>\r\ncode A\r\n</a>\r\n", Page());
+    // The mark straddles the 255-byte boundary: not found, page untouched.
+    std::string split = std::string(253, 'x') + "<a>\nold\n</a>\n";
+    EXPECT_EQ(1, Update(split));
+    EXPECT_EQ(split, Page());
+    // Lines outside blocks keep every byte, NUL and Ctrl+Z included.
+    std::string odd = std::string("a\0b\x1a\rc", 7) + std::string(600, 'y') + "\n<a>\n</a>\n";
+    EXPECT_EQ(1, Update(odd));
+    EXPECT_EQ(std::string("a\0b\x1a\rc", 7) + std::string(600, 'y') + "\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+}
+
+TEST_F(FileUpdaterTest, MissingScriptKeepsItsBlock)
+{
+    AddScript("a.js", kScriptA);
+    AddScript("b.js", kScriptB);
+    unlink(Path("b.js").c_str());
+    EXPECT_EQ(0, Update("<a>\nold\n</a>\n<b>\nkeep\n</b>\n"));
+    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n<b>\r\nkeep\r\n</b>\r\n", Page());
+    EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
+    EXPECT_EQ(UPDATE_FAIL_SCRIPT_MISSING, updater.m_failure);
+
+    // A script that lost its end mark counts as missing too; with no block
+    // replaceable the page is not rewritten at all.
+    WriteFileBytes(Path("a.js"), "<a>\nno end\n");
+    const std::string page = "<a>\nold\n</a>\n";
+    EXPECT_EQ(0, Update(page));
+    EXPECT_EQ(page, Page());
+    EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+}
+
+TEST_F(FileUpdaterTest, EmptyMarksAreIgnored)
+{
+    scripts.Add(CSctipt("e.js", "", "", dir.path().c_str()));
+    AddScript("a.js", kScriptA);
+    EXPECT_EQ(1, Update("x\n<a>\nold\n</a>\n"));
+    EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+    EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
+}
+
+TEST_F(FileUpdaterTest, ExistingTemporaryNamesSurvive)
+{
+    AddScript("a.js", kScriptA);
+    WriteFileBytes(Path("page.tmp"), "precious");
+    WriteFileBytes(Path("page.tmp1"), "precious too");
+    EXPECT_EQ(1, Update("<a>\nold\n</a>\n"));
+    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", Page());
+    EXPECT_EQ("precious", ReadFileBytes(Path("page.tmp")));
+    EXPECT_EQ("precious too", ReadFileBytes(Path("page.tmp1")));
+    EXPECT_EQ("a.js page.html page.tmp page.tmp1", ListFolder(dir.path()));
+}
+
+TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
+{
+    AddScript("a.js", kScriptA);
+    const std::string page = "no block\n<a>\n";
+    WriteFileBytes(Path("page.html"), page);
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, Path("page.html").c_str(), times, 0));
+    // A read-only page without a block is no failure: nothing had to be written.
+    chmod(Path("page.html").c_str(), 0444);
+    EXPECT_EQ(1, UpdateAgain());
+    struct stat st;
+    ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+    EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
+    EXPECT_EQ(page, Page());
+}
+
+TEST_F(FileUpdaterTest, RewriteKeepsPermissionBits)
+{
+    AddScript("a.js", kScriptA);
+    WriteFileBytes(Path("page.html"), "<a>\nold\n</a>\n");
+    chmod(Path("page.html").c_str(), 0640);
+    EXPECT_EQ(1, UpdateAgain());
+    struct stat st;
+    ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+TEST_F(FileUpdaterTest, LinkedPageStaysALink)
+{
+    AddScript("a.js", kScriptA);
+    ASSERT_EQ(0, mkdir(Path("real").c_str(), 0755));
+    WriteFileBytes(Path("real/page.html"), "<a>\nold\n</a>\n");
+    ASSERT_EQ(0, symlink("real/page.html", Path("page.html").c_str()));
+    EXPECT_EQ(1, UpdateAgain());
+    struct stat st;
+    ASSERT_EQ(0, lstat(Path("page.html").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", ReadFileBytes(Path("real/page.html")));
+    EXPECT_EQ("page.html", ListFolder(Path("real")));
+}
+
+// What a rewrite leaves, case by case: the result, the page, and no
+// temporary file left behind.
+TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
+{
+    AddScript("a.js", kScriptA);
+    const std::string page = "x\n<a>\nold\n</a>\n";
+    struct Row {
+        const char* name;
+        AfxFaultOp op;
+        int nth;
+        int err;
+    } rows[] = {
+        // Opens: the page, the script (to find its text), then the temporary file.
+        {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES},
+        {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES},
+        {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC},
+        {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC},
+        {"the close fails", AFX_FAULT_CLOSE, 3, EIO},
+        {"the mode change fails", AFX_FAULT_MODE, 1, EPERM},
+        {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(Path("page.html"), page);
+        AfxClearFaults();
+        AfxInjectFault(row.op, row.nth, row.err);
+        EXPECT_EQ(0, UpdateAgain());
+        AfxClearFaults();
+        EXPECT_EQ(page, Page());
+        EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+        EXPECT_EQ(UPDATE_FAIL_SYSTEM, updater.m_failure);
+        EXPECT_NE(0u, updater.m_dwLastError);
+    }
+}
+
+TEST_F(FileUpdaterTest, ReadOnlyPageIsRefusedBeforeAnythingIsWritten)
+{
+    AddScript("a.js", kScriptA);
+    const std::string page = "<a>\nold\n</a>\n";
+    WriteFileBytes(Path("page.html"), page);
+    chmod(Path("page.html").c_str(), 0444);
+    EXPECT_EQ(0, UpdateAgain());
+    EXPECT_EQ(0, UpdateAgain());
+    EXPECT_EQ(page, Page());
+    EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+    EXPECT_EQ(UPDATE_FAIL_READ_ONLY, updater.m_failure);
+}
+
+TEST_F(FileUpdaterTest, PathsThatDoNotFitAreRefused)
+{
+    AddScript("a.js", kScriptA);
+    const std::string page = "<a>\nold\n</a>\n";
+    // No "." in the file's name for the temporary name.
+    EXPECT_EQ(0, Update(page, "page"));
+    EXPECT_EQ(page, Page("page"));
+    EXPECT_EQ(UPDATE_FAIL_NO_DOT, updater.m_failure);
+    // A page path of 259 bytes fits, its temporary path does not.
+    const std::string sub = std::string(200, 'd');
+    ASSERT_EQ(0, mkdir(Path(sub).c_str(), 0755));
+    size_t used = Path(sub).size() + 1;
+    std::string name = std::string(259 - used - 2, 'f') + ".h";
+    ASSERT_EQ(259u, Path(sub + "/" + name).size());
+    EXPECT_EQ(0, Update(page, sub + "/" + name));
+    EXPECT_EQ(page, Page(sub + "/" + name));
+    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, updater.m_failure);
+    EXPECT_EQ(name, ListFolder(Path(sub)));
+    // A page path of 260 bytes does not fit at all.
+    std::string longer = std::string(260 - used - 5, 'g') + ".html";
+    EXPECT_EQ(0, Update(page, sub + "/" + longer));
+    EXPECT_EQ(page, Page(sub + "/" + longer));
+    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, updater.m_failure);
+}
+
+TEST_F(FileUpdaterTest, CopyScriptNeedsAnOutputAndAScript)
+{
+    AddScript("a.js", kScriptA);
+    EXPECT_EQ(0, updater.CopyScript(Path("a.js").c_str()));
+}
+
+} // namespace
