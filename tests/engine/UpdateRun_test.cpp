@@ -1,0 +1,231 @@
+// The update run over a folder tree: what is walked, in which order, and
+// what reaches the main window, the report and the user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "DataObj.h"
+#include "MosaikerDoc.h"
+#include "TestUtil.h"
+#include "resource.h"
+
+namespace {
+
+// A main window that records the progress messages it receives.
+class CRecordingWnd : public CWnd {
+public:
+    CMosaikerDoc* m_pDoc = nullptr;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+    CDocument* GetActiveDocument() override { return m_pDoc; }
+    LRESULT OnProgress(WPARAM w, LPARAM) { return Record(WM_PROGRESS_START, w); }
+    LRESULT OnStep(WPARAM w, LPARAM) { return Record(WM_PROGRESS_STEP, w); }
+    LRESULT OnEnd(WPARAM w, LPARAM) { return Record(WM_PROGRESS_END, w); }
+    LRESULT Record(UINT m, WPARAM w)
+    {
+        messages.push_back({m, w});
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingWnd, CWnd)
+ON_MESSAGE(WM_PROGRESS_START, OnProgress)
+ON_MESSAGE(WM_PROGRESS_STEP, OnStep)
+ON_MESSAGE(WM_PROGRESS_END, OnEnd)
+END_MESSAGE_MAP()
+
+class UpdateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wnd.CreateHandle();
+        wnd.m_pDoc = &doc;
+        app.m_pMainWnd = &wnd;
+        previousUI = AfxSetModalUI(&ui);
+        WriteFileBytes(dir / "s.js", "<s>\nnew\n</s>\n");
+        data.m_scripts.Add(CSctipt("s.js", "<s>\n", "</s>\n", dir.path().c_str()));
+        data.m_strExtensions = "html,htm,asp";
+        data.m_strFolder = (dir / "site/").c_str();
+        data.m_bIncludeSubfolders = 1;
+        mkdir((dir / "site").c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        AfxSetModalUI(previousUI);
+        app.m_pMainWnd = nullptr;
+    }
+    void Page(const std::string& rel, const std::string& text = "<s>\nold\n</s>\n")
+    {
+        WriteFileBytes(dir / ("site/" + rel), text);
+    }
+    void Folder(const std::string& rel) { mkdir((dir / ("site/" + rel)).c_str(), 0755); }
+    // The report as "folder-relative-to-site|file" lines.
+    std::vector<std::string> Report()
+    {
+        std::vector<std::string> out;
+        std::string site = dir / "site/";
+        for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
+            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            std::string folder = (LPCTSTR)s->m_strFolder;
+            out.push_back(folder.substr(0, site.size()) == site ? folder.substr(site.size()) + "|" +
+                                                                      (LPCTSTR)s->m_strFileName
+                                                                : folder + "|" + (LPCTSTR)s->m_strFileName);
+        }
+        return out;
+    }
+
+    TempDir dir;
+    CWinApp app{"MosaikerTest"};
+    CRecordingWnd wnd;
+    CMosaikerDoc doc;
+    CDataObj data;
+    CTestModalUI ui;
+    CModalUI* previousUI = nullptr;
+};
+
+TEST_F(UpdateRunTest, ExtensionsMatchAsSubstringsWithExactCase)
+{
+    for (const char* name : {"a.html", "a.htm", "a.asp", "a.ht", "a.sp", "a.m", "a.HTM", "a.txt", "a.", "noext"})
+        Page(name, "x\n");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|a.", "|a.asp", "|a.ht", "|a.htm", "|a.html", "|a.m", "|a.sp"}),
+              Report());
+}
+
+TEST_F(UpdateRunTest, WalkIsOwnFilesFirstThenEachSubfolderDepthFirst)
+{
+    Folder("s1");
+    Folder("s1/deep");
+    Folder("s2");
+    Page("f1.html");
+    Page("f2.html");
+    Page("s1/g.html");
+    Page("s1/deep/h.html");
+    Page("s2/g.html");
+    Page(".hidden.html");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|.hidden.html", "|f1.html", "|f2.html", "s1/|g.html", "s1/deep/|h.html",
+                                        "s2/|g.html"}),
+              Report());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/s2/g.html"));
+    EXPECT_EQ(1u, ((CSource*)doc.m_sources.GetAt(0))->m_scriptPaths.GetSize());
+
+    // The exact messages: the count, a step after each file, the end.
+    std::vector<std::pair<UINT, WPARAM>> expected{{WM_PROGRESS_START, 6}};
+    for (int i = 0; i < 6; ++i)
+        expected.push_back({WM_PROGRESS_STEP, 0});
+    expected.push_back({WM_PROGRESS_END, 0});
+    EXPECT_EQ(expected, wnd.messages);
+    EXPECT_EQ(6, data.m_nFileCount);
+
+    data.m_bIncludeSubfolders = 0;
+    wnd.messages.clear();
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|.hidden.html", "|f1.html", "|f2.html"}), Report());
+    EXPECT_EQ(3u, wnd.messages.front().second);
+}
+
+TEST_F(UpdateRunTest, FolderWithoutSeparatorIsWalkedAsIfItHadOne)
+{
+    Page("a.html");
+    data.m_strFolder = (dir / "site").c_str();
+    EXPECT_EQ(1, data.Update());
+    ASSERT_EQ(1, doc.m_sources.GetSize());
+    EXPECT_EQ(CString((dir / "site/").c_str()), ((CSource*)doc.m_sources.GetAt(0))->m_strFolder);
+    EXPECT_EQ(CString((dir / "site").c_str()), data.m_strFolder);
+}
+
+TEST_F(UpdateRunTest, OnlyRegularFilesAreOpenedAndLinkLoopsAreWalkedOnce)
+{
+    Page("a.html");
+    ASSERT_EQ(0, mkfifo((dir / "site/fifo.html").c_str(), 0644));
+    ASSERT_EQ(0, symlink("..", (dir / "site/up").c_str()));
+    ASSERT_EQ(0, symlink(".", (dir / "site/self").c_str()));
+    Folder("sub");
+    ASSERT_EQ(0, symlink("../sub", (dir / "site/sub/loop").c_str()));
+    Page("sub/b.html");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|a.html", "sub/|b.html"}), Report());
+}
+
+TEST_F(UpdateRunTest, NothingMatchingIsNoFailureAndSendsNoMessage)
+{
+    Page("a.txt", "x\n");
+    doc.AddSource("/old/", "stale.html");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ(0, doc.m_sources.GetSize());
+    EXPECT_TRUE(wnd.messages.empty());
+}
+
+TEST_F(UpdateRunTest, RefusedRunChangesNothing)
+{
+    Page("a.html");
+    doc.AddSource("/old/", "stale.html");
+    struct Row {
+        const char* name;
+        void (*spoil)(CDataObj&);
+    } rows[] = {
+        {"no script", [](CDataObj& d) { d.m_scripts.RemoveAll(); }},
+        {"no folder", [](CDataObj& d) { d.m_strFolder.Empty(); }},
+        {"no extension list", [](CDataObj& d) { d.m_strExtensions.Empty(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDataObj spoiled;
+        spoiled = data;
+        row.spoil(spoiled);
+        EXPECT_EQ(0, spoiled.Update());
+        EXPECT_EQ((std::vector<std::string>{"/old/|stale.html"}), Report());
+        EXPECT_TRUE(wnd.messages.empty());
+        EXPECT_TRUE(ui.calls.empty());
+    }
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "site/a.html"));
+}
+
+TEST_F(UpdateRunTest, FailedFileKeepsItsEntryAndTheRunGoesOn)
+{
+    Page("a.html");
+    Page("b.html");
+    chmod((dir / "site/a.html").c_str(), 0444);
+    Folder("x");
+    Page("x/a.html");
+    EXPECT_EQ(0, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|a.html", "|b.html", "x/|a.html"}), Report());
+    EXPECT_EQ(5u, wnd.messages.size());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/x/a.html"));
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)
+{
+    data.m_strFolder = (dir / "nowhere/").c_str();
+    EXPECT_EQ(0, data.Update());
+    ASSERT_EQ(2u, ui.calls.size());
+    EXPECT_EQ("MessageBeep", ui.calls[0].kind);
+    EXPECT_EQ(0xFFFFFFFFu, ui.calls[0].type);
+    EXPECT_EQ("MessageBox", ui.calls[1].kind);
+    EXPECT_EQ("Error:", ui.calls[1].caption);
+    EXPECT_EQ((UINT)MB_ICONERROR, ui.calls[1].type);
+    EXPECT_EQ("The system cannot find the path specified.\r\n"
+              "HRESULT = 0x00000003\n"
+              "Facility = 0, Severity = 0, Scode = 3\n"
+              "FindFirstFile",
+              ui.calls[1].text);
+    EXPECT_TRUE(wnd.messages.empty());
+    EXPECT_EQ(0, doc.m_sources.GetSize());
+}
+
+TEST(ShowSystemErrorTest, SplitsTheCodeIntoItsFields)
+{
+    CTestModalUI ui;
+    CModalUI* prev = AfxSetModalUI(&ui);
+    ShowSystemError(0x80070005, "");
+    ShowSystemError(0x12345678, "ctx");
+    AfxSetModalUI(prev);
+    ASSERT_EQ(4u, ui.calls.size());
+    EXPECT_NE(std::string::npos, ui.calls[1].text.find("HRESULT = 0x80070005\nFacility = 7, Severity = 1, Scode = 5\n"));
+    EXPECT_EQ("HRESULT = 0x12345678\nFacility = 4660, Severity = 0, Scode = 22136\nctx", ui.calls[3].text);
+}
+
+} // namespace
