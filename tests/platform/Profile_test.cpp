@@ -355,23 +355,39 @@ TEST_F(ProfileTest, RefusedWriteLeavesTheOldValues)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write a read-only file and folder";
-    ASSERT_TRUE(m_app->WriteProfileString("Folders", "0", "old"));
+    // A read-only file is refused up front; a writable file in a read-only
+    // folder only when the new file cannot be put in place.
+    const struct {
+        const char* name;
+        mode_t file;
+    } cases[] = {{"read-only file", 0444}, {"writable file, read-only folder", 0644}};
     std::string folder = m_folder + "/" + kKey;
-    ASSERT_EQ(chmod(StoreFile().c_str(), 0444), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    struct Restore {
-        std::string folder;
-        ~Restore() { chmod(folder.c_str(), 0755); }
-    } restore{folder};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(m_app->WriteProfileString("Folders", "0", "old"));
+        ASSERT_EQ(chmod(StoreFile().c_str(), row.file), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        struct Restore {
+            std::string folder, file;
+            ~Restore()
+            {
+                chmod(folder.c_str(), 0755);
+                chmod(file.c_str(), 0644);
+            }
+        } restore{folder, StoreFile()};
 
-    EXPECT_FALSE(m_app->WriteProfileString("Folders", "0", "new"));
-    EXPECT_FALSE(m_app->WriteProfileString("Folders", "1", "added"));
-    EXPECT_FALSE(m_app->WriteProfileString("Folders", "0", nullptr));
-    EXPECT_NE(RegDeleteKey(HKEY_CURRENT_USER, (std::string(kStoreKey) + "\\Folders").c_str()), ERROR_SUCCESS);
-    // Nothing refused may linger in this process either.
-    EXPECT_EQ(m_app->GetProfileString("Folders", "0"), "old");
-    EXPECT_EQ(m_app->GetProfileString("Folders", "1", "none"), "none");
-    EXPECT_NE(ReadBytes(StoreFile()).find("0=old\n"), std::string::npos);
+        EXPECT_FALSE(m_app->WriteProfileString("Folders", "0", "new"));
+        EXPECT_FALSE(m_app->WriteProfileString("Folders", "1", "added"));
+        EXPECT_FALSE(m_app->WriteProfileInt("Folders", "2", 2));
+        EXPECT_FALSE(m_app->WriteProfileString("Folders", "0", nullptr));
+        EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, (std::string(kStoreKey) + "\\Folders").c_str()),
+                  ERROR_ACCESS_DENIED);
+        // Nothing refused may linger in this process either.
+        EXPECT_EQ(m_app->GetProfileString("Folders", "0"), "old");
+        EXPECT_EQ(m_app->GetProfileString("Folders", "1", "none"), "none");
+        EXPECT_EQ(m_app->GetProfileInt("Folders", "2", 7), 7u);
+        EXPECT_EQ(ReadBytes(StoreFile()), "[Folders]\n0=old\n");
+    }
 }
 
 // ---- Registry keys ----
