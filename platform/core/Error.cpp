@@ -55,9 +55,15 @@ const char* FindSystemText(DWORD id)
 }
 } // namespace
 
-DWORD GetLastError() { return g_dwLastError; }
+DWORD GetLastError()
+{
+    return g_dwLastError;
+}
 
-void SetLastError(DWORD dwErrCode) { g_dwLastError = dwErrCode; }
+void SetLastError(DWORD dwErrCode)
+{
+    g_dwLastError = dwErrCode;
+}
 
 DWORD AfxErrnoToWin32(int err)
 {

@@ -20,7 +20,10 @@ void AfxInjectFault(AfxFaultOp op, int nth, int err)
     g_faults.push_back({op, nth, err});
 }
 
-void AfxClearFaults() { g_faults.clear(); }
+void AfxClearFaults()
+{
+    g_faults.clear();
+}
 
 int AfxTakeFault(AfxFaultOp op)
 {

@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -134,7 +136,8 @@ void CollectAncestors(const char* folder, FindState* s)
 }
 } // namespace
 
-HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+namespace {
+HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
 {
     if (!lpFileName || !lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -149,46 +152,55 @@ HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
     std::string pattern = slash ? slash + 1 : lpFileName;
     const char* dirPath = folder.empty() ? "." : folder.c_str();
 
-    DIR* dir = opendir(dirPath);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(dirPath), closedir);
     if (!dir) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
         return INVALID_HANDLE_VALUE;
     }
-    FindState* s = new FindState;
+    std::unique_ptr<FindState> s(new FindState);
     s->folder = folder;
     // "." and ".." come first even where the folder does not list them.
     for (const char* dot : {".", ".."})
         if (MatchPattern(pattern, dot))
             s->names.push_back(dot);
-    size_t nDots = s->names.size();
-    int err = 0;
+    const size_t nDots = s->names.size();
     for (;;) {
         errno = 0;
-        struct dirent* e = readdir(dir);
+        struct dirent* e = readdir(dir.get());
         if (!e) {
-            err = errno;
+            if (errno) {
+                SetLastError(AfxErrnoToWin32(errno));
+                return INVALID_HANDLE_VALUE;
+            }
             break;
         }
         if (!IsDotOrDotDot(e->d_name) && MatchPattern(pattern, e->d_name))
             s->names.push_back(e->d_name);
     }
-    closedir(dir);
-    if (err) {
-        delete s;
-        SetLastError(AfxErrnoToWin32(err));
-        return INVALID_HANDLE_VALUE;
-    }
+    dir.reset();
     if (s->names.empty()) {
-        delete s;
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::sort(s->names.begin() + (long)nDots, s->names.end(),
-              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
-    CollectAncestors(dirPath, s);
-    g_finds.insert(s);
+    std::sort(s->names.begin() + (long)nDots, s->names.end(), [](const std::string& a, const std::string& b) {
+        return std::strcmp(a.c_str(), b.c_str()) < 0;
+    });
+    CollectAncestors(dirPath, s.get());
     FillFindData(*s, s->names[s->next++], lpFindFileData);
-    return s;
+    g_finds.insert(s.get());
+    return s.release();
+}
+} // namespace
+
+HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+{
+    // A huge folder may exhaust memory; that must not leave the layer as an exception.
+    try {
+        return FindFirst(lpFileName, lpFindFileData);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
 }
 
 BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData)

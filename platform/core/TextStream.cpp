@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,9 +258,10 @@ CRTFILE* crt_fopen(const char* path, const char* mode)
     if (fd < 0)
         return nullptr;
 
-    CRTFILE* f = new CRTFILE;
-    f->buf = static_cast<char*>(std::malloc(kBufferSize));
-    if (!f->buf) {
+    CRTFILE* f = new (std::nothrow) CRTFILE;
+    if (f)
+        f->buf = static_cast<char*>(std::malloc(kBufferSize));
+    if (!f || !f->buf) {
         close(fd);
         delete f;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -385,7 +387,10 @@ int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos)
     return 0;
 }
 
-int crt_ferror(CRTFILE* f) { return f && f->error ? 1 : 0; }
+int crt_ferror(CRTFILE* f)
+{
+    return f && f->error ? 1 : 0;
+}
 
 void crt_rewind(CRTFILE* f)
 {
