@@ -204,6 +204,8 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     m_pInFile = crt_fopen(path, "rt");
     if (!m_pInFile)
         return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
+    if (m_pObserver)
+        m_pObserver->OnPageOpened(path);
 
     // Pass 1: find the blocks. The state goes on from entry to entry, so one
     // line can close a block and open the next, or open and close one.
@@ -212,7 +214,15 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     CBlock pending;
     size_t len = 0;
     crt_fpos_t pos = 0;
+    // For the observer: the physical line of each piece read, and where the
+    // open block began (a piece count tells a later piece of one line apart).
+    int nLine = 0, nNextLine = 1, nPiece = 0;
+    int nOpener = -1, nBeginLine = 0, nBeginPiece = 0;
     while (crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
+        nLine = nNextLine;
+        ++nPiece;
+        if (len > 0 && m_szLine[len - 1] == '\n')
+            ++nNextLine;
         if (crt_fgetpos(m_pInFile, &pos) != 0)
             continue;
         for (int i = 0; i < scripts.GetSize(); ++i) {
@@ -225,14 +235,33 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
                     pending.m_posBegin = pos;
                     pending.m_strScript = entry.m_strPath + entry.m_strName;
                     bInside = TRUE;
+                    nOpener = i;
+                    nBeginLine = nLine;
+                    nBeginPiece = nPiece;
                 }
-            } else if (IsMarkFound(m_szLine, len, entry.m_strEndMark)) {
+                continue;
+            }
+            BOOL bEnd = IsMarkFound(m_szLine, len, entry.m_strEndMark);
+            // Inside a block the run ignores begin marks; a mark that is its
+            // entry's end mark too only closes the block.
+            if (m_pObserver && nPiece > nBeginPiece &&
+                !(bEnd && entry.m_strBeginMark == entry.m_strEndMark) &&
+                IsMarkFound(m_szLine, len, entry.m_strBeginMark))
+                m_pObserver->OnBeginInsideBlock(path, nLine, i, nBeginLine, nOpener);
+            if (bEnd) {
                 pending.m_posEnd = pos;
                 blocks.Add(pending);
                 bInside = FALSE;
+                if (m_pObserver) {
+                    m_pObserver->OnBlock(path, nBeginLine, nLine, nOpener, i);
+                    if (i != nOpener && !IsMarkFound(m_szLine, len, scripts.GetAt(nOpener).m_strEndMark))
+                        m_pObserver->OnClosedByOtherEnd(path, nLine, i, nBeginLine, nOpener);
+                }
             }
         }
     }
+    if (bInside && m_pObserver)
+        m_pObserver->OnUnclosedBlock(path, nBeginLine, nOpener);
     if (blocks.GetSize() == 0) {
         CloseAll();
         return 1;

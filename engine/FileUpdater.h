@@ -45,6 +45,26 @@ public:
     virtual BOOL End(BOOL bComplete) = 0;
 };
 
+// Watches pass 1 of UpdateFile, the search for blocks, so that a caller can
+// warn of a page whose marks do not pair up as the user meant. Lines are
+// physical lines counted from 1; entries are indices into the script list.
+// An observer changes nothing of the rewrite.
+class CPageObserver {
+public:
+    virtual ~CPageObserver() = default;
+    // The page was opened for reading; pass 1 starts.
+    virtual void OnPageOpened(const char* path) {}
+    // A complete block, opened by nOpener's begin mark and closed by nCloser's end mark.
+    virtual void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) {}
+    // Closed by another entry's end mark, the opener's own not being in that line.
+    virtual void OnClosedByOtherEnd(const char* path, int nLine, int nCloser, int nBeginLine, int nOpener) {}
+    // A begin mark of nEntry in a line of the block that nOpener opened in an
+    // earlier line; the run ignores it.
+    virtual void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) {}
+    // A begin mark with no end mark after it: the block is left as it is.
+    virtual void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) {}
+};
+
 class CFileUpdater {
 public:
     CFileUpdater();
@@ -63,6 +83,8 @@ public:
     // A preview: the page's new text goes to pSink instead of the disk
     // (null restores the rewrite). Nothing is written or reported.
     void SetPreviewSink(CPageSink* pSink) { m_pPreview = pSink; }
+    // Null (the default) watches nothing.
+    void SetPageObserver(CPageObserver* pObserver) { m_pObserver = pObserver; }
 
     UpdateFailure m_failure = UPDATE_OK;
     DWORD m_dwLastError = 0;
@@ -80,5 +102,6 @@ private:
     int CopyScript(const CBlock& block);
 
     CPageSink* m_pPreview = nullptr;
+    CPageObserver* m_pObserver = nullptr;
     const CBlock* m_pCopyBlock = nullptr;
 };

@@ -1,0 +1,24 @@
+// The command line of mosaiker-update.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CUpdateOptions {
+    bool bHelp = false;
+    bool bFolder = false;
+    std::string strFolder;
+    bool bExtensions = false;
+    std::string strExtensions;
+    int nSubfolders = -1; // -1: as stored, 0: --no-subfolders, 1: --subfolders
+    std::vector<std::string> scripts;
+    bool bQuiet = false;
+    bool bCheck = false; // --check, or --diff
+    bool bDiff = false;
+    bool bWarn = false;
+};
+
+// Fills options from argv; false with a one-line message on a usage error.
+bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& strError);
+
+extern const char* const kUsage;

@@ -1,0 +1,72 @@
+// What mosaiker-update learns of each page while the run goes: the page
+// watch follows the search for blocks and warns of marks that do not pair
+// up; the preview sink takes a page's new text in place of the disk, tells
+// whether it differs from the page and, for --diff, prints the difference.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FileUpdater.h"
+
+class CConsoleWnd;
+
+// Writes "path:line: warning: text" on stderr (without the line when it is 0).
+void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* text);
+
+class CPageWatch : public CPageObserver {
+public:
+    CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn);
+
+    void OnPageOpened(const char* path) override;
+    void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) override;
+    void OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine,
+                            int nOpener) override;
+    void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) override;
+    void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) override;
+
+    // Forgets the page, before the next one.
+    void Reset();
+
+    bool m_bOpened = false;
+    std::vector<int> m_openers; // the entry of each complete block, in page order
+
+private:
+    void Warn(const char* path, int nLine, const std::string& text);
+    const char* Name(int nEntry) const;
+
+    const CScriptArray& m_scripts;
+    CConsoleWnd* m_pWnd;
+    bool m_bWarn;
+};
+
+class CPreviewSink : public CPageSink {
+public:
+    // With bDiff the page's old and new text are kept and their difference
+    // printed on out; otherwise the new text is compared as it comes.
+    CPreviewSink(CConsoleWnd* pWnd, bool bDiff, std::FILE* out);
+    ~CPreviewSink() override;
+
+    BOOL Begin(const char* path) override;
+    BOOL Write(const char* data, size_t len) override;
+    BOOL End(BOOL bComplete) override;
+
+    void Reset();
+
+    bool m_bChanged = false;  // the last page would change
+    bool m_bReadOnly = false; // the last page was refused as read-only
+    bool m_bBegun = false;
+
+private:
+    void Close();
+
+    CConsoleWnd* m_pWnd;
+    bool m_bDiff;
+    std::FILE* m_pOut;
+    std::FILE* m_pPage = nullptr;
+    std::string m_strPath;
+    std::string m_strOld;
+    std::string m_strNew;
+    bool m_bDiffers = false;
+};

@@ -1,0 +1,252 @@
+#include "UpdateApp.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "Check.h"
+#include "MosaikerDoc.h"
+#include "Options.h"
+#include "Preview.h"
+
+namespace {
+const char* const kProgram = "mosaiker-update";
+
+int UsageError(const std::string& strMessage)
+{
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, strMessage.c_str(), kProgram);
+    return 2;
+}
+
+// Message boxes go to stderr as the console backend writes them, with the
+// progress bar out of their way.
+class CConsoleBoxUI : public CConsoleModalUI {
+public:
+    explicit CConsoleBoxUI(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
+    int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override
+    {
+        m_pWnd->ClearProgress();
+        std::fflush(stdout);
+        return CConsoleModalUI::MessageBox(hOwner, lpszText, lpszCaption, nType);
+    }
+
+private:
+    CConsoleWnd* m_pWnd;
+};
+
+// An entry made from a script file as the Scripts page makes it: the folder
+// up to and including the last separator, the name after it, its marks.
+bool MakeEntry(CFileUpdater& reader, const std::string& strFile, CSctipt& entry, std::string& strError)
+{
+    size_t nSep = strFile.rfind(AFX_PATH_SEP);
+    std::string strFolder = nSep == std::string::npos ? std::string() : strFile.substr(0, nSep + 1);
+    std::string strName = nSep == std::string::npos ? strFile : strFile.substr(nSep + 1);
+    char szBegin[256], szEnd[256];
+    if (!reader.ReadMarks(strFile.c_str(), szBegin, 256, szEnd, 256)) {
+        DWORD dwAttr = GetFileAttributes(strFile.c_str());
+        if (dwAttr == INVALID_FILE_ATTRIBUTES)
+            strError = "script " + strFile + " does not exist";
+        else if (dwAttr & FILE_ATTRIBUTE_DIRECTORY)
+            strError = "script " + strFile + " is a folder";
+        else
+            strError = "script " + strFile + " has no begin and end mark (two lines that start with \"<\")";
+        return false;
+    }
+    entry = CSctipt(strName.c_str(), szBegin, szEnd, strFolder.c_str());
+    return true;
+}
+
+bool IsReadOnlyPage(const CString& strPath)
+{
+    char szTarget[MAX_PATH];
+    if (!AfxResolveLink(strPath, szTarget, MAX_PATH))
+        return false;
+    DWORD dwAttr = GetFileAttributes(szTarget);
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY);
+}
+} // namespace
+
+// Without a name of its own the application takes "Mosaiker" from the string
+// table, so its profile is the window program's.
+CUpdateApp::CUpdateApp() = default;
+
+BOOL CUpdateApp::InitInstance()
+{
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    return TRUE;
+}
+
+int CUpdateApp::Run(int argc, char** argv)
+{
+    CUpdateOptions options;
+    std::string strError;
+    if (!ParseOptions(argc, argv, options, strError))
+        return UsageError(strError);
+    if (options.bHelp) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return RunUpdate(options);
+}
+
+int CUpdateApp::RunUpdate(const CUpdateOptions& options)
+{
+    // The document is never marked changed, so it never saves the settings.
+    CMosaikerDoc doc;
+    CDataObj& data = doc.m_data;
+    data.Load();
+    if (options.bFolder)
+        data.m_strFolder = options.strFolder.c_str();
+    if (options.bExtensions)
+        data.m_strExtensions = options.strExtensions.c_str();
+    if (options.nSubfolders >= 0)
+        data.m_bIncludeSubfolders = options.nSubfolders;
+    doc.SetTitle(data.m_strFolder);
+
+    CFileUpdater reader;
+    if (!options.scripts.empty()) {
+        data.m_scripts.RemoveAll();
+        for (const std::string& strFile : options.scripts) {
+            CSctipt entry;
+            std::string strError;
+            if (!MakeEntry(reader, strFile, entry, strError))
+                return UsageError(strError);
+            data.m_scripts.Add(entry);
+        }
+        data.m_nCount = data.m_scripts.GetSize();
+    }
+
+    // A refused run tells what is missing, in the order the run tests it.
+    const char* pszMissing = nullptr;
+    if (data.m_scripts.GetSize() == 0)
+        pszMissing = "no script to insert: give one with --script FILE, or register scripts in Mosaiker";
+    else if (data.m_strFolder.IsEmpty())
+        pszMissing = "no source folder: give one with --folder DIR";
+    else if (data.m_strExtensions.IsEmpty())
+        pszMissing = "no extension list: give one with --extensions LIST";
+    if (pszMissing) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, pszMissing);
+        return 1;
+    }
+
+    CConsoleWnd wnd(&doc, !options.bQuiet && isatty(STDERR_FILENO));
+    wnd.CreateHandle();
+    CConsoleBoxUI ui(&wnd);
+    CModalUI* pPrevUI = AfxSetModalUI(&ui);
+
+    bool bWarn = options.bCheck || options.bWarn;
+    if (bWarn) {
+        CCheckWarnings warnings;
+        CheckScriptList(data.m_scripts, warnings);
+        for (int i = 0; i < warnings.GetSize(); ++i) {
+            const CCheckWarning& w = warnings.GetAt(i);
+            PrintWarning(&wnd, w.m_strPath, w.m_nLine, w.m_strText);
+        }
+    }
+
+    CPageWatch watch(data.m_scripts, &wnd, bWarn);
+    CPreviewSink sink(&wnd, options.bDiff, stdout);
+    m_pDoc = &doc;
+    m_pWatch = &watch;
+    m_pSink = options.bCheck ? &sink : nullptr;
+    m_pMarksReader = &reader;
+    data.m_fileUpdater.SetPageObserver(&watch);
+    data.m_fileUpdater.SetPreviewSink(m_pSink);
+    wnd.SetFileDoneListener(this);
+    m_pMainWnd = &wnd;
+
+    int nResult = data.Update();
+
+    m_pMainWnd = nullptr;
+    wnd.ClearProgress();
+    data.m_fileUpdater.SetPageObserver(nullptr);
+    data.m_fileUpdater.SetPreviewSink(nullptr);
+    AfxSetModalUI(pPrevUI);
+
+    PrintReport(options.bCheck);
+    std::fflush(stdout);
+    for (const std::string& strFailure : m_failures)
+        std::fprintf(stderr, "%s\n", strFailure.c_str());
+
+    bool bAnyChanged = false;
+    for (char c : m_changed)
+        bAnyChanged = bAnyChanged || c;
+    m_pDoc = nullptr;
+    m_pWatch = nullptr;
+    m_pSink = nullptr;
+    m_pMarksReader = nullptr;
+    if (options.bCheck)
+        return (nResult == 0 || bAnyChanged) ? 1 : 0;
+    return nResult ? 0 : 1;
+}
+
+// After each file of the processing walk: the last report entry is that file,
+// and the file updater still holds why it failed.
+void CUpdateApp::OnFileDone()
+{
+    int nIndex = m_pDoc->m_sources.GetSize() - 1;
+    const CSource* pSource =
+        nIndex >= 0 ? static_cast<const CSource*>(m_pDoc->m_sources.GetAt(nIndex)) : nullptr;
+    if (pSource) {
+        if ((int)m_changed.size() < nIndex + 1)
+            m_changed.resize((size_t)nIndex + 1, 0);
+        m_changed[(size_t)nIndex] = m_pSink && m_pSink->m_bChanged;
+
+        const CFileUpdater& updater = m_pDoc->m_data.m_fileUpdater;
+        UpdateFailure failure = updater.m_failure;
+        CString strPath = pSource->m_strFolder + pSource->m_strFileName;
+        // A preview writes nothing, so it finds a read-only page here, where
+        // an update would have refused it.
+        if (m_pSink && !m_pWatch->m_openers.empty() &&
+            (m_pSink->m_bReadOnly ||
+             (failure == UPDATE_FAIL_SCRIPT_MISSING && !m_pSink->m_bBegun && IsReadOnlyPage(strPath))))
+            failure = UPDATE_FAIL_READ_ONLY;
+        if (failure != UPDATE_OK) {
+            std::string strLine =
+                std::string(strPath) + ": " +
+                (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, m_pWatch->m_bOpened);
+            if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
+                // Name the scripts that could not give their text.
+                std::vector<std::string> missing;
+                for (int nEntry : m_pWatch->m_openers) {
+                    const CSctipt& entry = m_pDoc->m_data.m_scripts.GetAt(nEntry);
+                    std::string strScript = (LPCTSTR)(entry.m_strPath + entry.m_strName);
+                    bool bListed = false;
+                    for (const std::string& s : missing)
+                        bListed = bListed || s == strScript;
+                    char szBegin[256], szEnd[256];
+                    if (!bListed && !m_pMarksReader->ReadMarks(strScript.c_str(), szBegin, 256, szEnd, 256))
+                        missing.push_back(strScript);
+                }
+                for (size_t i = 0; i < missing.size(); ++i)
+                    strLine += (i == 0 ? " " : ", ") + missing[i];
+            }
+            m_failures.push_back(strLine);
+        }
+    }
+    m_pWatch->Reset();
+    if (m_pSink)
+        m_pSink->Reset();
+}
+
+// The report as the view draws it: a folder line where the folder changes,
+// each file indented, each script inserted into it indented further.
+void CUpdateApp::PrintReport(BOOL bCheck) const
+{
+    if (!m_pDoc)
+        return;
+    CString strPrevFolder;
+    for (int i = 0; i < m_pDoc->m_sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(m_pDoc->m_sources.GetAt(i));
+        if (!pSource)
+            continue;
+        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
+            strPrevFolder = pSource->m_strFolder;
+            std::printf("%s\n", (LPCTSTR)pSource->m_strFolder);
+        }
+        bool bChanged = bCheck && (size_t)i < m_changed.size() && m_changed[(size_t)i];
+        std::printf("    %s%s\n", (LPCTSTR)pSource->m_strFileName, bChanged ? " (changed)" : "");
+        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
+            std::printf("        %s\n", (LPCTSTR)pSource->m_scriptPaths.GetAt(j));
+    }
+}

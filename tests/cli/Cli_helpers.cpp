@@ -1,0 +1,228 @@
+#include "Cli_helpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "DataObj.h"
+#include "Profile.h"
+
+extern char** environ;
+
+namespace {
+void Walk(const std::string& folder, const std::string& rel, TreeState& state)
+{
+    DIR* d = opendir((folder + rel).c_str());
+    if (!d)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..")
+            names.push_back(n);
+    }
+    closedir(d);
+    for (const std::string& n : names) {
+        std::string r = rel + n;
+        struct stat st;
+        if (lstat((folder + r).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            Walk(folder, r + "/", state);
+            continue;
+        }
+        FileState& f = state[r];
+        f.bytes = ReadFileBytes(folder + r);
+        f.mode = st.st_mode & 07777;
+        f.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string s;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        s.append(buf, (size_t)n);
+    }
+    return s;
+}
+} // namespace
+
+void PrintTo(const FileState& state, std::ostream* os)
+{
+    *os << ::testing::PrintToString(state.bytes) << " mode " << std::oct << state.mode << std::dec
+        << " mtime " << state.mtimeNs;
+}
+
+TreeState Snapshot(const std::string& folder)
+{
+    TreeState state;
+    Walk(folder, "", state);
+    return state;
+}
+
+std::map<std::string, std::string> TreeBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> bytes;
+    for (auto& kv : Snapshot(folder))
+        bytes[kv.first] = kv.second.bytes;
+    return bytes;
+}
+
+void CopyTree(const std::string& from, const std::string& to)
+{
+    mkdir(to.c_str(), 0755);
+    DIR* d = opendir(from.c_str());
+    ASSERT_NE(nullptr, d) << from;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        if (stat((from + "/" + n).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            CopyTree(from + "/" + n, to + "/" + n);
+        else
+            WriteFileBytes(to + "/" + n, ReadFileBytes(from + "/" + n));
+    }
+    closedir(d);
+}
+
+void AgeTree(const std::string& folder)
+{
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (auto& kv : Snapshot(folder))
+        utimensat(AT_FDCWD, (folder + kv.first).c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+CliTest::CliTest()
+{
+    mkdir(ProfileFolder().c_str(), 0700);
+    mkdir(Path("site").c_str(), 0755);
+    mkdir(Path("scripts").c_str(), 0755);
+}
+
+void CliTest::Write(const std::string& rel, const std::string& bytes)
+{
+    // Folders on the way are made as needed.
+    for (size_t p = rel.find('/'); p != std::string::npos; p = rel.find('/', p + 1))
+        mkdir(Path(rel.substr(0, p)).c_str(), 0755);
+    WriteFileBytes(Path(rel), bytes);
+}
+
+CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
+{
+    CliResult result;
+    std::string outPath = root / ".out", errPath = root / ".err";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.push_back(*e);
+    env.push_back("HOME=" + ProfileFolder());
+    env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
+    std::vector<char*> envp, argv;
+    for (std::string& s : env)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::string program = MOSAIKER_UPDATE;
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), program);
+    for (std::string& s : all)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+
+    // The terminal is opened on both ends before the program starts, so no
+    // output can come before the reader is there.
+    int master = -1, slave = -1;
+    if (onTerminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(0, grantpt(master));
+        EXPECT_EQ(0, unlockpt(master));
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        EXPECT_GE(slave, 0);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(root.path().c_str()) != 0)
+            _exit(127);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = onTerminal ? slave : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0)
+            _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (master >= 0)
+            close(master);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (onTerminal) {
+        // Read while the program runs; reading ends when the program, the
+        // terminal's last holder, is gone.
+        close(slave);
+        result.err = ReadAll(master);
+        close(master);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFileBytes(outPath);
+    if (!onTerminal)
+        result.err = ReadFileBytes(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return result;
+}
+
+CliResult CliTest::RunSite(const std::vector<std::string>& scripts, const std::vector<std::string>& more)
+{
+    std::vector<std::string> args = {"--folder", "site/", "--extensions", "html,htm"};
+    for (const std::string& s : scripts) {
+        args.push_back("--script");
+        args.push_back(s);
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+}
+
+void CliTest::StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
+                           const std::vector<std::string>& scripts)
+{
+    AfxSetProfileFolder(ProfileFolder().c_str());
+    {
+        CWinApp app("Mosaiker");
+        app.SetRegistryKey("Local AppWizard-Generated Applications");
+        CDataObj data;
+        data.m_strFolder = folder.c_str();
+        data.m_strExtensions = extensions.c_str();
+        data.m_bIncludeSubfolders = includeSubfolders;
+        CFileUpdater reader;
+        for (const std::string& rel : scripts) {
+            std::string path = Path(rel);
+            size_t sep = path.rfind('/');
+            char begin[256], end[256];
+            ASSERT_EQ(1, reader.ReadMarks(path.c_str(), begin, 256, end, 256)) << rel;
+            data.m_scripts.Add(
+                CSctipt(path.substr(sep + 1).c_str(), begin, end, path.substr(0, sep + 1).c_str()));
+        }
+        data.Save();
+    }
+    AfxSetProfileFolder(nullptr);
+}

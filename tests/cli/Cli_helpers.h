@@ -1,0 +1,67 @@
+// Running mosaiker-update as a user does: the built program in a folder of
+// the test's own, with a profile location of its own.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Afx.h"
+#include "TestUtil.h"
+
+// The program under test; the build names it (see cli/CMakeLists.txt).
+#ifndef MOSAIKER_UPDATE
+#define MOSAIKER_UPDATE MOSAIKER_BINARY_DIR "/cli/mosaiker-update"
+#endif
+
+struct CliResult {
+    int status = -1; // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+// What a folder tree holds: every file's bytes, mode and modification time.
+struct FileState {
+    std::string bytes;
+    unsigned mode = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileState& o) const
+    {
+        return bytes == o.bytes && mode == o.mode && mtimeNs == o.mtimeNs;
+    }
+};
+void PrintTo(const FileState& state, std::ostream* os);
+typedef std::map<std::string, FileState> TreeState;
+TreeState Snapshot(const std::string& folder);
+// The bytes of every file, by path relative to the folder.
+std::map<std::string, std::string> TreeBytes(const std::string& folder);
+
+// Copies a tree without its modes (every copy writable by its owner).
+void CopyTree(const std::string& from, const std::string& to);
+// Sets every file's modification time to a fixed past moment, so that a
+// rewrite shows even within one second.
+void AgeTree(const std::string& folder);
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest();
+
+    // Runs the program in root with args; stderr is a file unless onTerminal,
+    // when it is a pseudo-terminal.
+    CliResult Run(const std::vector<std::string>& args, bool onTerminal = false);
+    // A run over site/ with the given scripts (paths relative to root).
+    CliResult RunSite(const std::vector<std::string>& scripts, const std::vector<std::string>& more = {});
+
+    std::string Path(const std::string& rel) const { return root / rel; }
+    void Write(const std::string& rel, const std::string& bytes);
+    std::string Read(const std::string& rel) const { return ReadFileBytes(Path(rel)); }
+
+    // Stores settings in the test's profile, as the window program saves them.
+    void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
+                      const std::vector<std::string>& scripts);
+    std::string ProfileFolder() const { return root / "config"; }
+
+    TempDir root;
+};

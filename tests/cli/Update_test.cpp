@@ -1,0 +1,267 @@
+// mosaiker-update run as a user runs it: an update of a small site, the
+// profile it reads and never writes, usage errors, refused runs, failures.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Cli_helpers.h"
+
+namespace {
+
+const char* kMenu = "<script id=\"menu\">\nshowMenu(2);\n</script>\n";
+const char* kStats = "<script id=\"stats\">\ncount(2);\n</script>\n";
+
+class UpdateTest : public CliTest {
+protected:
+    // A site with an LF page whose block is indented, a CR LF page with two
+    // blocks in a subfolder, pages without blocks and a page of another kind.
+    void WriteSite()
+    {
+        Write("scripts/menu.js", kMenu);
+        Write("scripts/stats.js", kStats);
+        Write("site/index.html", "<html>\n<body>\n  <script id=\"menu\">\n  showMenu(1);\n  "
+                                 "</script>\n<p>text</p>\n</body>\n</html>\n");
+        Write("site/about.htm", "<p>about</p>\n");
+        Write("site/notes.txt", "<script id=\"menu\">\nold\n</script>\n");
+        Write("site/plain.html", "no block\n");
+        Write("site/sub/deep.html", "<script id=\"stats\">\r\nold\r\n</script>\r\nmid\r\n<script "
+                                    "id=\"menu\">\r\nold\r\n</script>\r\n");
+    }
+    CliResult Update(const std::vector<std::string>& more = {})
+    {
+        return RunSite({"scripts/menu.js", "scripts/stats.js"}, more);
+    }
+};
+
+const char* kReport = "site/\n"
+                      "    about.htm\n"
+                      "    index.html\n"
+                      "        scripts/menu.js\n"
+                      "    plain.html\n"
+                      "site/sub/\n"
+                      "    deep.html\n"
+                      "        scripts/stats.js\n"
+                      "        scripts/menu.js\n";
+
+const std::map<std::string, std::string> kUpdatedSite = {
+    {"about.htm", "<p>about</p>\n"},
+    {"index.html", "<html>\r\n<body>\r\n<script "
+                   "id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n<p>text</p>\r\n</body>\r\n</html>\r\n"},
+    {"notes.txt", "<script id=\"menu\">\nold\n</script>\n"},
+    {"plain.html", "no block\n"},
+    {"sub/deep.html", "<script id=\"stats\">\r\ncount(2);\r\n</script>\r\nmid\r\n<script "
+                      "id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n"},
+};
+
+TEST_F(UpdateTest, UpdatesTheSiteReportsAndASecondRunChangesNothing)
+{
+    WriteSite();
+    CliResult r = Update();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(kReport, r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(kUpdatedSite, TreeBytes(Path("site/")));
+    EXPECT_EQ(kMenu, Read("scripts/menu.js"));
+
+    // Pages with blocks are written again, with the same bytes.
+    r = Update();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(kReport, r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(kUpdatedSite, TreeBytes(Path("site/")));
+}
+
+TEST_F(UpdateTest, RunsTheStoredSettingsAndNeverWritesThem)
+{
+    WriteSite();
+    StoreProfile("site/", "html,htm", 0, {"scripts/menu.js", "scripts/stats.js"});
+    TreeState profile = Snapshot(ProfileFolder() + "/");
+    ASSERT_FALSE(profile.empty());
+
+    // Stored: subfolders off, scripts by their full paths.
+    CliResult r = Run({});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("site/\n    about.htm\n    index.html\n        " + Path("scripts/menu.js") +
+                  "\n    plain.html\n",
+              r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(kUpdatedSite.at("index.html"), Read("site/index.html"));
+    EXPECT_NE(kUpdatedSite.at("sub/deep.html"), Read("site/sub/deep.html"));
+
+    // Options replace stored values for one run only.
+    r = Run({"--subfolders", "--extensions", "html", "--script", "scripts/stats.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("site/\n    about.htm\n    index.html\n    plain.html\nsite/sub/\n    deep.html\n"
+              "        scripts/stats.js\n",
+              r.out);
+    EXPECT_EQ(profile, Snapshot(ProfileFolder() + "/"));
+}
+
+TEST_F(UpdateTest, FolderTypedWithoutSeparatorIsWalkedWithIt)
+{
+    WriteSite();
+    CliResult r = RunSite({"scripts/menu.js", "scripts/stats.js"}, {"--folder", "site", "--no-subfolders"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("site/\n    about.htm\n    index.html\n        scripts/menu.js\n    plain.html\n", r.out);
+}
+
+TEST_F(UpdateTest, UsageErrorsTouchNothing)
+{
+    WriteSite();
+    Write("scripts/nomarks.js", "  <script>\n  </script>\n");
+    AgeTree(Path(""));
+    TreeState before = Snapshot(Path(""));
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    } rows[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--folder"}, "option --folder needs a value"},
+        {{"site/"}, "unexpected argument site/"},
+        {{"--subfolders", "--no-subfolders"}, "--subfolders and --no-subfolders exclude each other"},
+        {{"--script", "scripts/none.js"}, "script scripts/none.js does not exist"},
+        {{"--script", "scripts"}, "script scripts is a folder"},
+        {{"--script", "scripts/nomarks.js"},
+         "script scripts/nomarks.js has no begin and end mark (two lines that start with \"<\")"},
+        {{"--check", "--script", "scripts/menu.js", "--script", "scripts/none.js"},
+         "script scripts/none.js does not exist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        std::vector<std::string> args = {"--folder", "site/"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        CliResult r = Run(args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ("mosaiker-update: " + row.message + " (see mosaiker-update --help)\n", r.err);
+    }
+    EXPECT_EQ(before, Snapshot(Path("")));
+
+    CliResult help = Run({"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ(0u, help.out.find("Usage: mosaiker-update [--folder DIR]"));
+    EXPECT_EQ("", help.err);
+}
+
+TEST_F(UpdateTest, RefusedRunNamesWhatIsMissing)
+{
+    WriteSite();
+    AgeTree(Path(""));
+    TreeState before = Snapshot(Path(""));
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    } rows[] = {
+        // A first run on an empty profile.
+        {{}, "no script to insert: give one with --script FILE, or register scripts in Mosaiker"},
+        {{"--check"}, "no script to insert: give one with --script FILE, or register scripts in Mosaiker"},
+        {{"--script", "scripts/menu.js"}, "no source folder: give one with --folder DIR"},
+        {{"--script", "scripts/menu.js", "--folder", "site/", "--extensions", ""},
+         "no extension list: give one with --extensions LIST"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        CliResult r = Run(row.args);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ("mosaiker-update: " + row.message + "\n", r.err);
+    }
+    EXPECT_EQ(before, Snapshot(Path("")));
+    // Reading an empty profile creates nothing in it.
+    EXPECT_EQ("", ListFolder(ProfileFolder()));
+}
+
+TEST_F(UpdateTest, MissingFolderShowsTheErrorBox)
+{
+    Write("scripts/menu.js", kMenu);
+    const std::string box = "Error: The system cannot find the path specified.\r\n"
+                            "HRESULT = 0x00000003\n"
+                            "Facility = 0, Severity = 0, Scode = 3\n"
+                            "FindFirstFile\n";
+    for (const char* mode : {"", "--check"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> args = {"--folder", Path("nowhere/"), "--script", "scripts/menu.js"};
+        if (*mode)
+            args.push_back(mode);
+        CliResult r = Run(args);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(box, r.err);
+    }
+}
+
+// Every page that fails is named with its reason after the run; the others
+// are still updated.
+TEST_F(UpdateTest, FailedPagesAreListedWithTheirReasons)
+{
+    WriteSite();
+    StoreProfile("site/", "html,htm", 1, {"scripts/menu.js", "scripts/stats.js"});
+    unlink(Path("scripts/stats.js").c_str());
+    const std::string readOnly = "<script id=\"menu\">\nold\n</script>\n";
+    Write("site/ro.html", readOnly);
+    chmod(Path("site/ro.html").c_str(), 0444);
+    // Its path fits in MAX_PATH, its temporary path does not.
+    const std::string longName = "site/" + std::string(200, 'd') + "/" + std::string(50, 'f') + ".h";
+    ASSERT_EQ(258u, longName.size());
+    Write(longName, readOnly);
+
+    const std::string failures = "site/ro.html: read-only\n"
+                                 "site/" +
+                                 std::string(200, 'd') + "/" + std::string(50, 'f') +
+                                 ".h: path too long\n"
+                                 "site/sub/deep.html: script missing " +
+                                 Path("scripts/stats.js") + "\n";
+    // --check names the same pages, and writes nothing.
+    TreeState before = Snapshot(Path(""));
+    CliResult check = Run({"--check", "--extensions", "html,htm,h"});
+    EXPECT_EQ(1, check.status);
+    EXPECT_EQ(failures, check.err);
+    EXPECT_EQ(before, Snapshot(Path("")));
+
+    auto report = [&](const char* changed) {
+        return "site/\n    about.htm\n    index.html" + std::string(changed) + "\n        " +
+               Path("scripts/menu.js") + "\n    plain.html\n    ro.html\nsite/" + std::string(200, 'd') +
+               "/\n    " + std::string(50, 'f') + ".h\nsite/sub/\n    deep.html" + changed + "\n        " +
+               Path("scripts/menu.js") + "\n";
+    };
+    EXPECT_EQ(report(" (changed)"), check.out);
+
+    CliResult r = Run({"--extensions", "html,htm,h"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(failures, r.err);
+    EXPECT_EQ(report(""), r.out);
+    EXPECT_EQ(readOnly, Read("site/ro.html"));
+    EXPECT_EQ(readOnly, Read(longName));
+    // The missing script's block keeps its lines; the other block is replaced.
+    EXPECT_EQ("<script id=\"stats\">\r\nold\r\n</script>\r\nmid\r\n<script "
+              "id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n",
+              Read("site/sub/deep.html"));
+    EXPECT_EQ(kUpdatedSite.at("index.html"), Read("site/index.html"));
+}
+
+TEST_F(UpdateTest, ProgressBarOnlyOnATerminal)
+{
+    int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    close(probe);
+    WriteSite();
+    CliResult r = Run({"--folder", "site/", "--script", "scripts/menu.js"}, true);
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("] 4/4")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("\r[")) << r.err;
+    // The bar is taken off the line at the end.
+    EXPECT_EQ("\r\033[K", r.err.substr(r.err.size() - 4));
+    EXPECT_EQ("site/\n    about.htm\n    index.html\n        scripts/menu.js\n    plain.html\nsite/sub/\n"
+              "    deep.html\n        scripts/menu.js\n",
+              r.out);
+
+    r = Run({"--folder", "site/", "--script", "scripts/menu.js", "--quiet"}, true);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    // Not a terminal: no bar either.
+    r = Run({"--folder", "site/", "--script", "scripts/menu.js"});
+    EXPECT_EQ("", r.err);
+}
+
+} // namespace

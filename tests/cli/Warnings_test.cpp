@@ -1,0 +1,172 @@
+// Structure warnings: marks that do not pair up as the user meant, each on a
+// small fixture with the line it is found in; and the reasons of failures.
+#include <cerrno>
+
+#include "Check.h"
+#include "Cli_helpers.h"
+#include "Fault.h"
+
+namespace {
+
+class WarningsTest : public CliTest {
+protected:
+    WarningsTest()
+    {
+        Write("scripts/a.js", "<a>\ncode A\n</a>\n");
+        Write("scripts/b.js", "<b>\ncode B\n</b>\n");
+    }
+};
+
+const std::string kTail =
+    ": its block closes here in every page, and the rest of its text piles up after the "
+    "block at each update";
+
+TEST_F(WarningsTest, EachWarningNamesItsLine)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> scripts;
+        std::string page;
+        std::string err;
+    } rows[] = {
+        {"begin mark with no end mark after it",
+         {"a.js"},
+         "x\n<a>\n1\n</a>\ny\n<a>\nrest\n",
+         "site/p.html:6: warning: begin mark of a.js with no end mark after it; the block is left as it "
+         "is\n"},
+        {"lines are counted as the file has them, not in pieces",
+         {"a.js"},
+         std::string(600, 'x') + "\r\n<a>\r\nrest\r\n",
+         "site/p.html:2: warning: begin mark of a.js with no end mark after it; the block is left as it "
+         "is\n"},
+        {"begin mark inside an open block",
+         {"a.js", "b.js"},
+         "<a>\n1\n<b>\n2\n</a>\n",
+         "site/p.html:3: warning: begin mark of b.js inside the block of a.js opened at line 1; it is "
+         "ignored\n"},
+        {"block closed by another script's end mark",
+         {"a.js", "b.js"},
+         "x\n<a>\n1\n</b>\n",
+         "site/p.html:4: warning: the block of a.js opened at line 2 is closed by the end mark of b.js\n"},
+        {"well-formed blocks warn of nothing", {"a.js", "b.js"}, "<a>\n1\n</a>\n<b>\n2\n</b>\n", ""},
+        {"same begin mark as an earlier script",
+         {"a.js", "a2.js"},
+         "<a>\n1\n</a>\n",
+         "scripts/a2.js:2: warning: same begin mark as a.js, which comes before it in the list and opens its "
+         "blocks\n"},
+        {"begin mark that holds an earlier script's",
+         {"a.js", "xa.js"},
+         "",
+         "scripts/xa.js:1: warning: its begin mark holds that of a.js, which comes before it in the list and "
+         "opens its blocks\n"},
+        {"another script's end mark between a script's marks",
+         {"a.js", "c.js"},
+         "",
+         "scripts/c.js:3: warning: the end mark of a.js stands between its marks" + kTail + "\n"},
+        {"a script's own end mark between its marks",
+         {"d.js"},
+         "",
+         "scripts/d.js:2: warning: its own end mark stands between its marks" + kTail + "\n"},
+    };
+    Write("scripts/a2.js", "// the same block again\n<a>\ncode A2\n</a>\n");
+    Write("scripts/xa.js", "<x><a>\ncode\n</x>\n");
+    Write("scripts/c.js", "<c>\none\n</a>\ntwo\n</c>\n");
+    Write("scripts/d.js", "<d>\n</d>\nmore\n</d>\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("site/p.html", row.page);
+        std::vector<std::string> scripts;
+        for (const std::string& s : row.scripts)
+            scripts.push_back("scripts/" + s);
+        CliResult r = RunSite(scripts, {"--check"});
+        EXPECT_EQ(row.err, r.err);
+        // --diff warns the same way; an update only when asked to.
+        r = RunSite(scripts, {"--diff"});
+        EXPECT_EQ(row.err, r.err);
+        Write("site/p.html", row.page);
+        r = RunSite(scripts);
+        EXPECT_EQ("", r.err);
+        Write("site/p.html", row.page);
+        r = RunSite(scripts, {"--warn"});
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(0, r.status);
+    }
+}
+
+// The flush-left copy of an indented script takes over every block whose
+// tags end with its marks, whatever script those blocks hold.
+TEST_F(WarningsTest, FlushLeftScriptTakesOverIndentedBlocks)
+{
+    Write("scripts/slides.js", "<script>\nnext();\n</script>\n");
+    Write("scripts/plot.js", "<script id=\"plot\">\nplot();\n</script>\n");
+    const std::string page = "\t<script>\n\tnext();\n\t</script>\n"
+                             "\t<script>\n\tquiz();\n\t</script>\n"
+                             "<script id=\"plot\">\nold\n</script>\n";
+    Write("site/p.html", page);
+    CliResult r = RunSite({"scripts/slides.js", "scripts/plot.js"}, {"--check"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/\n    p.html (changed)\n        scripts/slides.js\n        scripts/slides.js\n"
+              "        scripts/plot.js\n",
+              r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(page, Read("site/p.html"));
+}
+
+// The reason of each way a rewrite fails, as the console lists it.
+class FailureTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { AfxClearFaults(); }
+
+    // Updates a page with one block; records whether pass 1 opened it.
+    std::string Fail(AfxFaultOp op, int nth, int err)
+    {
+        WriteFileBytes(dir / "a.js", "<a>\nnew\n</a>\n");
+        WriteFileBytes(dir / "p.html", "<a>\nold\n</a>\n");
+        char begin[256], end[256];
+        updater.ReadMarks((dir / "a.js").c_str(), begin, 256, end, 256);
+        CScriptArray scripts;
+        scripts.Add(CSctipt("a.js", begin, end, dir.path().c_str()));
+        Opened opened;
+        updater.SetPageObserver(&opened);
+        AfxInjectFault(op, nth, err);
+        int result = updater.UpdateFile(nullptr, (dir / "p.html").c_str(), scripts);
+        AfxClearFaults();
+        updater.SetPageObserver(nullptr);
+        EXPECT_EQ(0, result);
+        EXPECT_EQ("<a>\nold\n</a>\n", ReadFileBytes(dir / "p.html"));
+        return (LPCTSTR)UpdateFailureText(updater.m_failure, updater.m_dwLastError, opened.bOpened);
+    }
+    struct Opened : CPageObserver {
+        BOOL bOpened = FALSE;
+        void OnPageOpened(const char*) override { bOpened = TRUE; }
+    };
+
+    TempDir dir;
+    CFileUpdater updater;
+};
+
+TEST_F(FailureTextTest, EachFailureHasItsReason)
+{
+    struct Row {
+        AfxFaultOp op;
+        int nth;
+        int err;
+        const char* text;
+    } rows[] = {
+        {AFX_FAULT_OPEN, 1, EACCES, "cannot be read: Access is denied."},
+        {AFX_FAULT_OPEN, 1, ENAMETOOLONG, "path too long"},
+        {AFX_FAULT_WRITE, 1, ENOSPC, "no room to write"},
+        {AFX_FAULT_FLUSH, 1, EDQUOT, "no room to write"},
+        {AFX_FAULT_OPEN, 3, EACCES, "cannot be written: Access is denied."},
+        {AFX_FAULT_RENAME, 1, EXDEV,
+         "cannot be written: The system cannot move the file to a different disk drive."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(row.text, Fail(row.op, row.nth, row.err));
+    }
+    EXPECT_EQ("read-only", std::string(UpdateFailureText(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED, TRUE)));
+    EXPECT_EQ("script missing", std::string(UpdateFailureText(UPDATE_FAIL_SCRIPT_MISSING, 0, TRUE)));
+}
+
+} // namespace
