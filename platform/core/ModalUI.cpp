@@ -26,6 +26,8 @@ void CConsoleModalUI::MessageBeep(UINT) {}
 
 BOOL CConsoleModalUI::OpenLink(LPCTSTR) { return FALSE; }
 
+int CConsoleModalUI::FileDialog(HWND, BOOL, LPCTSTR, LPCTSTR, LPCTSTR, DWORD, CString&) { return IDCANCEL; }
+
 int CTestModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
     calls.push_back({"MessageBox", lpszText ? lpszText : "", lpszCaption ? lpszCaption : "", nType});
@@ -44,6 +46,20 @@ BOOL CTestModalUI::OpenLink(LPCTSTR lpszLink)
 {
     calls.push_back({"OpenLink", lpszLink ? lpszLink : "", "", 0});
     return openLinkResult;
+}
+
+int CTestModalUI::FileDialog(HWND, BOOL, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR, DWORD dwFlags,
+                             CString& rPath)
+{
+    calls.push_back({"FileDialog", lpszFilter ? lpszFilter : "", "", dwFlags, lpszInitialDir ? lpszInitialDir : ""});
+    if (fileAnswers.empty())
+        return IDCANCEL;
+    std::string answer = fileAnswers.front();
+    fileAnswers.erase(fileAnswers.begin());
+    if (answer.empty())
+        return IDCANCEL;
+    rPath = answer.c_str();
+    return IDOK;
 }
 
 CModalUI* AfxSetModalUI(CModalUI* pUI)

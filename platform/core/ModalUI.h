@@ -17,6 +17,15 @@ public:
     virtual void MessageBeep(UINT uType) = 0;
     // Opens a link text (a web address, a mailto: link) with the desktop's program.
     virtual BOOL OpenLink(LPCTSTR lpszLink) = 0;
+    // Runs a file dialog (bOpen: Open, else Save As) that starts in
+    // lpszInitialDir. lpszFilter is in the class library's syntax
+    // ("Name|patterns|...||"), dwFlags the OFN_* flags. IDOK with the chosen
+    // file's full path in rPath, else IDCANCEL and rPath untouched.
+    virtual int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir,
+                           LPCTSTR lpszFileName, DWORD dwFlags, CString& rPath)
+    {
+        return IDCANCEL;
+    }
 };
 
 // Writes "caption: text" to stderr. A question is answered with its negative
@@ -26,25 +35,34 @@ public:
     int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
     void MessageBeep(UINT uType) override;
     BOOL OpenLink(LPCTSTR lpszLink) override;
+    // No one can answer: always IDCANCEL.
+    int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR lpszFileName,
+                   DWORD dwFlags, CString& rPath) override;
 };
 
 // Records every call and answers message boxes from a queue (IDOK, or IDYES
-// for a question, when the queue is empty).
+// for a question, when the queue is empty). File dialogs take the next path
+// of fileAnswers ("" for Cancel; Cancel when the queue is empty) and record
+// the filter as text, the flags as type and the starting folder as folder.
 class CTestModalUI : public CModalUI {
 public:
     struct Call {
-        std::string kind; // "MessageBox", "MessageBeep" or "OpenLink"
+        std::string kind; // "MessageBox", "MessageBeep", "OpenLink" or "FileDialog"
         std::string text;
         std::string caption;
         UINT type = 0;
+        std::string folder;
     };
     std::vector<Call> calls;
     std::vector<int> answers;
+    std::vector<std::string> fileAnswers;
     BOOL openLinkResult = TRUE;
 
     int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
     void MessageBeep(UINT uType) override;
     BOOL OpenLink(LPCTSTR lpszLink) override;
+    int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR lpszFileName,
+                   DWORD dwFlags, CString& rPath) override;
 };
 
 // The backend in use (the console one until another is installed). Returns

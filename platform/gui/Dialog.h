@@ -1,0 +1,113 @@
+// CDialog: a modal dialog made from a registered template, on a QDialog
+// whose own modal loop runs it. OK and Cancel buttons, Enter on the default
+// button, Escape and the close box all arrive as WM_COMMAND IDOK / IDCANCEL
+// and end in OnOK / OnCancel, as in the class library.
+#pragma once
+
+#include "DialogTemplate.h"
+
+class CDC;
+class QWidget;
+
+#define WM_INITDIALOG 0x0110
+
+#ifndef ON_WM_DESTROY
+#define ON_WM_DESTROY()                                                                                      \
+    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                     \
+         AFX_MSG_THIS(p)->OnDestroy();                                                                       \
+         return 0;                                                                                           \
+     }},
+#endif
+
+// The colour query of every kind of control goes to one handler; wParam is
+// the CDC* that the control paints with.
+#define AFX_CTLCOLOR_ENTRY(message, type)                                                                    \
+    {(UINT)(message), 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                            \
+         return reinterpret_cast<LRESULT>(AFX_MSG_THIS(p)->OnCtlColor(                                       \
+             reinterpret_cast<CDC*>(w), CWnd::FromHandle(reinterpret_cast<HWND>(l)), (type)));               \
+     }},
+#define ON_WM_CTLCOLOR()                                                                                     \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX, CTLCOLOR_MSGBOX)                                                   \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT, CTLCOLOR_EDIT)                                                       \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX, CTLCOLOR_LISTBOX)                                                 \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN, CTLCOLOR_BTN)                                                         \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG, CTLCOLOR_DLG)                                                         \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR, CTLCOLOR_SCROLLBAR)                                             \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC, CTLCOLOR_STATIC)
+
+// A WM_COMMAND notification from a static control.
+#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+    {
+    }
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+    BOOL m_bFailed = FALSE;
+    void Fail() { m_bFailed = TRUE; }
+    // The control's handle, or null (and the exchange fails).
+    HWND PrepareCtrl(int nIDC);
+};
+
+// Makes rControl the permanent CWnd of control nIDC (once; later calls keep it).
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+
+class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    CDialog();
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog; the result given to EndDialog, or -1 when the dialog
+    // could not be made. The owner is the parent given, else the main window.
+    virtual intptr_t DoModal();
+    void EndDialog(int nResult);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    // Sends WM_DESTROY, destroys the controls, then the dialog's own handle.
+    BOOL DestroyWindow() override;
+    // The window set as owner, else the parent.
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* pOwnerWnd) { m_pOwnerWnd = pOwnerWnd; }
+
+    virtual BOOL OnInitDialog();
+
+    // Like the class library's CWnd calls on a child control.
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    int GetDlgItemText(int nID, CString& rString) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+
+    UINT m_nIDHelp = 0; // the template id
+    CWnd* m_pParentWnd = nullptr;
+
+    // The dialog's face on screen while it has a window (tests look at it).
+    QWidget* GetDialogWidget() const;
+
+    // The colour query's default: the dialog's background brush, with the
+    // device context set to the system's text and background colours.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    void OnDestroy();
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX) {}
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    // Gives this dialog a handle on pWidget (a QDialog for a modal dialog,
+    // a plain widget for a page) with hParent as its parent handle, lays out
+    // the template's controls and sends WM_INITDIALOG. FALSE when the
+    // template is missing.
+    BOOL CreateFromTemplate(QWidget* pWidget, HWND hParent, CSize* pSize = nullptr);
+
+    CWnd* m_pOwnerWnd = nullptr;
+    int m_nModalResult = -1;
+    bool m_bInModal = false;
+
+    DECLARE_MESSAGE_MAP()
+};

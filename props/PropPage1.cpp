@@ -1,0 +1,119 @@
+#include "PropPage1.h"
+
+#include "FileDialog.h"
+#include "MosaikerDoc.h"
+
+namespace {
+CMosaikerDoc* ActiveDocument()
+{
+    CWinThread* pThread = AfxGetThread();
+    CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
+    return pMainWnd ? static_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+}
+
+// "html,htm,asp" gives "*.html;*.htm;*.asp"; every piece is kept as it is,
+// spaces and empty pieces included.
+CString PatternList(const CString& strExtensions)
+{
+    CString strList;
+    LPCTSTR psz = strExtensions;
+    for (;;) {
+        const char* comma = _mbschr(psz, ',');
+        strList += "*.";
+        strList += comma ? CString(psz, (int)(comma - psz)) : CString(psz);
+        if (!comma)
+            break;
+        strList += ";";
+        psz = comma + 1;
+    }
+    return strList;
+}
+} // namespace
+
+IMPLEMENT_DYNCREATE(CPropPage1, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CPropPage1, CPropertyPage)
+ON_BN_CLICKED(IDC_SUBFOLDERS, OnChangeSetting)
+ON_EN_CHANGE(IDC_EXTENSIONS, OnChangeSetting)
+ON_EN_CHANGE(IDC_FOLDER, OnChangeSetting)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
+
+CPropPage1::CPropPage1() : CPropertyPage(IDD_SOURCE_PAGE)
+{
+}
+
+CPropPage1::~CPropPage1() = default;
+
+void CPropPage1::DoDataExchange(CDataExchange* pDX)
+{
+    CPropertyPage::DoDataExchange(pDX);
+}
+
+BOOL CPropPage1::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    CMosaikerDoc* pDoc = ActiveDocument();
+    if (pDoc) {
+        SetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
+        SetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
+        CheckDlgButton(IDC_SUBFOLDERS, pDoc->m_data.m_bIncludeSubfolders ? BST_CHECKED : BST_UNCHECKED);
+    }
+    // Setting the texts raised EN_CHANGE; a page the user did not edit applies nothing.
+    m_bModified = FALSE;
+    return TRUE;
+}
+
+void CPropPage1::OnOK()
+{
+    if (m_bModified) {
+        if (CMosaikerDoc* pDoc = ActiveDocument()) {
+            GetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
+            GetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
+            pDoc->m_data.m_bIncludeSubfolders = IsDlgButtonChecked(IDC_SUBFOLDERS) == BST_CHECKED ? 1 : 0;
+            m_bModified = FALSE;
+            pDoc->SettingsChanged(1);
+        }
+    }
+    CPropertyPage::OnOK();
+}
+
+void CPropPage1::SetPageModified(BOOL bModified)
+{
+    m_bModified = bModified;
+    if (bModified)
+        SetModified(TRUE);
+}
+
+void CPropPage1::OnChangeSetting()
+{
+    SetPageModified(TRUE);
+}
+
+void CPropPage1::OnBrowse()
+{
+    CString strExtensions;
+    GetDlgItemText(IDC_EXTENSIONS, strExtensions);
+    CString strList = PatternList(strExtensions);
+    CString strFilter = "Source Files (" + strList + ")|" + strList + "|All Files (*.*)|*.*||";
+
+    // The dialog opens in the current directory: steer it to the Folder box's folder.
+    char szSaved[MAX_PATH];
+    DWORD n = GetCurrentDirectory(MAX_PATH, szSaved);
+    if (n >= MAX_PATH)
+        n = 0;
+    CString strFolder;
+    GetDlgItemText(IDC_FOLDER, strFolder);
+    if (_mbschr(strFolder, AFX_PATH_SEP) && n)
+        SetCurrentDirectory(strFolder);
+
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter, nullptr);
+    if (dlg.DoModal() == IDOK) {
+        CString strName = dlg.GetFileName();
+        CString strPath = dlg.GetPathName();
+        SetDlgItemText(IDC_FOLDER, strPath.Left(strPath.GetLength() - strName.GetLength()));
+        SetPageModified(TRUE);
+    }
+    if (n)
+        SetCurrentDirectory(szSaved);
+}

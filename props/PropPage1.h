@@ -1,0 +1,29 @@
+// CPropPage1: the Source page (folder, extension list, subfolder flag).
+#pragma once
+
+#include "PropertySheet.h"
+#include "resource.h"
+
+class CPropPage1 : public CPropertyPage {
+    DECLARE_DYNCREATE(CPropPage1)
+public:
+    CPropPage1();
+    ~CPropPage1() override;
+
+    enum { IDD = IDD_SOURCE_PAGE };
+
+    // The page holds changes not yet applied to the document.
+    BOOL m_bModified = FALSE;
+
+    void SetPageModified(BOOL bModified);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    void OnChangeSetting();
+    void OnBrowse();
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,165 @@
+#include "PropPage2.h"
+
+#include "Cursor.h"
+#include "FileDialog.h"
+#include "Menu.h"
+#include "MosaikerDoc.h"
+
+namespace {
+CMosaikerDoc* ActiveDocument()
+{
+    CWinThread* pThread = AfxGetThread();
+    CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
+    return pMainWnd ? static_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+}
+} // namespace
+
+IMPLEMENT_DYNCREATE(CPropPage2, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CPropPage2, CPropertyPage)
+ON_NOTIFY(NM_RCLICK, IDC_SCRIPTS_LIST, OnRClickScriptsList)
+ON_COMMAND(ID_SCRIPT_ADD, OnScriptAdd)
+ON_COMMAND(ID_SCRIPT_REPLACE, OnScriptReplace)
+ON_COMMAND(ID_SCRIPT_DELETE, OnScriptDelete)
+ON_COMMAND(ID_SCRIPT_UPDATE_ALL, OnScriptUpdateAll)
+END_MESSAGE_MAP()
+
+CPropPage2::CPropPage2() : CPropertyPage(IDD_SCRIPTS_PAGE)
+{
+}
+
+CPropPage2::~CPropPage2() = default;
+
+void CPropPage2::DoDataExchange(CDataExchange* pDX)
+{
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SCRIPTS_LIST, m_list);
+}
+
+BOOL CPropPage2::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    CMosaikerDoc* pDoc = ActiveDocument();
+    m_hWndList = m_list.GetSafeHwnd();
+    DWORD dwExStyle = (DWORD)::SendMessage(m_hWndList, LVM_GETEXTENDEDLISTVIEWSTYLE);
+    ::SendMessage(m_hWndList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                  (LPARAM)(dwExStyle | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    if (pDoc)
+        m_dataCopy = pDoc->m_data;
+    m_dataCopy.InsertColumns(m_hWndList);
+    m_dataCopy.FillList(m_hWndList);
+    m_bModified = FALSE;
+    return TRUE;
+}
+
+void CPropPage2::OnOK()
+{
+    if (m_bModified) {
+        if (CMosaikerDoc* pDoc = ActiveDocument()) {
+            // The Source page may have applied these since the copy was taken.
+            m_dataCopy.m_strExtensions = pDoc->m_data.m_strExtensions;
+            m_dataCopy.m_strFolder = pDoc->m_data.m_strFolder;
+            m_dataCopy.m_bIncludeSubfolders = pDoc->m_data.m_bIncludeSubfolders;
+            pDoc->m_data = m_dataCopy;
+            m_bModified = FALSE;
+            pDoc->SettingsChanged(2);
+        }
+    }
+    CPropertyPage::OnOK();
+}
+
+void CPropPage2::SetPageModified(BOOL bModified)
+{
+    m_bModified = bModified;
+    if (bModified)
+        SetModified(TRUE);
+}
+
+void CPropPage2::OnRClickScriptsList(NMHDR*, LRESULT* pResult)
+{
+    ShowScriptsMenu();
+    *pResult = 0;
+}
+
+void CPropPage2::ShowScriptsMenu()
+{
+    CMenu menu;
+    if (menu.LoadMenu(IDR_SCRIPTS_MENU) && menu.GetMenuItemCount() > 0) {
+        CMenu* pPopup = menu.GetSubMenu(0);
+        CWnd* pOwner = GetOwner();
+        POINT pt{0, 0};
+        GetCursorPos(&pt);
+        if (pPopup) {
+            const UINT gray = MF_BYCOMMAND | MF_GRAYED | MF_DISABLED;
+            if (::SendMessage(m_hWndList, LVM_GETITEMCOUNT) == 0) {
+                pPopup->EnableMenuItem(ID_SCRIPT_UPDATE_ALL, gray);
+            } else if (::SendMessage(m_hWndList, LVM_GETSELECTEDCOUNT) == 0) {
+                pPopup->EnableMenuItem(ID_SCRIPT_REPLACE, gray);
+                pPopup->EnableMenuItem(ID_SCRIPT_DELETE, gray);
+            }
+            pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, pOwner);
+        }
+    }
+    menu.DestroyMenu();
+}
+
+BOOL CPropPage2::BrowseScriptFile(CString& strPath)
+{
+    char szSaved[MAX_PATH];
+    DWORD n = GetCurrentDirectory(MAX_PATH, szSaved);
+    if (n >= MAX_PATH)
+        n = 0;
+    if (::SendMessage(m_hWndList, LVM_GETITEMCOUNT) > 0) {
+        int nRow = 0;
+        if (::SendMessage(m_hWndList, LVM_GETSELECTEDCOUNT) > 0)
+            nRow = (int)::SendMessage(m_hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+        if (nRow >= 0) {
+            char szPath[MAX_PATH];
+            szPath[0] = 0;
+            LVITEM item{};
+            item.iSubItem = 3;
+            item.pszText = szPath;
+            item.cchTextMax = MAX_PATH;
+            ::SendMessage(m_hWndList, LVM_GETITEMTEXT, (WPARAM)nRow, reinterpret_cast<LPARAM>(&item));
+            // The dialog opens in the current directory: steer it to the script's folder.
+            if (_mbsrchr(szPath, AFX_PATH_SEP) && n)
+                SetCurrentDirectory(szPath);
+        }
+    }
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||", nullptr);
+    BOOL bResult = FALSE;
+    if (dlg.DoModal() == IDOK) {
+        strPath = dlg.GetPathName();
+        bResult = TRUE;
+    }
+    if (n)
+        SetCurrentDirectory(szSaved);
+    return bResult;
+}
+
+void CPropPage2::OnScriptAdd()
+{
+    CString strPath;
+    if (BrowseScriptFile(strPath) && m_dataCopy.AddScript(m_hWndList, strPath))
+        SetPageModified(TRUE);
+}
+
+void CPropPage2::OnScriptReplace()
+{
+    CString strPath;
+    if (BrowseScriptFile(strPath) && m_dataCopy.ReplaceScript(m_hWndList, strPath))
+        SetPageModified(TRUE);
+}
+
+void CPropPage2::OnScriptDelete()
+{
+    if (m_dataCopy.DeleteScript(m_hWndList))
+        SetPageModified(TRUE);
+}
+
+void CPropPage2::OnScriptUpdateAll()
+{
+    if (m_dataCopy.UpdateAllScripts(m_hWndList))
+        SetPageModified(TRUE);
+}

@@ -1,0 +1,33 @@
+// Cursors from registered images, per window.
+#include "Cursor.h"
+#include "GuiTest.h"
+#include "QtWnd.h"
+
+namespace {
+class CursorTest : public GuiTest {};
+
+TEST_F(CursorTest, ACursorComesFromItsImageWithItsHotSpot)
+{
+    static const char* const arrow[] = {"4 4 2 1", "  c None", ". c #000000", ".   ", "..  ", "... ", "...."};
+    AfxRegisterCursorImage(9201, arrow, 1, 2);
+    EXPECT_EQ(AfxLoadCursor(4711), nullptr);
+    int before = AfxGetCursorObjectCount();
+    HCURSOR h = AfxLoadCursor(9201);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(AfxGetCursorObjectCount(), before + 1);
+
+    CWnd wnd;
+    AfxCreateQtHandle(&wnd, new CQtWndImpl(new QWidget));
+    QWidget* w = AfxGetWidget(&wnd);
+    EXPECT_TRUE(AfxSetWindowCursor(wnd.m_hWnd, h));
+    EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(w->cursor().hotSpot(), QPoint(1, 2));
+    EXPECT_TRUE(DestroyCursor(h));
+    EXPECT_FALSE(DestroyCursor(h));
+    EXPECT_EQ(AfxGetCursorObjectCount(), before);
+    EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor) << "the window keeps its picture";
+    EXPECT_TRUE(AfxSetWindowCursor(wnd.m_hWnd, nullptr));
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    wnd.DestroyWindow();
+}
+} // namespace

@@ -1,0 +1,415 @@
+// The Properties dialog driven on the real widgets: the Source page, the
+// Scripts page and how the two apply to the document.
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "Dialogs.h"
+#include "FileDialog.h"
+#include "Menus.h"
+#include "MosaikerDoc.h"
+#include "PropSheet.h"
+#include "PropsTest.h"
+#include "Strings.h"
+#include "gui/GuiTest.h"
+
+namespace {
+class PropSheetTest : public DocumentTest {
+protected:
+    // Runs the sheet; drive acts inside its modal loop and must end it.
+    intptr_t Run(CPropSheet& sheet, std::function<void(QWidget*)> drive)
+    {
+        WhenModal(drive);
+        return sheet.DoModal();
+    }
+
+    static QWidget* Item(CWnd& wnd, int nID) { return AfxGetWidget(wnd.GetDlgItem(nID)); }
+    static void Click(CWnd& wnd, int nID) { QTest::mouseClick(Item(wnd, nID), Qt::LeftButton); }
+    // Types text over the box's contents, as a user would.
+    static void Type(CWnd& page, int nID, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(Item(page, nID));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    // Right-clicks the Scripts list on row (-1: below the rows, which clears
+    // the selection); inMenu runs while its context menu is open.
+    static void RightClickList(CPropSheet& sheet, int row, std::function<void(QMenu*)> inMenu)
+    {
+        WhenPopup(inMenu);
+        auto* view = qobject_cast<QAbstractItemView*>(AfxGetWidget(sheet.m_page2.m_hWndList));
+        QPoint at = row < 0 ? QPoint(5, view->viewport()->height() - 5)
+                            : view->visualRect(view->model()->index(row, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    }
+    static QAction* MenuAction(QMenu* menu, UINT nID)
+    {
+        for (QAction* a : menu->actions())
+            if (a->data().isValid() && a->data().toUInt() == nID)
+                return a;
+        return nullptr;
+    }
+
+    static QString Text(CWnd& page, int nID) { return qobject_cast<QLineEdit*>(Item(page, nID))->text(); }
+    static void SelectTab(QWidget* w, int i) { w->findChild<QTabWidget*>()->setCurrentIndex(i); }
+
+    std::vector<std::string> DocScripts() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_doc.m_data.m_scripts.GetSize(); ++i)
+            out.push_back((LPCTSTR)m_doc.m_data.m_scripts[i].m_strName);
+        return out;
+    }
+
+    const CTestModalUI::Call* LastFileDialog() const
+    {
+        for (auto it = m_ui.calls.rbegin(); it != m_ui.calls.rend(); ++it)
+            if (it->kind == "FileDialog")
+                return &*it;
+        return nullptr;
+    }
+};
+
+// ---- Source page -------------------------------------------------------------
+
+TEST_F(PropSheetTest, TheSourcePageShowsTheDocumentsSettings)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Mosaiker properties"));
+        QTabWidget* tabs = w->findChild<QTabWidget*>();
+        ASSERT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Source"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Scripts"));
+        EXPECT_EQ(Text(sheet.m_page1, IDC_FOLDER).toStdString(), m_web);
+        EXPECT_EQ(Text(sheet.m_page1, IDC_EXTENSIONS), QStringLiteral("html,htm,asp"));
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(Item(sheet.m_page1, IDC_SUBFOLDERS))->isChecked());
+        EXPECT_FALSE(sheet.m_page1.m_bModified);
+        EXPECT_EQ(sheet.m_page2.m_hWnd, nullptr) << "the Scripts page is made when first selected";
+        Click(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(PropSheetTest, TheBrowseButtonListsTheExtensionsAsPatterns)
+{
+    struct Case {
+        const char* extensions;
+        const char* filter;
+    } cases[] = {
+        {"html,htm,asp", "Source Files (*.html;*.htm;*.asp)|*.html;*.htm;*.asp|All Files (*.*)|*.*||"},
+        {"", "Source Files (*.)|*.|All Files (*.*)|*.*||"},
+        {"html, htm", "Source Files (*.html;*. htm)|*.html;*. htm|All Files (*.*)|*.*||"},
+        {"html,", "Source Files (*.html;*.)|*.html;*.|All Files (*.*)|*.*||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extensions);
+        m_ui.calls.clear();
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget*) {
+            Type(sheet.m_page1, IDC_EXTENSIONS, QString::fromUtf8(c.extensions));
+            Click(sheet.m_page1, IDC_BROWSE);
+            Click(sheet, IDCANCEL);
+        });
+        const CTestModalUI::Call* call = LastFileDialog();
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->text, c.filter);
+        EXPECT_EQ(call->type, (UINT)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    }
+}
+
+TEST_F(PropSheetTest, TheBrowseButtonTakesTheChosenFilesFolder)
+{
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::string folder;
+    } cases[] = {
+        {"a subfolder", m_web + "sub/index.htm", m_web + "sub/"},
+        {"the root", "/index.htm", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.fileAnswers = {c.chosen};
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget*) {
+            Click(sheet.m_page1, IDC_BROWSE);
+            EXPECT_EQ(Text(sheet.m_page1, IDC_FOLDER).toStdString(), c.folder);
+            EXPECT_TRUE(sheet.m_page1.m_bModified);
+            Click(sheet, IDCANCEL);
+        });
+        const CTestModalUI::Call* call = LastFileDialog();
+        ASSERT_NE(call, nullptr);
+        // The dialog started in the Folder box's folder.
+        EXPECT_EQ(call->folder + "/", m_web);
+        EXPECT_EQ(std::string(m_doc.m_data.m_strFolder), m_web) << "Cancel wrote nothing";
+    }
+}
+
+TEST_F(PropSheetTest, AFolderWithoutSeparatorLeavesTheDialogInTheCurrentDirectory)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget*) {
+        Type(sheet.m_page1, IDC_FOLDER, "Web");
+        Click(sheet.m_page1, IDC_BROWSE);
+        Click(sheet, IDCANCEL);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    EXPECT_EQ(LastFileDialog()->folder, m_cwd);
+}
+
+TEST_F(PropSheetTest, CancelInTheFileDialogChangesNothing)
+{
+    m_ui.fileAnswers = {""};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget*) {
+        Click(sheet.m_page1, IDC_BROWSE);
+        EXPECT_EQ(Text(sheet.m_page1, IDC_FOLDER).toStdString(), m_web);
+        EXPECT_FALSE(sheet.m_page1.m_bModified);
+        Click(sheet, IDOK);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    EXPECT_FALSE(m_doc.m_bSettingsChanged);
+}
+
+TEST_F(PropSheetTest, OkWithoutAnEditWritesNothing)
+{
+    m_doc.m_data.m_strFolder = "untouched/";
+    CPropSheet sheet;
+    intptr_t result = Run(sheet, [&](QWidget*) {
+        // Filling the boxes raised their change notifications.
+        EXPECT_TRUE(Item(sheet, ID_APPLY_NOW)->isEnabled());
+        SelectTab(sheet.GetSheetWidget(), 1);
+        Click(sheet, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(m_doc.m_bSettingsChanged);
+    EXPECT_EQ(m_doc.GetTitle(), "before");
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js"}));
+}
+
+TEST_F(PropSheetTest, TogglingTheCheckBoxTwiceThenOkWritesAndRetitles)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget*) {
+        QWidget* box = Item(sheet.m_page1, IDC_SUBFOLDERS);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(sheet.m_page1.m_bModified);
+        Click(sheet, IDOK);
+    });
+    EXPECT_TRUE(m_doc.m_bSettingsChanged);
+    EXPECT_EQ(std::string(m_doc.GetTitle()), m_web);
+    EXPECT_EQ(std::string(m_doc.m_data.m_strFolder), m_web);
+    EXPECT_EQ(m_doc.m_data.m_strExtensions, "html,htm,asp");
+    EXPECT_EQ(m_doc.m_data.m_bIncludeSubfolders, 1);
+}
+
+TEST_F(PropSheetTest, ApplyThenCancelKeepsTheAppliedValues)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget*) {
+        Type(sheet.m_page1, IDC_FOLDER, "/srv/site/");
+        Type(sheet.m_page1, IDC_EXTENSIONS, "php");
+        QTest::mouseClick(Item(sheet.m_page1, IDC_SUBFOLDERS), Qt::LeftButton);
+        Click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(m_doc.m_data.m_strFolder, "/srv/site/");
+        EXPECT_FALSE(Item(sheet, ID_APPLY_NOW)->isEnabled());
+        EXPECT_FALSE(sheet.m_page1.m_bModified);
+        Type(sheet.m_page1, IDC_FOLDER, "/not/applied/");
+        Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(m_doc.m_data.m_strFolder, "/srv/site/");
+    EXPECT_EQ(m_doc.m_data.m_strExtensions, "php");
+    EXPECT_EQ(m_doc.m_data.m_bIncludeSubfolders, 0);
+    EXPECT_EQ(m_doc.GetTitle(), "/srv/site/");
+}
+
+// ---- Scripts page --------------------------------------------------------------
+
+TEST_F(PropSheetTest, TheScriptsPageListsTheScriptsWithFullRowsAndGridLines)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        HWND hList = sheet.m_page2.m_hWndList;
+        ASSERT_EQ(hList, sheet.m_page2.m_list.m_hWnd);
+        ASSERT_NE(hList, nullptr);
+        EXPECT_EQ(Rows(hList), (std::vector<std::string>{"b.js|<b>\n|</b>\n|" + m_scripts,
+                                                         "a.js|<a>\n|</a>\n|" + m_scripts}));
+        EXPECT_EQ(::SendMessage(hList, LVM_GETEXTENDEDLISTVIEWSTYLE),
+                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        EXPECT_FALSE(sheet.m_page2.m_bModified);
+        Click(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(PropSheetTest, TheContextMenuGraysWhatCannotApply)
+{
+    ResRegisterMenus();
+    struct Case {
+        const char* name;
+        int scripts;
+        bool select;
+        bool replaceDelete, updateAll; // enabled
+    } cases[] = {
+        {"an empty list", 0, false, true, false},
+        {"rows without a selection", 2, false, false, true},
+        {"a selected row", 2, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.m_data.m_scripts.SetSize(c.scripts);
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget* w) {
+            SelectTab(w, 1);
+            if (c.select)
+                SelectRow(sheet.m_page2.m_hWndList, 0);
+            bool shown = false;
+            RightClickList(sheet, c.select ? 0 : -1, [&](QMenu* menu) {
+                shown = true;
+                ASSERT_NE(MenuAction(menu, ID_SCRIPT_ADD), nullptr);
+                EXPECT_EQ(MenuAction(menu, ID_SCRIPT_ADD)->text(), QStringLiteral("&Add..."));
+                EXPECT_TRUE(MenuAction(menu, ID_SCRIPT_ADD)->isEnabled());
+                EXPECT_EQ(MenuAction(menu, ID_SCRIPT_REPLACE)->isEnabled(), c.replaceDelete);
+                EXPECT_EQ(MenuAction(menu, ID_SCRIPT_DELETE)->isEnabled(), c.replaceDelete);
+                EXPECT_EQ(MenuAction(menu, ID_SCRIPT_UPDATE_ALL)->isEnabled(), c.updateAll);
+                menu->close();
+            });
+            EXPECT_TRUE(shown);
+            Click(sheet, IDCANCEL);
+        });
+    }
+    EXPECT_TRUE(m_ui.calls.empty()) << "closing the menu chose nothing";
+}
+
+TEST_F(PropSheetTest, AddChosenFromTheContextMenuReachesThePage)
+{
+    ResRegisterMenus();
+    std::string c = WriteScript(Folder(m_dir, "more"), "c.js", "<c>", "</c>");
+    m_ui.fileAnswers = {c};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        RightClickList(sheet, -1, [&](QMenu* menu) {
+            QAction* add = MenuAction(menu, ID_SCRIPT_ADD);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
+        });
+        EXPECT_EQ(Rows(sheet.m_page2.m_hWndList).front(), "c.js|<c>\n|</c>\n|" + Folder(m_dir, "more"));
+        Click(sheet, IDOK);
+    });
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
+}
+
+TEST_F(PropSheetTest, AddThenCancelLeavesTheDocumentUnchanged)
+{
+    std::string c = WriteScript(Folder(m_dir, "more"), "c.js", "<c>", "</c>");
+    m_ui.fileAnswers = {c};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        // A command the sheet does not handle goes to the active page.
+        sheet.SendMessage(WM_COMMAND, ID_SCRIPT_ADD);
+        EXPECT_EQ(Rows(sheet.m_page2.m_hWndList).size(), 3u);
+        EXPECT_TRUE(sheet.m_page2.m_bModified);
+        EXPECT_TRUE(Item(sheet, ID_APPLY_NOW)->isEnabled());
+        Click(sheet, IDCANCEL);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    EXPECT_EQ(LastFileDialog()->text, "Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||");
+    // No row selected: the dialog started in the top row's folder.
+    EXPECT_EQ(LastFileDialog()->folder + "/", m_scripts);
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js"}));
+    EXPECT_FALSE(m_doc.m_bSettingsChanged);
+}
+
+TEST_F(PropSheetTest, AddApplyDeleteOkKeepsBothChanges)
+{
+    std::string c = WriteScript(Folder(m_dir, "more"), "c.js", "<c>", "</c>");
+    m_ui.fileAnswers = {c};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        HWND hList = sheet.m_page2.m_hWndList;
+        sheet.SendMessage(WM_COMMAND, ID_SCRIPT_ADD);
+        Click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
+        EXPECT_EQ(m_doc.m_data.m_nCount, 3);
+        SelectRow(hList, 2); // a.js
+        sheet.SendMessage(WM_COMMAND, ID_SCRIPT_DELETE);
+        Click(sheet, IDOK);
+    });
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"b.js", "c.js"}));
+    EXPECT_EQ(m_doc.m_data.m_nCount, 2);
+    EXPECT_TRUE(m_doc.m_bSettingsChanged);
+    EXPECT_EQ(m_doc.GetTitle(), "before") << "the Scripts page does not retitle";
+}
+
+TEST_F(PropSheetTest, TheFileDialogStartsInTheSelectedRowsFolder)
+{
+    std::string other = Folder(m_dir, "other");
+    WriteScript(other, "z.js", "<z>", "</z>");
+    m_doc.m_data.m_scripts.Add(CSctipt("z.js", "<z>\n", "</z>\n", other.c_str()));
+    m_doc.m_data.m_nCount = 3;
+    m_ui.fileAnswers = {""};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        SelectRow(sheet.m_page2.m_hWndList, 1); // b.js in js/
+        SelectRow(sheet.m_page2.m_hWndList, 0, false);
+        sheet.SendMessage(WM_COMMAND, ID_SCRIPT_REPLACE);
+        EXPECT_FALSE(sheet.m_page2.m_bModified);
+        Click(sheet, IDCANCEL);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    EXPECT_EQ(LastFileDialog()->folder + "/", m_scripts);
+}
+
+TEST_F(PropSheetTest, SourceAndScriptsChangesApplyTogetherInEitherOrder)
+{
+    struct Case {
+        const char* name;
+        bool scriptsFirst;
+        bool applyBetween;
+    } cases[] = {
+        {"source first", false, false},
+        {"scripts first", true, false},
+        {"source, Apply, scripts", false, true},
+        {"scripts, Apply, source", true, true},
+    };
+    std::string c = WriteScript(Folder(m_dir, "more"), "c.js", "<c>", "</c>");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        m_doc.m_data.m_strFolder = m_web.c_str();
+        m_doc.m_data.m_scripts.SetSize(2);
+        m_doc.m_data.m_nCount = 2;
+        m_doc.SetTitle("before");
+        m_ui.fileAnswers = {c};
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget* w) {
+            auto source = [&] {
+                SelectTab(w, 0);
+                Type(sheet.m_page1, IDC_FOLDER, "/new/site/");
+            };
+            auto scripts = [&] {
+                SelectTab(w, 1);
+                sheet.SendMessage(WM_COMMAND, ID_SCRIPT_ADD);
+            };
+            k.scriptsFirst ? scripts() : source();
+            if (k.applyBetween)
+                Click(sheet, ID_APPLY_NOW);
+            k.scriptsFirst ? source() : scripts();
+            Click(sheet, IDOK);
+        });
+        EXPECT_EQ(m_doc.m_data.m_strFolder, "/new/site/");
+        EXPECT_EQ(m_doc.GetTitle(), "/new/site/");
+        EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
+        EXPECT_EQ(m_doc.m_data.m_strExtensions, "html,htm,asp");
+    }
+}
+} // namespace

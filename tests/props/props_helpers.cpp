@@ -1,0 +1,6 @@
+#include "gui/GuiTest.h"
+
+int main(int argc, char** argv)
+{
+    return AfxGuiTestMain(argc, argv);
+}
