@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run sanitize bench clean
+.PHONY: all deps configure build test run screenshot sanitize bench clean
 
 all: build
 
@@ -19,6 +19,14 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+run: build
+	$(BUILD)/app/mosaiker
+
+# docs/main-window.png: the main window after an update over a few corpus pages.
+screenshot: build
+	cd $(BUILD) && MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
+		tests/app_tests --gtest_filter='ScreenshotTest.*'
+
 sanitize: deps
 	@cmake -S . -B build-sanitize -DMOSAIKER_SANITIZE=ON -DMOSAIKER_GUI=OFF >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
@@ -26,3 +34,6 @@ sanitize: deps
 
 clean:
 	rm -rf $(BUILD) build-sanitize
+
+bench: deps
+	@bench/run.sh

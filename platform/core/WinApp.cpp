@@ -1,6 +1,7 @@
 #include "WinApp.h"
 
 #include "Profile.h"
+#include "Wnd.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -63,6 +64,52 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
 {
     return AfxProfileWriteInt(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszEntry, (DWORD)nValue);
+}
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return 0;
+}
+
+BOOL CWinApp::OnIdle(LONG lCount)
+{
+    if (lCount <= 0 && m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    return FALSE;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_recentFileList.RemoveAll();
+    for (UINT i = 0; i < nMaxMRU; ++i) {
+        CString strEntry;
+        strEntry.Format("File%u", i + 1);
+        m_recentFileList.Add(GetProfileString("Recent File List", strEntry, ""));
+    }
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    // Only entries that hold a name are written, so a list that stayed empty
+    // leaves the profile as it was.
+    for (int i = 0; i < m_recentFileList.GetSize(); ++i) {
+        if (m_recentFileList.GetAt(i).IsEmpty())
+            continue;
+        CString strEntry;
+        strEntry.Format("File%d", i + 1);
+        WriteProfileString("Recent File List", strEntry, m_recentFileList.GetAt(i));
+    }
 }
 
 CWinApp* AfxGetApp() { return g_pApp; }

@@ -3,10 +3,24 @@
 // "Software\<registry key>\<application name>" (see Profile.h).
 #pragma once
 
+#include <vector>
+
 #include "CmdTarget.h"
+#include "Collections.h"
 #include "String.h"
 
 class CWnd;
+class CDocument;
+class CDocTemplate;
+class CCommandLineInfo;
+
+#ifndef ID_APP_EXIT
+#define ID_APP_EXIT 0xE141
+#endif
+// Sent to the main window while the program is idle: bars update their commands.
+#ifndef WM_IDLEUPDATECMDUI
+#define WM_IDLEUPDATECMDUI 0x0363
+#endif
 
 class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
@@ -40,6 +54,36 @@ public:
     UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+
+    // Saves the standard profile settings.
+    int ExitInstance() override;
+    // Idle time: the main window updates the state of its bars' commands.
+    virtual BOOL OnIdle(LONG lCount);
+    // Closes the main window (the Exit command).
+    void OnAppExit();
+    // The recent-file list ("Recent File List", "File1" ...), kept as read.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    BOOL Enable3dControls() { return TRUE; }
+
+    // The window program's half, in the window layer (platform/gui).
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    void CloseAllDocuments(BOOL bEndSession);
+    // The message loop; returns ExitInstance's result once the main window is gone.
+    int Run();
+    void OnFileNew();
+    void OnFileOpen();
+
+    int m_nCmdShow = 1;  // SW_SHOWNORMAL; -1 once the first frame has used it
+    int m_argc = 0;      // the command line left after the toolkit took its options
+    char** m_argv = nullptr;
+    std::vector<CDocTemplate*> m_templateList; // owned; deleted when the window layer ends
+    CStringArray m_recentFileList;
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     CString m_strAppName;

@@ -41,14 +41,9 @@ const AFX_STRING_ENTRY kStrings[] = {
 };
 
 const AFX_MENU_ITEM kMenu[] = {
-    {MF_POPUP | MF_END, 0, "&Commands"},
-    {0, ID_FRAME_CMD, "&Frame"},
-    {0, ID_VIEW_CMD, "&View"},
-    {0, ID_DOC_CMD, "&Document"},
-    {0, ID_APP_CMD, "&Application"},
-    {MF_SEPARATOR, 0, nullptr},
-    {0, ID_NOBODY_CMD, "&Nobody"},
-    {MF_END, ID_CHECKED_CMD, "&Checked"},
+    {MF_POPUP | MF_END, 0, "&Commands"}, {0, ID_FRAME_CMD, "&Frame"},          {0, ID_VIEW_CMD, "&View"},
+    {0, ID_DOC_CMD, "&Document"},        {0, ID_APP_CMD, "&Application"},      {MF_SEPARATOR, 0, nullptr},
+    {0, ID_NOBODY_CMD, "&Nobody"},       {MF_END, ID_CHECKED_CMD, "&Checked"},
 };
 const AFX_MENU_RESOURCE kMenus[] = {{IDR_TEST, kMenu, 8}};
 
@@ -64,7 +59,8 @@ const AFX_TOOLBAR_RESOURCE kToolBars[] = {{IDR_TEST, 16, 16, kButtons, 3}};
 const DLGITEMTEMPLATE_ kBarItems[] = {
     {PROGRESS_CLASS, IDC_TEST_PROGRESS, "", WS_CHILD | WS_VISIBLE, 0, 1, 1, 100, 8},
 };
-const DLGTEMPLATE_ kBarTemplate[] = {{IDD_TEST_BAR, WS_CHILD | DS_SETFONT, 102, 10, "", 8, "MS Sans Serif", kBarItems, 1}};
+const DLGTEMPLATE_ kBarTemplate[] = {
+    {IDD_TEST_BAR, WS_CHILD | DS_SETFONT, 102, 10, "", 8, "MS Sans Serif", kBarItems, 1}};
 
 class CTestDoc : public CDocument {
     DECLARE_DYNCREATE(CTestDoc)
@@ -118,7 +114,8 @@ public:
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
         static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS};
-        if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
+        if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                                   WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
             !m_wndToolBar.LoadToolBar(IDR_TEST) || !m_wndStatusBar.Create(this) ||
             !m_wndStatusBar.SetIndicators(indicators, 2))
             return -1;
@@ -168,8 +165,8 @@ protected:
         ASSERT_TRUE(bitmap.save(QString::fromStdString(m_strBitmap)));
         m_bitmaps[0] = {IDR_TEST, m_strBitmap.c_str()};
         AfxRegisterBitmaps(m_bitmaps, 1);
-        m_app.AddDocTemplate(new CSingleDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
-                                                    RUNTIME_CLASS(CTestView)));
+        m_app.AddDocTemplate(new CSingleDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc),
+                                                    RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView)));
         m_app.OnFileNew();
         ASSERT_NE(Frame(), nullptr);
     }
@@ -233,7 +230,7 @@ TEST_F(FrameTest, CommandsTakeTheRouteAndTheFirstHandlerWins)
         UINT nID;
         const char* handler;
     } cases[] = {
-        {ID_FRAME_CMD, "frame"},      {ID_VIEW_CMD, "view"},          {ID_DOC_CMD, "doc"},
+        {ID_FRAME_CMD, "frame"},         {ID_VIEW_CMD, "view"},    {ID_DOC_CMD, "doc"},
         {ID_APP_CMD, "frame takes app"}, {ID_NOBODY_CMD, nullptr},
     };
     for (const auto& c : cases) {

@@ -12,19 +12,12 @@ namespace {
 enum { IDR_POPUP = 400, IDR_NESTED = 401, IDR_EMPTY_LIST = 402, ID_A = 2001, ID_B, ID_C, ID_D };
 
 const AFX_MENU_ITEM kPopup[] = {
-    {MF_POPUP | MF_END, 0, "Popup"},
-    {0, ID_A, "&Alpha\tCtrl+A"},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_GRAYED, ID_B, "&Beta"},
-    {MF_END | MF_CHECKED, ID_C, "&Gamma"},
+    {MF_POPUP | MF_END, 0, "Popup"}, {0, ID_A, "&Alpha\tCtrl+A"},           {MF_SEPARATOR, 0, nullptr},
+    {MF_GRAYED, ID_B, "&Beta"},      {MF_END | MF_CHECKED, ID_C, "&Gamma"},
 };
 const AFX_MENU_ITEM kNested[] = {
-    {MF_POPUP, 0, "&First"},
-    {MF_POPUP, 0, "&Inner"},
-    {MF_END, ID_D, "&Deep"},
-    {MF_END, ID_A, "&After inner"},
-    {MF_POPUP | MF_END, 0, "&Second"},
-    {MF_END, ID_B, "&Only"},
+    {MF_POPUP, 0, "&First"},        {MF_POPUP, 0, "&Inner"},           {MF_END, ID_D, "&Deep"},
+    {MF_END, ID_A, "&After inner"}, {MF_POPUP | MF_END, 0, "&Second"}, {MF_END, ID_B, "&Only"},
 };
 const AFX_MENU_RESOURCE kMenus[] = {{IDR_POPUP, kPopup, 5}, {IDR_NESTED, kNested, 6}};
 

@@ -59,7 +59,7 @@ TEST_F(QtModalUITest, MessageBoxShowsTheButtonsOfItsTypeAndReturnsTheOneChosen)
 TEST_F(QtModalUITest, FileFiltersBecomeQtNameFilters)
 {
     EXPECT_EQ(AfxQtNameFilters("Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||"),
-              (QStringList{"Scripts Files (*.js *.vbs)", "All Files (*.*)"}));
+              (QStringList{"Scripts Files (*.js *.vbs)", "All Files (*)"}));
     EXPECT_EQ(AfxQtNameFilters("Pages|*.htm;*.html||"), QStringList{"Pages (*.htm *.html)"});
     EXPECT_TRUE(AfxQtNameFilters("").isEmpty());
 }

@@ -47,9 +47,10 @@ TEST_F(ScrollViewTest, BarsShowOnlyWhenTheTotalExceedsTheClientArea)
         bool h, v;
     } cases[] = {
         {"fits exactly", CSize(full.width(), full.height()), false, false},
-        {"taller, narrow enough for the vertical bar", CSize(full.width() - cxBar, full.height() + 1), false, true},
-        {"taller, too wide once the vertical bar shows", CSize(full.width() - cxBar + 1, full.height() + 1), true,
+        {"taller, narrow enough for the vertical bar", CSize(full.width() - cxBar, full.height() + 1), false,
          true},
+        {"taller, too wide once the vertical bar shows", CSize(full.width() - cxBar + 1, full.height() + 1),
+         true, true},
         {"wider only", CSize(full.width() + 1, full.height() - cyBar), true, false},
         {"empty", CSize(0, 0), false, false},
     };

@@ -1,0 +1,36 @@
+// CMainFrame: the main window with its menu, toolbar and status bar, the
+// Properties and Update commands, and the progress bar that takes the
+// status bar's place while an update runs.
+#pragma once
+
+#include "ControlBars.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // The progress bar: shown with a range and step (re-showing resets it),
+    // stepped, hidden with the status bar back.
+    void ShowProgress(int nRange, int nStep);
+    void HideProgress();
+    void StepProgress();
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CDialogBar m_wndProgressBar; // has a window only while an update runs
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnClose();
+    void OnProperties();
+    void OnUpdateFiles();
+    void OnFileSave();
+    LRESULT OnProgressStart(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProgressStep(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProgressEnd(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,76 @@
+#include "MosaikerApp.h"
+
+#include "Dialogs.h"
+#include "MainFrm.h"
+#include "Menus.h"
+#include "MosaikerDoc.h"
+#include "MosaikerView.h"
+#include "Strings.h"
+#include "resource.h"
+
+#if __has_include("AboutDlg.h")
+#include "AboutDlg.h"
+#define MOSAIKER_HAS_ABOUT_BOX 1
+#endif
+
+namespace {
+// The application object takes its name from the string table when it is
+// built, so the resources are registered first (they are plain data).
+bool RegisterResources()
+{
+    ResRegisterStrings();
+    ResRegisterDialogs();
+    ResRegisterMenus();
+    ResRegisterToolBars();
+    return true;
+}
+const bool g_bResourcesRegistered = RegisterResources();
+} // namespace
+
+CMosaikerApp theApp;
+
+BEGIN_MESSAGE_MAP(CMosaikerApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CMosaikerApp::CMosaikerApp() = default;
+
+BOOL CMosaikerApp::InitInstance()
+{
+    AfxEnableControlContainer();
+    Enable3dControls();
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    LoadStdProfileSettings(4);
+
+    CSingleDocTemplate* pDocTemplate = new CSingleDocTemplate(
+        IDR_MAINFRAME, RUNTIME_CLASS(CMosaikerDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CMosaikerView));
+    AddDocTemplate(pDocTemplate);
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    if (GetProfileInt("Settings", "Maximized", 0))
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    else
+        m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+int CMosaikerApp::ExitInstance()
+{
+    WriteProfileInt("Settings", "Maximized", m_bMaximized);
+    return CWinApp::ExitInstance();
+}
+
+void CMosaikerApp::OnAppAbout()
+{
+#ifdef MOSAIKER_HAS_ABOUT_BOX
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
+#endif
+}

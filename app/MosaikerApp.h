@@ -1,0 +1,20 @@
+// CMosaikerApp: the application object. It starts the single-document
+// machinery and remembers whether the main window was maximized.
+#pragma once
+
+#include "DocTemplate.h"
+
+class CMosaikerApp : public CWinApp {
+public:
+    CMosaikerApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    void OnAppAbout();
+
+    BOOL m_bMaximized = 0; // set by the main frame when it closes
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CMosaikerApp theApp;

@@ -1,0 +1,178 @@
+#include "DC.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "QtWnd.h"
+
+namespace {
+std::vector<AFX_TEXTOUT_RECORD>* g_pRecorder = nullptr;
+
+QFontMetrics Metrics(const QFont& font, QWidget* pDevice)
+{
+    return pDevice ? QFontMetrics(font, pDevice) : QFontMetrics(font);
+}
+} // namespace
+
+void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords)
+{
+    g_pRecorder = pRecords;
+}
+
+QWidget* AfxGetPaintWidget(CWnd* pWnd)
+{
+    QWidget* w = AfxGetWidget(pWnd);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        return area->viewport();
+    return w;
+}
+
+// A new context has the Windows defaults: black text on an opaque white
+// background.
+CDC::CDC() : m_crText(RGB(0, 0, 0)), m_crBack(RGB(255, 255, 255))
+{
+    Init(nullptr, QApplication::font(), nullptr);
+}
+
+CDC::CDC(QPainter* pPainter, const QFont& font) : m_crText(RGB(0, 0, 0)), m_crBack(RGB(255, 255, 255))
+{
+    Init(pPainter, font, nullptr);
+}
+
+CDC::~CDC()
+{
+    m_oldFont.Detach();
+}
+
+void CDC::Init(QPainter* pPainter, const QFont& font, QWidget* pDevice)
+{
+    m_pPainter = pPainter;
+    m_pDevice = pDevice;
+    m_font = font;
+    if (m_pPainter)
+        m_pPainter->setFont(m_font);
+}
+
+QFont CDC::GetQFont() const
+{
+    return m_hFont ? AfxGetQFont(m_hFont) : m_font;
+}
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
+{
+    if (!lpszString || nCount < 0)
+        return FALSE;
+    if (g_pRecorder)
+        g_pRecorder->push_back({x, y, std::string(lpszString, (size_t)nCount)});
+    if (!m_pPainter)
+        return TRUE;
+    QString text = QString::fromUtf8(lpszString, nCount);
+    QFont font = GetQFont();
+    QFontMetrics fm = Metrics(font, m_pDevice);
+    int dx = x + m_ptViewportOrg.x;
+    int dy = y + m_ptViewportOrg.y;
+    m_pPainter->save();
+    m_pPainter->setFont(font);
+    if (m_nBkMode == OPAQUE)
+        m_pPainter->fillRect(QRect(dx, dy, fm.horizontalAdvance(text), fm.height()), AfxToQColor(m_crBack));
+    m_pPainter->setPen(AfxToQColor(m_crText));
+    m_pPainter->drawText(QPoint(dx, dy + fm.ascent()), text);
+    m_pPainter->restore();
+    return TRUE;
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const
+{
+    if (!lpMetrics)
+        return FALSE;
+    QFont font = GetQFont();
+    QFontMetrics fm = Metrics(font, m_pDevice);
+    lpMetrics->tmAscent = fm.ascent();
+    lpMetrics->tmDescent = fm.descent();
+    lpMetrics->tmHeight = fm.ascent() + fm.descent();
+    lpMetrics->tmInternalLeading = 0;
+    lpMetrics->tmExternalLeading = fm.leading() > 0 ? fm.leading() : 0;
+    lpMetrics->tmAveCharWidth = fm.averageCharWidth();
+    lpMetrics->tmMaxCharWidth = fm.maxWidth();
+    lpMetrics->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    return TRUE;
+}
+
+CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
+{
+    QFontMetrics fm = Metrics(GetQFont(), m_pDevice);
+    if (!lpszString || nCount <= 0)
+        return CSize(0, fm.height());
+    return CSize(fm.horizontalAdvance(QString::fromUtf8(lpszString, nCount)), fm.height());
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor)
+{
+    COLORREF old = m_crText;
+    m_crText = crColor;
+    return old;
+}
+
+COLORREF CDC::SetBkColor(COLORREF crColor)
+{
+    COLORREF old = m_crBack;
+    m_crBack = crColor;
+    return old;
+}
+
+int CDC::SetBkMode(int nBkMode)
+{
+    int old = m_nBkMode;
+    m_nBkMode = nBkMode;
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* pFont)
+{
+    if (!pFont)
+        return nullptr;
+    m_oldFont.Detach();
+    HFONT hOld = m_hFont;
+    m_hFont = static_cast<HFONT>(pFont->GetSafeHandle());
+    if (!hOld)
+        return nullptr;
+    m_oldFont.Attach(hOld);
+    return &m_oldFont;
+}
+
+int CDC::SetMapMode(int nMapMode)
+{
+    // Only MM_TEXT exists here: one logical unit is one pixel.
+    int old = m_nMapMode;
+    m_nMapMode = nMapMode == MM_TEXT ? nMapMode : m_nMapMode;
+    return old;
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    CPoint old = m_ptViewportOrg;
+    m_ptViewportOrg = CPoint(x, y);
+    return old;
+}
+
+CClientDC::CClientDC(CWnd* pWnd)
+{
+    QWidget* w = AfxGetPaintWidget(pWnd);
+    Init(nullptr, w ? w->font() : QApplication::font(), w);
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd)
+{
+    QWidget* w = AfxGetPaintWidget(pWnd);
+    if (w)
+        m_pOwnPainter = new QPainter(w);
+    Init(m_pOwnPainter, w ? w->font() : QApplication::font(), w);
+}
+
+CPaintDC::~CPaintDC()
+{
+    m_pPainter = nullptr;
+    delete m_pOwnPainter;
+}

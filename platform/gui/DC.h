@@ -1,0 +1,117 @@
+// Device contexts: CDC on a QPainter (while a widget paints) or on a widget's
+// font alone (CClientDC, for measuring). Coordinates are logical units of
+// MM_TEXT, i.e. pixels, moved by the viewport origin.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Gdi.h"
+
+class QPainter;
+class QWidget;
+
+struct HDC__;
+typedef HDC__* HDC;
+
+struct TEXTMETRIC {
+    LONG tmHeight; // ascent + descent
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading; // extra space the font asks for between lines
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+};
+typedef TEXTMETRIC* LPTEXTMETRIC;
+
+#ifndef TRANSPARENT
+#define TRANSPARENT 1
+#define OPAQUE 2
+#endif
+#ifndef MM_TEXT
+#define MM_TEXT 1
+#endif
+
+// Tests record what TextOut drew: the logical point and the bytes.
+struct AFX_TEXTOUT_RECORD {
+    int x;
+    int y;
+    std::string text;
+};
+// Every CDC appends to *pRecords while it is set (null stops recording).
+void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords);
+
+class CDC : public CObject {
+public:
+    // A context that measures with the application font and draws nowhere.
+    CDC();
+    // Draws with pPainter (may be null: then it only measures) in font's metrics.
+    CDC(QPainter* pPainter, const QFont& font);
+    ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    HDC GetSafeHdc() const { return reinterpret_cast<HDC>(const_cast<CDC*>(this)); }
+    QPainter* GetPainter() const { return m_pPainter; }
+    // The font text is drawn and measured with.
+    QFont GetQFont() const;
+
+    // Like TextOut: the text's top left corner at (x, y); all nCount bytes.
+    BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+    BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const;
+    CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
+    CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_crText; }
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_crBack; }
+    int SetBkMode(int nBkMode);
+    int GetBkMode() const { return m_nBkMode; }
+    // The previous font (valid while this context lives), or null.
+    CFont* SelectObject(CFont* pFont);
+
+    int SetMapMode(int nMapMode);
+    int GetMapMode() const { return m_nMapMode; }
+    CPoint SetViewportOrg(int x, int y);
+    CPoint GetViewportOrg() const { return m_ptViewportOrg; }
+    BOOL IsPrinting() const { return FALSE; }
+
+protected:
+    void Init(QPainter* pPainter, const QFont& font, QWidget* pDevice);
+
+    QPainter* m_pPainter = nullptr;
+    QWidget* m_pDevice = nullptr; // measuring device (its resolution), may be null
+    QFont m_font;
+    HFONT m_hFont = nullptr; // selected font, null for the context's own
+    CFont m_oldFont;         // wraps the font SelectObject replaced; never owns it
+    COLORREF m_crText;
+    COLORREF m_crBack;
+    int m_nBkMode = OPAQUE;
+    int m_nMapMode = MM_TEXT;
+    CPoint m_ptViewportOrg;
+};
+
+// Like GetDC: measures with the window's font; drawing goes nowhere, since a
+// widget is painted only while it handles its paint event.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+};
+
+// Like BeginPaint / EndPaint: valid only while pWnd's widget (or, for a
+// scrolling view, its viewport) handles its paint event.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC() override;
+
+private:
+    QPainter* m_pOwnPainter = nullptr;
+};
+
+// The widget a window paints on: its viewport for a scrolling window.
+QWidget* AfxGetPaintWidget(CWnd* pWnd);

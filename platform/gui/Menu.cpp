@@ -1,0 +1,550 @@
+#include "Menu.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "QtWnd.h"
+
+struct MenuItem {
+    UINT nFlags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT nID = 0;
+    CString strText;
+    HMENU hSubMenu = nullptr;
+    QPointer<QAction> pAction;
+};
+
+struct HMENU__ {
+    std::vector<MenuItem> items;
+    QPointer<QMenu> pQMenu;
+    std::unique_ptr<CMenu> pWrapper;
+};
+
+namespace {
+const AFX_MENU_RESOURCE* g_pMenus = nullptr;
+int g_nMenus = 0;
+const AFX_ACCEL_RESOURCE* g_pAccels = nullptr;
+int g_nAccels = 0;
+const char* const kHandleProperty = "afxHMenu";
+
+std::set<HMENU>& Live()
+{
+    static std::set<HMENU> live;
+    return live;
+}
+
+HMENU NewMenu()
+{
+    HMENU h = new HMENU__;
+    Live().insert(h);
+    return h;
+}
+
+HMENU Valid(HMENU h)
+{
+    return h && Live().count(h) ? h : nullptr;
+}
+
+// The item named by uItem (a position with MF_BYPOSITION, else a command id
+// searched in submenus too, as Windows does).
+MenuItem* FindItem(HMENU h, UINT uItem, UINT uFlags)
+{
+    if (!Valid(h))
+        return nullptr;
+    if (uFlags & MF_BYPOSITION)
+        return uItem < h->items.size() ? &h->items[uItem] : nullptr;
+    for (MenuItem& item : h->items) {
+        if (!(item.nFlags & (MF_POPUP | MF_SEPARATOR)) && item.nID == uItem)
+            return &item;
+        if (item.hSubMenu)
+            if (MenuItem* found = FindItem(item.hSubMenu, uItem, uFlags))
+                return found;
+    }
+    return nullptr;
+}
+
+int Parse(HMENU h, const AFX_MENU_ITEM* pItems, int nItems, int i)
+{
+    while (i < nItems) {
+        const AFX_MENU_ITEM& src = pItems[i++];
+        MenuItem item;
+        item.nFlags = src.nFlags & ~MF_END;
+        item.nID = (src.nFlags & MF_POPUP) ? (UINT)-1 : src.nID;
+        item.strText = src.lpszText;
+        if (src.nFlags & MF_POPUP) {
+            item.hSubMenu = NewMenu();
+            i = Parse(item.hSubMenu, pItems, nItems, i);
+        }
+        h->items.push_back(item);
+        if (src.nFlags & MF_END)
+            break;
+    }
+    return i;
+}
+
+QString ActionText(const CString& text)
+{
+    return AfxToQString(text);
+}
+
+void SyncAction(const MenuItem& item)
+{
+    QAction* a = item.pAction.data();
+    if (!a)
+        return;
+    a->setEnabled(!(item.nFlags & (MF_GRAYED | MF_DISABLED)));
+    if (item.nFlags & MF_CHECKED)
+        a->setCheckable(true);
+    if (a->isCheckable())
+        a->setChecked((item.nFlags & MF_CHECKED) != 0);
+    if (!(item.nFlags & MF_POPUP))
+        a->setText(ActionText(item.strText));
+}
+
+void Fill(HMENU h, QMenu* pMenu)
+{
+    pMenu->clear();
+    for (MenuItem& item : h->items) {
+        if (item.nFlags & MF_SEPARATOR) {
+            item.pAction = pMenu->addSeparator();
+        } else if (item.nFlags & MF_POPUP) {
+            QMenu* sub = AfxCreateQMenu(item.hSubMenu, pMenu);
+            sub->setTitle(ActionText(item.strText));
+            item.pAction = pMenu->addMenu(sub);
+        } else {
+            QAction* a = pMenu->addAction(ActionText(item.strText));
+            a->setData(QVariant((uint)item.nID));
+            // The prompt is the part of the command's string before "\n".
+            CString prompt = AfxLoadString(item.nID);
+            int nl = prompt.Find('\n');
+            a->setStatusTip(AfxToQString(nl >= 0 ? prompt.Left(nl) : prompt));
+            item.pAction = a;
+        }
+        SyncAction(item);
+    }
+}
+
+void Refill(HMENU h)
+{
+    if (h->pQMenu)
+        Fill(h, h->pQMenu.data());
+}
+} // namespace
+
+void AfxRegisterMenus(const AFX_MENU_RESOURCE* pMenus, int nCount)
+{
+    g_pMenus = pMenus;
+    g_nMenus = nCount;
+}
+
+const AFX_MENU_RESOURCE* AfxFindMenuResource(UINT nID)
+{
+    for (int i = 0; i < g_nMenus; ++i)
+        if (g_pMenus[i].nID == nID)
+            return &g_pMenus[i];
+    return nullptr;
+}
+
+void AfxRegisterAccelerators(const AFX_ACCEL_RESOURCE* pTables, int nCount)
+{
+    g_pAccels = pTables;
+    g_nAccels = nCount;
+}
+
+const AFX_ACCEL_RESOURCE* AfxFindAccelerators(UINT nID)
+{
+    for (int i = 0; i < g_nAccels; ++i)
+        if (g_pAccels[i].nID == nID)
+            return &g_pAccels[i];
+    return nullptr;
+}
+
+QKeySequence AfxAccelKeySequence(const ACCEL& accel)
+{
+    int key = 0;
+    WORD k = accel.key;
+    if (!(accel.fVirt & FVIRTKEY))
+        return QKeySequence(); // character accelerators are not used
+    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9'))
+        key = k; // Qt::Key_A.. and Qt::Key_0.. have the ASCII values
+    else if (k >= VK_F1 && k < VK_F1 + 24)
+        key = Qt::Key_F1 + (k - VK_F1);
+    else
+        switch (k) {
+        case VK_BACK:
+            key = Qt::Key_Backspace;
+            break;
+        case VK_TAB:
+            key = Qt::Key_Tab;
+            break;
+        case VK_RETURN:
+            key = Qt::Key_Return;
+            break;
+        case VK_ESCAPE:
+            key = Qt::Key_Escape;
+            break;
+        case VK_INSERT:
+            key = Qt::Key_Insert;
+            break;
+        case VK_DELETE:
+            key = Qt::Key_Delete;
+            break;
+        default:
+            return QKeySequence();
+        }
+    Qt::KeyboardModifiers mods;
+    if (accel.fVirt & FCONTROL)
+        mods |= Qt::ControlModifier;
+    if (accel.fVirt & FSHIFT)
+        mods |= Qt::ShiftModifier;
+    if (accel.fVirt & FALT)
+        mods |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(mods, (Qt::Key)key));
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    static int module;
+    return reinterpret_cast<HINSTANCE>(&module);
+}
+
+HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR)
+{
+    return AfxGetResourceHandle();
+}
+
+HMENU LoadMenu(HINSTANCE, LPCTSTR lpMenuName)
+{
+    if (!IS_INTRESOURCE(lpMenuName))
+        return nullptr; // resources are named by number only
+    const AFX_MENU_RESOURCE* res = AfxFindMenuResource((UINT)(uintptr_t)lpMenuName);
+    if (!res)
+        return nullptr;
+    HMENU h = NewMenu();
+    Parse(h, res->pItems, res->nItems, 0);
+    return h;
+}
+
+HMENU CreateMenu()
+{
+    return NewMenu();
+}
+
+HMENU CreatePopupMenu()
+{
+    return NewMenu();
+}
+
+BOOL AppendMenu(HMENU hMenu, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewItem)
+{
+    if (!Valid(hMenu))
+        return FALSE;
+    MenuItem item;
+    item.nFlags = uFlags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    if (uFlags & MF_POPUP) {
+        item.hSubMenu = Valid(reinterpret_cast<HMENU>(uIDNewItem));
+        if (!item.hSubMenu)
+            return FALSE;
+        item.nID = (UINT)-1;
+    } else {
+        item.nID = (UINT)uIDNewItem;
+    }
+    item.strText = (uFlags & MF_SEPARATOR) ? "" : lpNewItem;
+    hMenu->items.push_back(item);
+    Refill(hMenu);
+    return TRUE;
+}
+
+BOOL DestroyMenu(HMENU hMenu)
+{
+    if (!Valid(hMenu))
+        return FALSE;
+    Live().erase(hMenu);
+    for (MenuItem& item : hMenu->items)
+        if (item.hSubMenu)
+            DestroyMenu(item.hSubMenu);
+    if (hMenu->pQMenu)
+        hMenu->pQMenu->setProperty(kHandleProperty, QVariant());
+    if (hMenu->pWrapper)
+        hMenu->pWrapper->m_hMenu = nullptr;
+    delete hMenu;
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU hMenu)
+{
+    return Valid(hMenu) != nullptr;
+}
+
+int GetMenuItemCount(HMENU hMenu)
+{
+    return Valid(hMenu) ? (int)hMenu->items.size() : -1;
+}
+
+UINT GetMenuItemID(HMENU hMenu, int nPos)
+{
+    if (!Valid(hMenu) || nPos < 0 || (size_t)nPos >= hMenu->items.size())
+        return (UINT)-1;
+    const MenuItem& item = hMenu->items[(size_t)nPos];
+    if (item.nFlags & MF_SEPARATOR)
+        return 0;
+    return (item.nFlags & MF_POPUP) ? (UINT)-1 : item.nID;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos)
+{
+    if (!Valid(hMenu) || nPos < 0 || (size_t)nPos >= hMenu->items.size())
+        return nullptr;
+    return hMenu->items[(size_t)nPos].hSubMenu;
+}
+
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags)
+{
+    MenuItem* item = FindItem(hMenu, uId, uFlags);
+    if (!item)
+        return (UINT)-1;
+    UINT state = item->nFlags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
+    if (item->hSubMenu)
+        state |= (UINT)item->hSubMenu->items.size() << 8;
+    return state;
+}
+
+int GetMenuString(HMENU hMenu, UINT uIDItem, LPTSTR lpString, int cchMax, UINT flags)
+{
+    MenuItem* item = FindItem(hMenu, uIDItem, flags);
+    if (!item)
+        return 0;
+    int n = item->strText.GetLength();
+    if (!lpString || cchMax <= 0)
+        return n;
+    n = n < cchMax - 1 ? n : cchMax - 1;
+    for (int i = 0; i < n; ++i)
+        lpString[i] = item->strText[i];
+    lpString[n] = 0;
+    return n;
+}
+
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable)
+{
+    MenuItem* item = FindItem(hMenu, uIDEnableItem, uEnable);
+    if (!item)
+        return (UINT)-1;
+    UINT old = item->nFlags & (MF_GRAYED | MF_DISABLED);
+    item->nFlags = (item->nFlags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
+    SyncAction(*item);
+    return old;
+}
+
+UINT CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck)
+{
+    MenuItem* item = FindItem(hMenu, uIDCheckItem, uCheck);
+    if (!item)
+        return (UINT)-1;
+    UINT old = item->nFlags & MF_CHECKED;
+    item->nFlags = (item->nFlags & ~MF_CHECKED) | (uCheck & MF_CHECKED);
+    SyncAction(*item);
+    return old;
+}
+
+BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewItem)
+{
+    MenuItem* item = FindItem(hMenu, uPosition, uFlags);
+    if (!item || (uFlags & MF_POPUP) || (item->nFlags & MF_POPUP))
+        return FALSE; // replacing popups is never needed
+    item->nFlags = uFlags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    item->nID = (UINT)uIDNewItem;
+    item->strText = (uFlags & MF_SEPARATOR) ? "" : lpNewItem;
+    if (item->pAction && item->pAction->isSeparator() == !(uFlags & MF_SEPARATOR)) {
+        // The kind of item changed: its menu is built again.
+        for (HMENU h : Live())
+            if (!h->items.empty() && item >= &h->items.front() && item <= &h->items.back()) {
+                Refill(h);
+                break;
+            }
+        return TRUE;
+    }
+    if (item->pAction)
+        item->pAction->setData(QVariant((uint)item->nID));
+    SyncAction(*item);
+    return TRUE;
+}
+
+QMenu* AfxCreateQMenu(HMENU hMenu, QWidget* pParent)
+{
+    QMenu* m = new QMenu(pParent);
+    if (!Valid(hMenu))
+        return m;
+    m->setProperty(kHandleProperty, QVariant((qulonglong)(uintptr_t)hMenu));
+    hMenu->pQMenu = m;
+    Fill(hMenu, m);
+    return m;
+}
+
+HMENU AfxGetQMenuHandle(const QMenu* pMenu)
+{
+    if (!pMenu)
+        return nullptr;
+    QVariant v = pMenu->property(kHandleProperty);
+    return v.isValid() ? Valid(reinterpret_cast<HMENU>((uintptr_t)v.toULongLong())) : nullptr;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*)
+{
+    if (!Valid(hMenu) || !IsWindow(hWnd))
+        return FALSE;
+    if (!(uFlags & TPM_NONOTIFY))
+        ::SendMessage(hWnd, WM_INITMENUPOPUP, (WPARAM)hMenu, MAKELPARAM(0, FALSE));
+    if (!Valid(hMenu) || !IsWindow(hWnd))
+        return FALSE;
+    UINT nID = 0;
+    try {
+        // A child of the owner's widget, so its status tips reach the owner's window.
+        QPointer<QMenu> menu = AfxCreateQMenu(hMenu, AfxGetWidget(hWnd));
+        QPoint pos(x, y);
+        if (uFlags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) {
+            int w = menu->sizeHint().width();
+            pos.rx() -= (uFlags & TPM_RIGHTALIGN) ? w : w / 2;
+        }
+        QAction* chosen = menu->exec(pos);
+        if (chosen && chosen->data().isValid())
+            nID = chosen->data().toUInt();
+        if (Valid(hMenu) && hMenu->pQMenu == menu)
+            hMenu->pQMenu = nullptr;
+        delete menu.data();
+    } catch (...) {
+        return FALSE;
+    }
+    if (uFlags & TPM_RETURNCMD)
+        return (BOOL)nID;
+    if (nID)
+        ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* lpPoint)
+{
+    if (!lpPoint)
+        return FALSE;
+    QPoint p = QCursor::pos();
+    lpPoint->x = p.x();
+    lpPoint->y = p.y();
+    return TRUE;
+}
+
+CMenu::~CMenu()
+{
+    if (!m_bTemporary)
+        DestroyMenu();
+}
+
+CMenu* CMenu::FromHandle(HMENU hMenu)
+{
+    if (!Valid(hMenu))
+        return nullptr;
+    if (!hMenu->pWrapper) {
+        hMenu->pWrapper.reset(new CMenu);
+        hMenu->pWrapper->m_bTemporary = true;
+        hMenu->pWrapper->m_hMenu = hMenu;
+    }
+    return hMenu->pWrapper.get();
+}
+
+BOOL CMenu::Attach(HMENU hMenu)
+{
+    if (m_hMenu || !Valid(hMenu))
+        return FALSE;
+    m_hMenu = hMenu;
+    return TRUE;
+}
+
+HMENU CMenu::Detach()
+{
+    HMENU h = m_hMenu;
+    m_hMenu = nullptr;
+    return h;
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    return LoadMenu(MAKEINTRESOURCE(nIDResource));
+}
+
+BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName)
+{
+    return Attach(::LoadMenu(AfxFindResourceHandle(lpszResourceName, RT_MENU), lpszResourceName));
+}
+
+BOOL CMenu::CreateMenu()
+{
+    return Attach(::CreateMenu());
+}
+
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    HMENU h = Detach();
+    // A temporary wrapper goes with its menu; nothing of it is used after.
+    return ::DestroyMenu(h);
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, uintptr_t nIDNewItem, LPCTSTR lpszNewItem)
+{
+    return ::AppendMenu(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
+}
+
+CMenu* CMenu::GetSubMenu(int nPos) const
+{
+    return FromHandle(::GetSubMenu(m_hMenu, nPos));
+}
+
+int CMenu::GetMenuItemCount() const
+{
+    return ::GetMenuItemCount(m_hMenu);
+}
+
+UINT CMenu::GetMenuItemID(int nPos) const
+{
+    return ::GetMenuItemID(m_hMenu, nPos);
+}
+
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
+{
+    return ::GetMenuState(m_hMenu, nID, nFlags);
+}
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
+{
+    int n = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
+    LPTSTR buf = rString.GetBuffer(n + 1);
+    n = ::GetMenuString(m_hMenu, nIDItem, buf, n + 1, nFlags);
+    rString.ReleaseBuffer(n);
+    return n;
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
+{
+    return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
+{
+    return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
+}
+
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, uintptr_t nIDNewItem, LPCTSTR lpszNewItem)
+{
+    return ::ModifyMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)
+{
+    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, lpRect);
+}

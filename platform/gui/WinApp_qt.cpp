@@ -1,0 +1,157 @@
+// CWinApp's window-program half: document templates, the command line, the
+// Qt application and its message loop.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <memory>
+
+#include "DocTemplate.h"
+#include "ModalUI_qt.h"
+
+namespace {
+bool g_bRunning = false;
+CQtModalUI* g_pQtModalUI = nullptr;
+} // namespace
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templateList.push_back(pTemplate);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < m_argc; ++i) {
+        const char* pszParam = m_argv[i];
+        if (!pszParam)
+            continue;
+        BOOL bFlag = pszParam[0] == '-' || pszParam[0] == '/';
+        rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i == m_argc - 1);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, (int)CN_COMMAND, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    default:
+        return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    return m_templateList.empty() ? nullptr : m_templateList.front()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (CDocTemplate* pTemplate : m_templateList)
+        pTemplate->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templateList.empty())
+        m_templateList.front()->OpenDocumentFile(nullptr);
+}
+
+// There is no file to choose: Open initialises the document as New does.
+void CWinApp::OnFileOpen()
+{
+    OnFileNew();
+}
+
+int CWinApp::Run()
+{
+    if (m_pMainWnd && QCoreApplication::instance()) {
+        g_bRunning = true;
+        bool inIdle = false;
+        QMetaObject::Connection idle;
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this, &inIdle]() {
+                if (inIdle)
+                    return;
+                inIdle = true;
+                OnIdle(0);
+                inIdle = false;
+            });
+        OnIdle(0);
+        QCoreApplication::exec();
+        QObject::disconnect(idle);
+        g_bRunning = false;
+    }
+    return ExitInstance();
+}
+
+void AfxPostQuitMessage(int nExitCode)
+{
+    // Outside Run (tests drive the windows themselves) there is no loop to end.
+    if (g_bRunning)
+        QCoreApplication::exit(nExitCode);
+}
+
+BOOL AfxWinInit(int argc, char** argv)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    pApp->m_argc = argc;
+    pApp->m_argv = argv;
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (dynamic_cast<CConsoleModalUI*>(AfxGetModalUI())) {
+        g_pQtModalUI = new CQtModalUI;
+        AfxSetModalUI(g_pQtModalUI);
+    }
+    return TRUE;
+}
+
+void AfxWinTerm()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp) {
+        pApp->CloseAllDocuments(TRUE);
+        for (CDocTemplate* pTemplate : pApp->m_templateList)
+            delete pTemplate;
+        pApp->m_templateList.clear();
+        if (pApp->m_pMainWnd)
+            pApp->m_pMainWnd->DestroyWindow();
+        pApp->m_pMainWnd = nullptr;
+        pApp->m_nCmdShow = SW_SHOWNORMAL;
+    }
+    if (g_pQtModalUI && AfxGetModalUI() == g_pQtModalUI)
+        AfxSetModalUI(nullptr);
+    delete g_pQtModalUI;
+    g_pQtModalUI = nullptr;
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    static int s_argc;
+    s_argc = argc;
+    int nReturnCode = -1;
+    try {
+        std::unique_ptr<QApplication> app;
+        if (!QCoreApplication::instance())
+            app.reset(new QApplication(s_argc, argv));
+        CWinApp* pApp = AfxGetApp();
+        if (!pApp || !AfxWinInit(s_argc, argv))
+            return -1;
+        if (!pApp->InitInstance()) {
+            if (pApp->m_pMainWnd)
+                pApp->m_pMainWnd->DestroyWindow();
+            nReturnCode = pApp->ExitInstance();
+        } else {
+            nReturnCode = pApp->Run();
+        }
+        AfxWinTerm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } catch (...) {
+        nReturnCode = -1;
+    }
+    return nReturnCode;
+}

@@ -1,0 +1,78 @@
+#include "Menus.h"
+
+#include "Menu.h"
+#include "resource.h"
+
+namespace {
+// Each popup's items are indented under it, as in a resource script.
+// clang-format off
+#define SEPARATOR {MF_SEPARATOR, 0, nullptr}
+
+const AFX_MENU_ITEM g_mainMenu[] = {
+    {MF_POPUP, 0, "&File"},
+        {MF_END, ID_APP_EXIT, "E&xit"},
+    {MF_POPUP, 0, "&Edit"},
+        {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+        SEPARATOR,
+        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+        {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {MF_POPUP, 0, "&View"},
+        {0, ID_VIEW_TOOLBAR, "&Toolbar"},
+        {MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"},
+    {MF_POPUP, 0, "Options"},
+        {0, ID_PROPERTIES, "&Properties..."},
+        SEPARATOR,
+        {MF_END, ID_UPDATE, "&Update"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+        {MF_END, ID_APP_ABOUT, "&About Mosaiker..."},
+};
+
+const AFX_MENU_ITEM g_scriptsMenu[] = {
+    {MF_POPUP | MF_END, 0, "ShortCut"},
+        {0, ID_SCRIPT_ADD, "&Add..."},
+        SEPARATOR,
+        {0, ID_SCRIPT_REPLACE, "&Replace..."},
+        {0, ID_SCRIPT_DELETE, "&Delete"},
+        SEPARATOR,
+        {MF_END, ID_SCRIPT_UPDATE_ALL, "&Update all"},
+};
+
+const AFX_MENU_ITEM g_viewMenu[] = {
+    {MF_POPUP | MF_END, 0, "Shortcut"},
+        {0, ID_PROPERTIES, "&Properties..."},
+        {0, ID_UPDATE, "&Update"},
+        SEPARATOR,
+        {MF_END, ID_APP_EXIT, "&Exit"},
+};
+
+// clang-format on
+
+#define ITEMS(a) a, (int)(sizeof(a) / sizeof(a[0]))
+
+const AFX_MENU_RESOURCE g_menus[] = {
+    {IDR_MAINFRAME, ITEMS(g_mainMenu)},
+    {IDR_SCRIPTS_MENU, ITEMS(g_scriptsMenu)},
+    {IDR_VIEW_MENU, ITEMS(g_viewMenu)},
+};
+
+const ACCEL g_mainAccelerators[] = {
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},       {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+    {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+};
+
+const AFX_ACCEL_RESOURCE g_accelerators[] = {
+    {IDR_MAINFRAME, ITEMS(g_mainAccelerators)},
+};
+} // namespace
+
+void ResRegisterMenus()
+{
+    AfxRegisterMenus(ITEMS(g_menus));
+    AfxRegisterAccelerators(ITEMS(g_accelerators));
+}

@@ -1,0 +1,318 @@
+// The main frame: Update with its progress bar in the status bar's place,
+// the bars and their commands, the Edit commands nobody handles, and the
+// view's context menu.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AppTest.h"
+#include "Progress.h"
+#include "resource.h"
+
+namespace {
+
+// What the progress bar showed each time it was painted.
+class ProgressPaints : public QObject {
+public:
+    ProgressPaints() { qApp->installEventFilter(this); }
+    ~ProgressPaints() override { qApp->removeEventFilter(this); }
+    struct State {
+        int max, value;
+        bool operator==(const State& o) const { return max == o.max && value == o.value; }
+        friend void PrintTo(const State& s, std::ostream* os)
+        {
+            *os << "(" << s.max << ", " << s.value << ")";
+        }
+    };
+    std::vector<State> states; // consecutive repeats folded
+    int viewPaints = 0;
+    QWidget* view = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            if (auto* bar = qobject_cast<QProgressBar*>(o)) {
+                State s{bar->maximum(), bar->value()};
+                if (states.empty() || !(states.back() == s))
+                    states.push_back(s);
+            }
+            if (view && o == view)
+                ++viewPaints;
+        }
+        return false;
+    }
+};
+
+std::string Block(const std::string& body)
+{
+    return "<script>\n" + body + "</script>\n";
+}
+// A rewritten page has the line ends of text mode.
+std::string Crlf(std::string s)
+{
+    for (size_t i = s.find('\n'); i != std::string::npos; i = s.find('\n', i + 2))
+        s.replace(i, 1, "\r\n");
+    return s;
+}
+
+class MainFrameTest : public AppTest {
+protected:
+    void StartWithSite()
+    {
+        ASSERT_TRUE(Start());
+        Doc()->m_data.m_strFolder = site.path().c_str();
+        Doc()->m_data.m_strExtensions = "html";
+    }
+    // n pages, each holding a block of the script; one page of another kind.
+    void MakePages(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            WriteFileBytes(site / ("p" + std::to_string(i) + ".html"),
+                           "<p>\n" + Block("old();\n") + "</p>\n");
+        WriteFileBytes(site / "notes.txt", Block("old();\n"));
+    }
+    QList<QProgressBar*> ProgressBars() const { return FrameWidget()->findChildren<QProgressBar*>(); }
+    // The menu bar's popups, left to right.
+    QList<QMenu*> MenuBarMenus() const
+    {
+        QList<QMenu*> menus;
+        for (QAction* a : FrameWidget()->findChild<QMenuBar*>()->actions())
+            if (a->menu())
+                menus << a->menu();
+        return menus;
+    }
+};
+
+TEST_F(MainFrameTest, UpdateWithoutScriptsShowsRangeTenAndPutsTheStatusBarBack)
+{
+    StartWithSite();
+    MakePages(2);
+    Doc()->AddSource("/earlier/", "earlier.html"); // the previous report
+    ProgressPaints paints;
+    paints.view = AfxGetPaintWidget(View());
+    Command(ID_UPDATE);
+    EXPECT_EQ(paints.states, (std::vector<ProgressPaints::State>{{10, 0}}));
+    EXPECT_TRUE(ui.calls.empty()) << "the frame reports nothing";
+    EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+    Pump();
+    EXPECT_TRUE(ProgressBars().isEmpty());
+    EXPECT_GT(paints.viewPaints, 0);
+
+    // The view repaints with the report as it was.
+    TextOutRecorder recorder;
+    View()->UpdateWindow();
+    ASSERT_EQ(recorder.records.size(), 2u);
+    EXPECT_EQ(recorder.records[1].text, "earlier.html");
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("old();\n") + "</p>\n");
+}
+
+TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
+{
+    const int n = 3;
+    StartWithSite();
+    MakePages(n);
+    std::string script = site / "lib.js";
+    AddScript(script, Block("fresh();\n"));
+    ProgressPaints paints;
+    Command(ID_UPDATE);
+
+    std::vector<ProgressPaints::State> expected{{10, 0}};
+    for (int i = 0; i <= n; ++i)
+        expected.push_back({n, i});
+    EXPECT_EQ(paints.states, expected);
+    EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(ReadFileBytes(site / "p1.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
+
+    Pump();
+    EXPECT_TRUE(ProgressBars().isEmpty());
+    TextOutRecorder recorder;
+    View()->UpdateWindow();
+    // The folder, then each page with the script inserted into it.
+    ASSERT_EQ(recorder.records.size(), 1u + 2u * n);
+    EXPECT_EQ(recorder.records[0].text, site.path());
+    EXPECT_EQ(recorder.records[1].text, "p0.html");
+    EXPECT_EQ(recorder.records[2].text, script);
+}
+
+TEST_F(MainFrameTest, ProgressMessagesWithoutABarChangeNothing)
+{
+    ASSERT_TRUE(Start());
+    for (UINT message : {(UINT)WM_PROGRESS_STEP, (UINT)WM_PROGRESS_END})
+        EXPECT_EQ(Frame()->SendMessage(message, 0, 0), 0);
+    EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+
+    // A new start while the bar is shown resets it to the new range.
+    Frame()->ShowProgress(10, 1);
+    Frame()->StepProgress();
+    Frame()->SendMessage(WM_PROGRESS_START, 4, 0);
+    HWND hProgress = ::GetDlgItem(Frame()->m_wndProgressBar.m_hWnd, IDC_PROGRESS);
+    PBRANGE range{-1, -1};
+    ::SendMessage(hProgress, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 4);
+    EXPECT_EQ(::SendMessage(hProgress, PBM_GETPOS), 0);
+    EXPECT_FALSE(Frame()->m_wndStatusBar.IsVisible());
+    Frame()->SendMessage(WM_PROGRESS_END, 0, 0);
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+}
+
+TEST_F(MainFrameTest, ProgressBarTakesTheStatusBarsPlaceAcrossTheFrame)
+{
+    ASSERT_TRUE(Start());
+    QWidget* status = AfxGetWidget(&Frame()->m_wndStatusBar);
+    QRect statusRect = status->geometry();
+    Frame()->ShowProgress(10, 1);
+    QWidget* bar = AfxGetWidget(&Frame()->m_wndProgressBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_EQ(bar->geometry().bottom(), statusRect.bottom());
+    EXPECT_EQ(bar->geometry().width(), statusRect.width());
+    EXPECT_EQ(bar->height(), Frame()->m_wndProgressBar.m_sizeDefault.cy);
+    // The view ends where the bar starts.
+    EXPECT_EQ(AfxGetWidget(View())->geometry().bottom() + 1, bar->geometry().top());
+    Frame()->HideProgress();
+    EXPECT_EQ(status->geometry(), statusRect);
+}
+
+TEST_F(MainFrameTest, StatusBarHiddenBeforeUpdateIsVisibleAfter)
+{
+    StartWithSite();
+    Command(ID_VIEW_STATUS_BAR);
+    ASSERT_FALSE(Frame()->m_wndStatusBar.IsVisible());
+    Command(ID_UPDATE);
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+}
+
+// The View menu shows and hides the bar of its id and checks the item.
+TEST_F(MainFrameTest, ViewMenuTogglesTheBarsAndChecksTheItems)
+{
+    ASSERT_TRUE(Start());
+    QMenu* viewMenu = MenuBarMenus().at(2);
+    ASSERT_EQ(viewMenu->title(), "&View");
+    struct {
+        UINT nID;
+        CControlBar* pBar;
+    } bars[] = {{ID_VIEW_TOOLBAR, &Frame()->m_wndToolBar}, {ID_VIEW_STATUS_BAR, &Frame()->m_wndStatusBar}};
+    for (auto& b : bars) {
+        SCOPED_TRACE(b.nID);
+        QAction* item = viewMenu->actions().at(b.nID == ID_VIEW_TOOLBAR ? 0 : 1);
+        viewMenu->popup(QPoint(0, 0));
+        EXPECT_TRUE(item->isChecked());
+        item->trigger();
+        EXPECT_FALSE(b.pBar->IsVisible());
+        viewMenu->popup(QPoint(0, 0));
+        EXPECT_FALSE(item->isChecked());
+        viewMenu->hide();
+        Command(b.nID);
+        EXPECT_TRUE(b.pBar->IsVisible());
+    }
+}
+
+TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
+{
+    ASSERT_TRUE(Start());
+    QList<QMenu*> menus = MenuBarMenus();
+    QMenu* editMenu = menus.at(1);
+    ASSERT_EQ(editMenu->title(), "&Edit");
+    editMenu->popup(QPoint(0, 0));
+    for (QAction* a : editMenu->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    editMenu->hide();
+    QMenu* optionsMenu = menus.at(3);
+    optionsMenu->popup(QPoint(0, 0));
+    for (QAction* a : optionsMenu->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+    optionsMenu->hide();
+
+    theApp.OnIdle(0);
+    struct {
+        UINT nID;
+        bool enabled;
+        const char* tip;
+        const char* prompt;
+    } buttons[] = {
+        {ID_EDIT_CUT, false, "Cut", "Cut the selection and put it on the Clipboard"},
+        {ID_EDIT_COPY, false, "Copy", "Copy the selection and put it on the Clipboard"},
+        {ID_EDIT_PASTE, false, "Paste", "Insert Clipboard contents"},
+        {ID_PROPERTIES, true, "Properties", "Edit properties"},
+        {ID_UPDATE, true, "Update", "Update all files"},
+        {ID_APP_ABOUT, true, "About", "Display program information, version number and copyright"},
+    };
+    CToolBar& toolbar = Frame()->m_wndToolBar;
+    EXPECT_EQ(toolbar.GetCount(), 8);
+    for (auto& b : buttons) {
+        SCOPED_TRACE(b.tip);
+        QAction* a = toolbar.GetButtonAction(toolbar.CommandToIndex(b.nID));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->isEnabled(), b.enabled);
+        EXPECT_EQ(a->toolTip().toStdString(), b.tip);
+        EXPECT_EQ(a->statusTip().toStdString(), b.prompt);
+    }
+
+    // Their keys do nothing: Cut sends no command that anyone sees.
+    Doc()->AddSource("/f/", "a.html");
+    for (UINT nID : {(UINT)ID_EDIT_CUT, (UINT)ID_EDIT_COPY, (UINT)ID_EDIT_PASTE, (UINT)ID_EDIT_UNDO})
+        Frame()->OnAccelerator(nID);
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 1);
+}
+
+TEST_F(MainFrameTest, StatusBarHasTheMessagePaneAndThreeIndicators)
+{
+    ASSERT_TRUE(Start());
+    CStatusBar& bar = Frame()->m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 4);
+    const UINT ids[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    const char* texts[] = {"Ready", "CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bar.GetItemID(i), ids[i]);
+        EXPECT_EQ(bar.GetPaneText(i), texts[i]);
+    }
+    // A prompt in the message pane while the pointer is over a button.
+    Frame()->SetMessageText(ID_UPDATE);
+    EXPECT_EQ(bar.GetPaneText(0), "Update all files");
+    Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(bar.GetPaneText(0), "Ready");
+}
+
+TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
+{
+    StartWithSite();
+    MakePages(2);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    std::vector<std::string> items;
+    QTimer::singleShot(0, [&items]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        for (QAction* a : menu->actions())
+            if (a->text() == "&Update")
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QWidget* viewport = AfxGetPaintWidget(View());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "&Update", "-", "&Exit"}));
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
+    EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+}
+
+} // namespace

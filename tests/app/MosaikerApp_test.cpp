@@ -1,0 +1,184 @@
+// Start-up, title and caption, the settings' way in and out of the profile,
+// New / Open / Save, and the maximized state kept for the next start.
+#include <QAction>
+#include <QTimer>
+#include <QWidget>
+
+#include "AppTest.h"
+#include "resource.h"
+
+namespace {
+
+TEST_F(AppTest, EmptyProfileStartsWithDefaultsAndAnEmptyTitle)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Doc(), nullptr);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_STREQ(theApp.m_pszAppName, "Mosaiker");
+    EXPECT_EQ(Doc()->m_data.m_strExtensions, "html,htm,asp");
+    EXPECT_EQ(Doc()->m_data.m_strFolder, "");
+    EXPECT_EQ(Doc()->m_data.m_bIncludeSubfolders, 1);
+    EXPECT_EQ(Doc()->m_data.m_scripts.GetSize(), 0);
+    EXPECT_TRUE(Doc()->m_bSettingsChanged);
+    EXPECT_EQ(Doc()->GetTitle(), "");
+    EXPECT_EQ(Caption(), " - Mosaiker");
+    EXPECT_TRUE(FrameWidget()->isVisible());
+    EXPECT_FALSE(FrameWidget()->isMaximized());
+    // The view measured its font at its initial update.
+    EXPECT_GT(View()->m_nLineHeight, 0);
+    EXPECT_GT(View()->m_nCharWidth, 0);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Ready");
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(AppTest, StoredFolderBecomesTitleAndCaption)
+{
+    std::string folder = site.path();
+    StoreString("Folders", "Source", folder.c_str());
+    StoreString("Folders", "Data", "htm");
+    StoreInt("Folders", "IncludeSubfolders", 0);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Doc()->m_data.m_strFolder, folder.c_str());
+    EXPECT_EQ(Doc()->m_data.m_strExtensions, "htm");
+    EXPECT_EQ(Doc()->m_data.m_bIncludeSubfolders, 0);
+    EXPECT_EQ(Doc()->GetTitle(), folder.c_str());
+    EXPECT_EQ(Caption(), folder + " - Mosaiker");
+}
+
+TEST_F(AppTest, SettingsAndMaximizedAreWrittenAtExitEvenWhenNothingChanged)
+{
+    ASSERT_TRUE(Start());
+    Close();
+    EXPECT_EQ(StoredString("Folders", "Data"), "html,htm,asp");
+    EXPECT_EQ(StoredInt("Folders", "Count"), 0);
+    EXPECT_EQ(StoredInt("Folders", "IncludeSubfolders"), 1);
+    EXPECT_EQ(StoredInt("Settings", "Maximized"), 0);
+}
+
+TEST_F(AppTest, SettingsAppliedInMemoryAreSavedWhenTheDocumentGoes)
+{
+    ASSERT_TRUE(Start());
+    Doc()->m_data.m_strFolder = "/sites/new/";
+    Doc()->SettingsChanged(1);
+    EXPECT_EQ(Caption(), "/sites/new/ - Mosaiker");
+    EXPECT_EQ(StoredString("Folders", "Source"), ""); // not before the exit
+    Close();
+    EXPECT_EQ(StoredString("Folders", "Source"), "/sites/new/");
+}
+
+// How the window was left decides how the next start shows it.
+struct WindowStateCase {
+    const char* name;
+    void (*leave)(QWidget*);
+    int stored;
+};
+
+const WindowStateCase kWindowStates[] = {
+    {"normal", [](QWidget* w) { w->showNormal(); }, 0},
+    {"maximized", [](QWidget* w) { w->showMaximized(); }, 1},
+    {"minimized after maximized",
+     [](QWidget* w) {
+         w->showMaximized();
+         w->showMinimized();
+     },
+     0},
+};
+
+TEST_F(AppTest, CloseStoresWhetherTheWindowWasMaximized)
+{
+    for (const WindowStateCase& c : kWindowStates) {
+        SCOPED_TRACE(c.name);
+        StoreInt("Settings", "Maximized", 1 - c.stored);
+        ASSERT_TRUE(Start());
+        c.leave(FrameWidget());
+        Pump();
+        Close();
+        EXPECT_EQ(StoredInt("Settings", "Maximized"), c.stored);
+    }
+}
+
+TEST_F(AppTest, StoredMaximizedOpensTheWindowMaximized)
+{
+    StoreInt("Settings", "Maximized", 1);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(FrameWidget()->isMaximized());
+}
+
+// Ctrl+N, Ctrl+O and a file name on the command line all reload the settings
+// from the profile and keep them marked for saving; the report stays.
+TEST_F(AppTest, NewAndOpenReinitialiseTheDocumentFromTheProfile)
+{
+    StoreString("Folders", "Source", "/stored/");
+    ASSERT_TRUE(Start());
+    CMosaikerDoc* pDoc = Doc();
+    pDoc->AddSource("/stored/", "kept.html");
+    for (UINT nID : {(UINT)ID_FILE_NEW, (UINT)ID_FILE_OPEN}) {
+        SCOPED_TRACE(nID);
+        pDoc->m_data.m_strFolder = "/applied/";
+        pDoc->m_bSettingsChanged = FALSE;
+        Frame()->OnAccelerator(nID);
+        EXPECT_EQ(Doc(), pDoc) << "the document is re-initialised in place";
+        EXPECT_EQ(pDoc->m_data.m_strFolder, "/stored/");
+        EXPECT_TRUE(pDoc->m_bSettingsChanged);
+        EXPECT_EQ(Caption(), "/stored/ - Mosaiker");
+        EXPECT_EQ(pDoc->m_sources.GetSize(), 1);
+    }
+}
+
+TEST_F(AppTest, FileNameOnTheCommandLineStartsAsNewDoes)
+{
+    StoreString("Folders", "Source", "/stored/");
+    std::string page = site / "page.html";
+    WriteFileBytes(page, "<p>untouched</p>\n");
+    ASSERT_TRUE(Start({page}));
+    EXPECT_EQ(Doc()->m_data.m_strFolder, "/stored/");
+    EXPECT_TRUE(Doc()->m_bSettingsChanged);
+    EXPECT_EQ(Caption(), "/stored/ - Mosaiker");
+    EXPECT_EQ(ReadFileBytes(page), "<p>untouched</p>\n");
+}
+
+TEST_F(AppTest, SaveWritesTheSettingsAtOnce)
+{
+    ASSERT_TRUE(Start());
+    Doc()->m_data.m_strFolder = "/saved/";
+    Frame()->OnAccelerator(ID_FILE_SAVE);
+    EXPECT_EQ(StoredString("Folders", "Source"), "/saved/");
+    EXPECT_TRUE(Doc()->m_bSettingsChanged);
+}
+
+TEST_F(AppTest, ExitCommandClosesTheMainWindow)
+{
+    ASSERT_TRUE(Start());
+    QWidget* w = FrameWidget();
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    Close();
+    EXPECT_EQ(StoredString("Folders", "Data"), "html,htm,asp");
+}
+
+// The whole start: InitInstance, the message loop with its idle updates,
+// and the exit once the main window closes.
+TEST_F(AppTest, MessageLoopRunsUntilTheMainWindowCloses)
+{
+    StoreString("Folders", "Source", "/looped/");
+    bool cutEnabled = true;
+    std::string caption;
+    QTimer::singleShot(0, [&]() {
+        ASSERT_NE(Frame(), nullptr);
+        caption = Caption();
+        CToolBar& toolbar = Frame()->m_wndToolBar;
+        cutEnabled = toolbar.GetButtonAction(toolbar.CommandToIndex(ID_EDIT_CUT))->isEnabled();
+        FrameWidget()->close();
+    });
+    char name[] = "mosaiker";
+    char* args[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, args), 0);
+    EXPECT_EQ(caption, "/looped/ - Mosaiker");
+    EXPECT_FALSE(cutEnabled) << "the idle update ran before the first event";
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(StoredInt("Settings", "Maximized"), 0);
+    EXPECT_EQ(StoredString("Folders", "Source"), "/looped/");
+}
+
+} // namespace
