@@ -13,7 +13,7 @@ typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 struct CBlock {
     crt_fpos_t m_posBegin = 0; // just after the line that holds the begin mark
     crt_fpos_t m_posEnd = 0;   // just after the line that holds the end mark
-    CString m_strScript;     // full path of the script that replaces the block
+    CString m_strScript;       // full path of the script that replaces the block
     // Where the script's text runs, from its begin-mark line through its
     // end-mark line; m_bScriptOk is FALSE when the script cannot give it.
     crt_fpos_t m_posScriptBegin = 0;
@@ -103,5 +103,4 @@ private:
 
     CPageSink* m_pPreview = nullptr;
     CPageObserver* m_pObserver = nullptr;
-    const CBlock* m_pCopyBlock = nullptr;
 };

@@ -1,8 +1,9 @@
 // Everything of the core platform layer, as the system's code includes it.
 #pragma once
 
-#include "Collections.h"
+#include "AfxRes.h"
 #include "CmdTarget.h"
+#include "Collections.h"
 #include "Document.h"
 #include "Error.h"
 #include "FileFind.h"
@@ -11,7 +12,7 @@
 #include "ModalUI.h"
 #include "Object.h"
 #include "String.h"
+#include "TextStream.h"
 #include "Types.h"
 #include "WinApp.h"
 #include "Wnd.h"
-#include "TextStream.h"

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "AfxRes.h"
 #include "CmdTarget.h"
 #include "Collections.h"
 #include "String.h"
@@ -13,14 +14,6 @@ class CWnd;
 class CDocument;
 class CDocTemplate;
 class CCommandLineInfo;
-
-#ifndef ID_APP_EXIT
-#define ID_APP_EXIT 0xE141
-#endif
-// Sent to the main window while the program is idle: bars update their commands.
-#ifndef WM_IDLEUPDATECMDUI
-#define WM_IDLEUPDATECMDUI 0x0363
-#endif
 
 class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
@@ -77,8 +70,8 @@ public:
     void OnFileNew();
     void OnFileOpen();
 
-    int m_nCmdShow = 1;  // SW_SHOWNORMAL; -1 once the first frame has used it
-    int m_argc = 0;      // the command line left after the toolkit took its options
+    int m_nCmdShow = 1; // SW_SHOWNORMAL; -1 once the first frame has used it
+    int m_argc = 0;     // the command line left after the toolkit took its options
     char** m_argv = nullptr;
     std::vector<CDocTemplate*> m_templateList; // owned; deleted when the window layer ends
     CStringArray m_recentFileList;
@@ -104,5 +97,3 @@ struct AFX_STRING_ENTRY {
 void AfxSetStringTable(const AFX_STRING_ENTRY* pEntries, int nCount);
 CString AfxLoadString(UINT nID);
 BOOL AfxHasString(UINT nID);
-
-#define AFX_IDS_APP_TITLE 0xE000

@@ -43,29 +43,6 @@ class QLabel;
 
 #define TBSTYLE_FLAT 0x0800
 
-#define AFX_IDW_DOCKBAR_TOP 0xE81B
-#define AFX_IDW_DOCKBAR_LEFT 0xE81C
-#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
-#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
-
-// The same ids as the resource header's, written identically.
-#ifndef ID_SEPARATOR
-#define ID_SEPARATOR 0
-#endif
-#ifndef AFX_IDW_TOOLBAR
-#define AFX_IDW_TOOLBAR 0xE800
-#define AFX_IDW_STATUS_BAR 0xE801
-#endif
-#ifndef ID_VIEW_TOOLBAR
-#define ID_VIEW_TOOLBAR 0xE800
-#define ID_VIEW_STATUS_BAR 0xE801
-#endif
-#ifndef ID_INDICATOR_CAPS
-#define ID_INDICATOR_CAPS 0xE701
-#define ID_INDICATOR_NUM 0xE702
-#define ID_INDICATOR_SCRL 0xE703
-#endif
-
 // Status bar pane styles.
 #define SBPS_NORMAL 0x0000
 #define SBPS_NOBORDERS 0x0100

@@ -11,7 +11,6 @@
 #include "QtWnd.h"
 
 // Window styles.
-#ifndef WS_CHILD
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
@@ -24,26 +23,18 @@
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
-#endif
-#ifndef WS_EX_TRANSPARENT
 #define WS_EX_TRANSPARENT 0x00000020L
-#endif
 // Dialog styles.
-#ifndef DS_MODALFRAME
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
-#endif
 
 // Messages every control answers.
-#ifndef WM_SETFONT
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
-#endif
 
 // Asked by a control before it paints: wParam the device context (a CDC*),
 // lParam the control's handle; the result a brush (HBRUSH) or null for the
 // default colours. ON_WM_CTLCOLOR handles all of them.
-#ifndef WM_CTLCOLORSTATIC
 #define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
@@ -51,8 +42,6 @@
 #define WM_CTLCOLORDLG 0x0136
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
-#endif
-#ifndef CTLCOLOR_STATIC
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
 #define CTLCOLOR_LISTBOX 2
@@ -60,7 +49,6 @@
 #define CTLCOLOR_DLG 4
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
-#endif
 
 // Static control styles and notifications.
 #define SS_LEFT 0x00000000L

@@ -26,13 +26,9 @@ struct TEXTMETRIC {
 };
 typedef TEXTMETRIC* LPTEXTMETRIC;
 
-#ifndef TRANSPARENT
 #define TRANSPARENT 1
 #define OPAQUE 2
-#endif
-#ifndef MM_TEXT
 #define MM_TEXT 1
-#endif
 
 // Tests record what TextOut drew: the logical point and the bytes.
 struct AFX_TEXTOUT_RECORD {

@@ -5,40 +5,12 @@
 #pragma once
 
 #include "DialogTemplate.h"
+#include "MsgMap.h"
 
 class CDC;
 class QWidget;
 
 #define WM_INITDIALOG 0x0110
-
-#ifndef ON_WM_DESTROY
-#define ON_WM_DESTROY()                                                                                      \
-    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                     \
-         AFX_MSG_THIS(p)->OnDestroy();                                                                       \
-         return 0;                                                                                           \
-     }},
-#endif
-
-// The colour query of every kind of control goes to one handler; wParam is
-// the CDC* that the control paints with.
-#define AFX_CTLCOLOR_ENTRY(message, type)                                                                    \
-    {(UINT)(message), 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                            \
-         return reinterpret_cast<LRESULT>(AFX_MSG_THIS(p)->OnCtlColor(                                       \
-             reinterpret_cast<CDC*>(w), CWnd::FromHandle(reinterpret_cast<HWND>(l)), (type)));               \
-     }},
-#define ON_WM_CTLCOLOR()                                                                                     \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX, CTLCOLOR_MSGBOX)                                                   \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT, CTLCOLOR_EDIT)                                                       \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX, CTLCOLOR_LISTBOX)                                                 \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN, CTLCOLOR_BTN)                                                         \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG, CTLCOLOR_DLG)                                                         \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR, CTLCOLOR_SCROLLBAR)                                             \
-    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC, CTLCOLOR_STATIC)
-
-// A WM_COMMAND notification from a static control.
-#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
-#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
-#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 
 class CDataExchange {
 public:

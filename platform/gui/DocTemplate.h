@@ -4,11 +4,6 @@
 
 #include "Frame.h"
 
-#ifndef ID_FILE_NEW
-#define ID_FILE_NEW 0xE100
-#define ID_FILE_OPEN 0xE101
-#endif
-
 class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)
 public:

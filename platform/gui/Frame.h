@@ -11,6 +11,7 @@
 #include "CmdUI.h"
 #include "Controls.h"
 #include "Menu.h"
+#include "MsgMap.h"
 
 class CControlBar;
 class CDocTemplate;
@@ -18,7 +19,7 @@ class CFrameWnd;
 class CView;
 class QMainWindow;
 
-#ifndef WS_OVERLAPPEDWINDOW
+// Styles of a frame window.
 #define WS_MINIMIZE 0x20000000L
 #define WS_MAXIMIZE 0x01000000L
 #define WS_THICKFRAME 0x00040000L
@@ -28,48 +29,13 @@ class QMainWindow;
 #define WS_CLIPCHILDREN 0x02000000L
 #define WS_OVERLAPPEDWINDOW                                                                                  \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
-#endif
-#ifndef FWS_ADDTOTITLE
 #define FWS_ADDTOTITLE 0x00008000L  // the document's title goes into the caption
 #define FWS_PREFIXTITLE 0x00004000L // ... in front of the frame's title
-#endif
-#ifndef CW_USEDEFAULT
 #define CW_USEDEFAULT ((int)0x80000000)
-#endif
 
-// Window messages of the window layer.
-#ifndef WM_SIZE
-#define WM_SIZE 0x0005
-#endif
-#ifndef WM_PAINT
-#define WM_PAINT 0x000F
-#endif
-#ifndef WM_LBUTTONDOWN
-#define WM_LBUTTONDOWN 0x0201
-#define WM_RBUTTONDOWN 0x0204
-#define WM_RBUTTONUP 0x0205
-#endif
-#ifndef MK_LBUTTON
-#define MK_LBUTTON 0x0001
-#define MK_RBUTTON 0x0002
-#define MK_SHIFT 0x0004
-#define MK_CONTROL 0x0008
-#endif
-#ifndef WM_MENUSELECT
-#define WM_MENUSELECT 0x011F // wParam MAKEWPARAM(item, flags), lParam the menu; 0xFFFF, 0: closed
-#endif
-#ifndef WM_SETMESSAGESTRING
+// Messages of the frame and its views.
 #define WM_SETMESSAGESTRING 0x0362 // wParam a string id, or lParam the text
-#endif
-#ifndef WM_IDLEUPDATECMDUI
-#define WM_IDLEUPDATECMDUI 0x0363
-#endif
 #define WM_INITIALUPDATE 0x0364
-
-#define AFX_IDW_PANE_FIRST 0xE900
-#ifndef AFX_IDS_IDLEMESSAGE
-#define AFX_IDS_IDLEMESSAGE 0xE001
-#endif
 
 typedef struct tagCREATESTRUCT {
     LPVOID lpCreateParams; // the CCreateContext of a frame or view
@@ -102,65 +68,6 @@ struct CCreateContext {
     CView* m_pLastView = nullptr;
     CFrameWnd* m_pCurrentFrame = nullptr;
 };
-
-// Message-map entries of window messages, each calling its handler with the
-// class library's signature.
-#ifndef ON_WM_CREATE
-#define ON_WM_CREATE()                                                                                       \
-    {WM_CREATE, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                    \
-         return (LRESULT)AFX_MSG_THIS(p)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(l));                     \
-     }},
-#endif
-#ifndef ON_WM_CLOSE
-#define ON_WM_CLOSE()                                                                                        \
-    {WM_CLOSE, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                       \
-         AFX_MSG_THIS(p)->OnClose();                                                                         \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_DESTROY
-#define ON_WM_DESTROY()                                                                                      \
-    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                     \
-         AFX_MSG_THIS(p)->OnDestroy();                                                                       \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_PAINT
-#define ON_WM_PAINT()                                                                                        \
-    {WM_PAINT, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                       \
-         AFX_MSG_THIS(p)->OnPaint();                                                                         \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_SIZE
-#define ON_WM_SIZE()                                                                                         \
-    {WM_SIZE, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                                    \
-         AFX_MSG_THIS(p)->OnSize((UINT)w, (short)LOWORD(l), (short)HIWORD(l));                               \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_RBUTTONDOWN
-#define ON_WM_RBUTTONDOWN()                                                                                  \
-    {WM_RBUTTONDOWN, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                             \
-         AFX_MSG_THIS(p)->OnRButtonDown((UINT)w, CPoint(l));                                                 \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_INITMENUPOPUP
-#define ON_WM_INITMENUPOPUP()                                                                                \
-    {WM_INITMENUPOPUP, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                           \
-         AFX_MSG_THIS(p)->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), LOWORD(l),          \
-                                          HIWORD(l));                                                        \
-         return 0;                                                                                           \
-     }},
-#endif
-#ifndef ON_WM_MENUSELECT
-#define ON_WM_MENUSELECT()                                                                                   \
-    {WM_MENUSELECT, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                              \
-         AFX_MSG_THIS(p)->OnMenuSelect(LOWORD(w), HIWORD(w), reinterpret_cast<HMENU>(l));                    \
-         return 0;                                                                                           \
-     }},
-#endif
 
 // A window's face that goes with deleteLater: a window may be destroyed
 // from inside one of its own Qt event handlers (Exit chosen from its menu).
@@ -254,8 +161,8 @@ public:
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     BOOL OnBarCheck(UINT nID);
-    void OnViewToolBar() { OnBarCheck(0xE800); }
-    void OnViewStatusBar() { OnBarCheck(0xE801); }
+    void OnViewToolBar() { OnBarCheck(ID_VIEW_TOOLBAR); }
+    void OnViewStatusBar() { OnBarCheck(ID_VIEW_STATUS_BAR); }
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
 

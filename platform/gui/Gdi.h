@@ -16,15 +16,11 @@ typedef void* HGDIOBJ;
 
 #define LF_FACESIZE 32
 
-#ifndef FW_NORMAL
 #define FW_DONTCARE 0
 #define FW_NORMAL 400
 #define FW_BOLD 700
-#endif
-#ifndef DEFAULT_CHARSET
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
-#endif
 
 struct LOGFONT {
     LONG lfHeight; // < 0: character height in pixels; > 0: cell height

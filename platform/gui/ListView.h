@@ -58,12 +58,10 @@
 #define LVCFMT_JUSTIFYMASK 0x0003
 
 // Common notifications in WM_NOTIFY.
-#ifndef NM_RCLICK
 #define NM_FIRST 0U
 #define NM_CLICK (NM_FIRST - 2U)
 #define NM_DBLCLK (NM_FIRST - 3U)
 #define NM_RCLICK (NM_FIRST - 5U)
-#endif
 
 struct LVITEM {
     UINT mask;

@@ -15,14 +15,10 @@ typedef HMENU__* HMENU;
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
 
-#ifndef MAKEINTRESOURCE
 #define MAKEINTRESOURCE(i) ((LPCTSTR)(uintptr_t)(WORD)(i))
 #define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
-#endif
-#ifndef RT_MENU
 #define RT_MENU MAKEINTRESOURCE(4)
 #define RT_ACCELERATOR MAKEINTRESOURCE(9)
-#endif
 
 #define MF_STRING 0x0000
 #define MF_ENABLED 0x0000
@@ -47,9 +43,10 @@ typedef HINSTANCE__* HINSTANCE;
 
 // Sent to a menu's owner before a popup opens: wParam the popup's HMENU,
 // lParam MAKELPARAM(position of the popup, TRUE for the system menu).
-#ifndef WM_INITMENUPOPUP
 #define WM_INITMENUPOPUP 0x0117
-#endif
+// Sent to a menu's owner as the user moves through a menu: wParam
+// MAKEWPARAM(item, flags), lParam the menu; 0xFFFF, 0 when the menu closes.
+#define WM_MENUSELECT 0x011F
 
 // A menu resource is its items in template order: an MF_POPUP item is
 // followed by the items of its popup; MF_END marks the last item of a level.
@@ -74,7 +71,6 @@ const AFX_MENU_RESOURCE* AfxFindMenuResource(UINT nID);
 #define FSHIFT 0x04
 #define FCONTROL 0x08
 #define FALT 0x10
-#ifndef VK_BACK
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -86,7 +82,6 @@ const AFX_MENU_RESOURCE* AfxFindMenuResource(UINT nID);
 #define VK_CAPITAL 0x14
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
-#endif
 struct ACCEL {
     BYTE fVirt;
     WORD key;
