@@ -86,7 +86,7 @@ CPreviewSink::~CPreviewSink()
 void CPreviewSink::Reset()
 {
     Close();
-    m_bChanged = m_bReadOnly = m_bBegun = false;
+    m_bChanged = false;
 }
 
 void CPreviewSink::Close()
@@ -105,18 +105,7 @@ BOOL CPreviewSink::Begin(const char* path)
 {
     Close();
     m_bChanged = m_bDiffers = false;
-    m_bBegun = true;
     m_strPath = path;
-    // An update refuses a read-only page before writing anything, so it
-    // would not change.
-    char szTarget[MAX_PATH];
-    if (AfxResolveLink(path, szTarget, MAX_PATH)) {
-        DWORD dwAttr = GetFileAttributes(szTarget);
-        if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY)) {
-            m_bReadOnly = true;
-            return FALSE;
-        }
-    }
     // Opened as the engine opens it: without blocking, and only a regular
     // file, so nothing put in the page's place can hang the preview.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

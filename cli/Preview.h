@@ -55,8 +55,6 @@ public:
     void Reset();
 
     bool m_bChanged = false;  // the last page would change
-    bool m_bReadOnly = false; // the last page was refused as read-only
-    bool m_bBegun = false;
 
 private:
     void Close();

@@ -56,14 +56,6 @@ bool MakeEntry(CFileUpdater& reader, const std::string& strFile, CSctipt& entry,
     return true;
 }
 
-bool IsReadOnlyPage(const CString& strPath)
-{
-    char szTarget[MAX_PATH];
-    if (!AfxResolveLink(strPath, szTarget, MAX_PATH))
-        return false;
-    DWORD dwAttr = GetFileAttributes(szTarget);
-    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY);
-}
 } // namespace
 
 // Without a name of its own the application takes "Mosaiker" from the string
@@ -195,12 +187,6 @@ void CUpdateApp::OnFileDone()
         const CFileUpdater& updater = m_pDoc->m_data.m_fileUpdater;
         UpdateFailure failure = updater.m_failure;
         CString strPath = pSource->m_strFolder + pSource->m_strFileName;
-        // A preview writes nothing, so it finds a read-only page here, where
-        // an update would have refused it.
-        if (m_pSink && !m_pWatch->m_openers.empty() &&
-            (m_pSink->m_bReadOnly ||
-             (failure == UPDATE_FAIL_SCRIPT_MISSING && !m_pSink->m_bBegun && IsReadOnlyPage(strPath))))
-            failure = UPDATE_FAIL_READ_ONLY;
         if (failure != UPDATE_OK) {
             std::string strLine =
                 std::string(strPath) + ": " +

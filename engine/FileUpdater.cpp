@@ -282,11 +282,11 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     CString strTempBase = strTarget.Left(nDot + 1);
     if (TempPath(strTempBase, 0).GetLength() >= MAX_PATH)
         return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
-    if (!m_pPreview) {
-        DWORD dwAttr = GetFileAttributes(strTarget);
-        if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
-            return Fail(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED);
-    }
+    // Refused before anything is written; a preview refuses it too, as the
+    // update would.
+    DWORD dwAttr = GetFileAttributes(strTarget);
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
+        return Fail(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED);
 
     // A block whose script cannot give its text keeps its lines.
     int nReplaceable = 0;
