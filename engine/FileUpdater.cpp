@@ -1,16 +1,45 @@
 #include "FileUpdater.h"
 
 #include <cstring>
+#include <vector>
 
 #include "MosaikerDoc.h"
 
 namespace {
 const int kLineSize = 256;
 
-BOOL IsMarkFound(const char* line, size_t len, const CString& mark)
-{
-    return AfxFindInLine(line, len, mark, (size_t)mark.GetLength()) != nullptr;
-}
+// A mark as pass 1 looks for it in a piece.
+struct CMarkKey {
+    const char* p = nullptr;
+    size_t n = 0;
+    bool bLineEnd = false; // ends in "\n"
+
+    explicit CMarkKey(const CString& mark)
+        : p(mark), n((size_t)mark.GetLength()), bLineEnd(n > 0 && mark[(int)n - 1] == '\n')
+    {
+    }
+    bool FoundIn(const char* line, size_t len) const
+    {
+        // A piece holds at most one "\n", as its last byte, so a mark that
+        // ends in "\n" (as every mark read from a script does) can only be
+        // its tail.
+        if (bLineEnd)
+            return len >= n && line[len - 1] == '\n' && line[len - n] == p[0] &&
+                   std::memcmp(line + len - n, p, n) == 0;
+        return AfxFindInLine(line, len, p, n) != nullptr;
+    }
+};
+
+// An entry's two marks; an entry with an empty mark is never looked for,
+// since an empty mark would be found in every line.
+struct CEntryKeys {
+    CMarkKey begin, end;
+    bool bUsable;
+    explicit CEntryKeys(const CSctipt& entry)
+        : begin(entry.m_strBeginMark), end(entry.m_strEndMark), bUsable(begin.n > 0 && end.n > 0)
+    {
+    }
+};
 
 // Copies a mark line into a caller's buffer, cut to fit.
 void CopyMark(char* dest, unsigned size, const char* line)
@@ -111,86 +140,56 @@ BOOL CFileUpdater::WriteOut(const char* data, size_t len)
     return m_pOutFile && crt_fwrite(data, len, m_pOutFile) == len;
 }
 
-// Finds where the script's text runs: from its first line that starts with
-// "<" through the end of the line that holds its last such line.
-BOOL CFileUpdater::FindScriptText(CBlock& block)
+// The text that replaces a block: the script from its first line that starts
+// with "<" through the end of the line that holds its last such line, that
+// line ended by one line break. FALSE when the script cannot be read or has
+// no two such lines. A page reads each of its scripts once, when its blocks
+// are about to be written, so the text is the script as it is then.
+BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
 {
-    block.m_bScriptOk = FALSE;
-    if (!FileExists(block.m_strScript))
-        return FALSE;
-    m_pScriptFile = crt_fopen(block.m_strScript, "rt");
+    strText.Empty();
+    // Opening fails for a script that is missing or no regular file.
+    m_pScriptFile = crt_fopen(path, "rt");
     if (!m_pScriptFile)
         return FALSE;
+    std::string text;
+    size_t nEnd = 0; // length of the text through the end-mark line so far
     BOOL bBegin = FALSE, bEnd = FALSE, bInEndLine = FALSE;
-    crt_fpos_t posBefore = 0, posAfter = 0;
     size_t len = 0;
     while (crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len)) {
-        if (crt_fgetpos(m_pScriptFile, &posAfter) != 0)
-            break;
-        BOOL bEndsLine = len > 0 && m_szScriptLine[len - 1] == '\n';
-        if (len > 0 && m_szScriptLine[0] == '<') {
-            if (!bBegin) {
-                bBegin = TRUE;
-                block.m_posScriptBegin = posBefore;
-            } else {
-                bEnd = TRUE;
-                bInEndLine = TRUE;
-            }
+        BOOL bMark = len > 0 && m_szScriptLine[0] == '<';
+        if (bMark && bBegin) {
+            bEnd = TRUE;
+            bInEndLine = TRUE;
         }
+        bBegin = bBegin || bMark;
+        if (bBegin)
+            text.append(m_szScriptLine, len);
         if (bInEndLine) {
-            block.m_posScriptEnd = posAfter;
-            block.m_bScriptNeedsBreak = !bEndsLine;
-            if (bEndsLine)
-                bInEndLine = FALSE;
+            nEnd = text.size();
+            bInEndLine = !(len > 0 && m_szScriptLine[len - 1] == '\n');
         }
-        posBefore = posAfter;
     }
+    BOOL bReadError = crt_ferror(m_pScriptFile);
     crt_fclose(m_pScriptFile);
     m_pScriptFile = nullptr;
-    block.m_bScriptOk = bBegin && bEnd;
-    return block.m_bScriptOk;
-}
-
-// Writes the script's text as FindScriptText found it, its last line ended
-// by one line break. A script that changed in between fails the rewrite.
-int CFileUpdater::CopyScript(const CBlock& block)
-{
-    if (!m_pOutFile && !m_pPreview)
-        return 0;
-    m_pScriptFile = crt_fopen(block.m_strScript, "rt");
-    if (!m_pScriptFile)
-        return 0;
-    crt_fpos_t posBefore = 0, posAfter = 0;
-    size_t len = 0;
-    BOOL bOk = TRUE, bDone = FALSE;
-    while (bOk && !bDone && crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len)) {
-        if (crt_fgetpos(m_pScriptFile, &posAfter) != 0) {
-            bOk = FALSE;
-            break;
-        }
-        if (posBefore >= block.m_posScriptBegin)
-            bOk = WriteOut(m_szScriptLine, len);
-        bDone = posAfter >= block.m_posScriptEnd;
-        posBefore = posAfter;
-    }
-    crt_fclose(m_pScriptFile);
-    m_pScriptFile = nullptr;
-    if (!bOk || posAfter != block.m_posScriptEnd)
-        return 0;
-    if (block.m_bScriptNeedsBreak && !WriteOut("\n", 1))
-        return 0;
-    return 1;
+    if (bReadError || !bEnd)
+        return FALSE;
+    text.resize(nEnd);
+    if (text.back() != '\n')
+        text += '\n';
+    strText = CString(text);
+    return TRUE;
 }
 
 int CFileUpdater::CopyScript(const char* path)
 {
     if (!m_pOutFile && !m_pPreview)
         return 0;
-    CBlock block;
-    block.m_strScript = path;
-    if (!FindScriptText(block))
+    CString strText;
+    if (!ReadScriptText(path, strText))
         return 0;
-    return CopyScript(block);
+    return WriteOut(strText, (size_t)strText.GetLength()) ? 1 : 0;
 }
 
 int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
@@ -209,6 +208,11 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
 
     // Pass 1: find the blocks. The state goes on from entry to entry, so one
     // line can close a block and open the next, or open and close one.
+    const int nEntries = scripts.GetSize();
+    std::vector<CEntryKeys> keys;
+    keys.reserve((size_t)nEntries);
+    for (int i = 0; i < nEntries; ++i)
+        keys.emplace_back(scripts.GetAt(i));
     CArray<CBlock, const CBlock&> blocks;
     BOOL bInside = FALSE;
     CBlock pending;
@@ -225,15 +229,14 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
             ++nNextLine;
         if (crt_fgetpos(m_pInFile, &pos) != 0)
             continue;
-        for (int i = 0; i < scripts.GetSize(); ++i) {
-            const CSctipt& entry = scripts.GetAt(i);
-            // An empty mark would be found in every line.
-            if (entry.m_strBeginMark.IsEmpty() || entry.m_strEndMark.IsEmpty())
+        for (int i = 0; i < nEntries; ++i) {
+            const CEntryKeys& entry = keys[(size_t)i];
+            if (!entry.bUsable)
                 continue;
             if (!bInside) {
-                if (IsMarkFound(m_szLine, len, entry.m_strBeginMark)) {
+                if (entry.begin.FoundIn(m_szLine, len)) {
                     pending.m_posBegin = pos;
-                    pending.m_strScript = entry.m_strPath + entry.m_strName;
+                    pending.m_strScript = scripts.GetAt(i).m_strPath + scripts.GetAt(i).m_strName;
                     bInside = TRUE;
                     nOpener = i;
                     nBeginLine = nLine;
@@ -241,12 +244,11 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
                 }
                 continue;
             }
-            BOOL bEnd = IsMarkFound(m_szLine, len, entry.m_strEndMark);
+            BOOL bEnd = entry.end.FoundIn(m_szLine, len);
             // Inside a block the run ignores begin marks; a mark that is its
             // entry's end mark too only closes the block.
-            if (m_pObserver && nPiece > nBeginPiece &&
-                !(bEnd && entry.m_strBeginMark == entry.m_strEndMark) &&
-                IsMarkFound(m_szLine, len, entry.m_strBeginMark))
+            if (m_pObserver && nPiece > nBeginPiece && entry.begin.FoundIn(m_szLine, len) &&
+                !(bEnd && scripts.GetAt(i).m_strBeginMark == scripts.GetAt(i).m_strEndMark))
                 m_pObserver->OnBeginInsideBlock(path, nLine, i, nBeginLine, nOpener);
             if (bEnd) {
                 pending.m_posEnd = pos;
@@ -254,7 +256,7 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
                 bInside = FALSE;
                 if (m_pObserver) {
                     m_pObserver->OnBlock(path, nBeginLine, nLine, nOpener, i);
-                    if (i != nOpener && !IsMarkFound(m_szLine, len, scripts.GetAt(nOpener).m_strEndMark))
+                    if (i != nOpener && !keys[(size_t)nOpener].end.FoundIn(m_szLine, len))
                         m_pObserver->OnClosedByOtherEnd(path, nLine, i, nBeginLine, nOpener);
                 }
             }
@@ -289,10 +291,24 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
         return Fail(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED);
 
     // A block whose script cannot give its text keeps its lines.
+    // Each script of the page is read once, however many blocks it fills.
+    CStringArray texts;
     int nReplaceable = 0;
-    for (int i = 0; i < blocks.GetSize(); ++i)
-        if (FindScriptText(blocks.ElementAt(i)))
+    for (int i = 0; i < blocks.GetSize(); ++i) {
+        CBlock& block = blocks.ElementAt(i);
+        int nSame = i - 1;
+        while (nSame >= 0 && blocks.GetAt(nSame).m_strScript != block.m_strScript)
+            --nSame;
+        if (nSame >= 0) {
+            block.m_nText = blocks.GetAt(nSame).m_nText;
+        } else {
+            CString strText;
+            if (ReadScriptText(block.m_strScript, strText))
+                block.m_nText = texts.Add(strText);
+        }
+        if (block.m_nText >= 0)
             ++nReplaceable;
+    }
     if (nReplaceable == 0)
         return Fail(UPDATE_FAIL_SCRIPT_MISSING);
 
@@ -323,7 +339,7 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
         BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
         // A line is dropped only when every block it belongs to is replaced.
         BOOL bCovered = bInside;
-        BOOL bKeep = bInside && !blocks.GetAt(nCur).m_bScriptOk;
+        BOOL bKeep = bInside && blocks.GetAt(nCur).m_nText < 0;
         int nFirstEnding = nCur;
         while (bHavePos && nCur < blocks.GetSize()) {
             const CBlock& block = blocks.GetAt(nCur);
@@ -332,7 +348,7 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
                     break;
                 bInside = TRUE;
                 bCovered = TRUE;
-                bKeep = bKeep || !block.m_bScriptOk;
+                bKeep = bKeep || block.m_nText < 0;
             }
             if (pos != block.m_posEnd)
                 break;
@@ -343,9 +359,10 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
             bOk = WriteOut(m_szLine, len);
         for (int i = nFirstEnding; bOk && i < nCur; ++i) {
             const CBlock& block = blocks.GetAt(i);
-            if (!block.m_bScriptOk)
+            if (block.m_nText < 0)
                 continue;
-            bOk = CopyScript(block);
+            const CString& strText = texts.GetAt(block.m_nText);
+            bOk = WriteOut(strText, (size_t)strText.GetLength());
             if (bOk && document)
                 document->AddScriptToLastSource(block.m_strScript);
         }

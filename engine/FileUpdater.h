@@ -14,12 +14,9 @@ struct CBlock {
     crt_fpos_t m_posBegin = 0; // just after the line that holds the begin mark
     crt_fpos_t m_posEnd = 0;   // just after the line that holds the end mark
     CString m_strScript;       // full path of the script that replaces the block
-    // Where the script's text runs, from its begin-mark line through its
-    // end-mark line; m_bScriptOk is FALSE when the script cannot give it.
-    crt_fpos_t m_posScriptBegin = 0;
-    crt_fpos_t m_posScriptEnd = 0;
-    BOOL m_bScriptOk = FALSE;
-    BOOL m_bScriptNeedsBreak = FALSE; // its end-mark line has no line break
+    // The script's text (see CFileUpdater::ReadScriptText) in the page's
+    // list of texts, or -1 when the script cannot give it.
+    int m_nText = -1;
 };
 
 // Why the last UpdateFile returned 0, for callers that report failures.
@@ -98,8 +95,7 @@ public:
 private:
     int Fail(UpdateFailure failure, DWORD dwError = 0);
     BOOL WriteOut(const char* data, size_t len);
-    BOOL FindScriptText(CBlock& block);
-    int CopyScript(const CBlock& block);
+    BOOL ReadScriptText(const char* path, CString& strText);
 
     CPageSink* m_pPreview = nullptr;
     CPageObserver* m_pObserver = nullptr;

@@ -1,4 +1,5 @@
 #include "FileFind.h"
+#include "Posix.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +70,18 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+} // namespace
+
+bool AfxIsReadOnlyFile(const char* path, const struct stat& st)
+{
+    if (!(st.st_mode & S_IWUSR))
+        return true;
+    // The process never changes its user, so one look serves every file.
+    static const uid_t euid = geteuid();
+    return st.st_uid != euid && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
+}
+
+namespace {
 DWORD AttributesOf(const char* path, const char* name, const struct stat& st)
 {
     bool hidden = name[0] == '.' && !IsDotOrDotDot(name);
@@ -77,7 +90,7 @@ DWORD AttributesOf(const char* path, const char* name, const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return FILE_ATTRIBUTE_SYSTEM;
     DWORD attr = FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+    if (AfxIsReadOnlyFile(path, st))
         attr |= FILE_ATTRIBUTE_READONLY;
     if (hidden)
         attr |= FILE_ATTRIBUTE_HIDDEN;

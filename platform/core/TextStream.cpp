@@ -1,5 +1,7 @@
 #include "TextStream.h"
 
+#include "Posix.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,21 @@ ssize_t Fill(CRTFILE* f)
 // failure, len when all went.
 size_t PutText(const char* s, size_t len, CRTFILE* f)
 {
+    // The usual call: one line piece that fits, with "\n" as its last byte
+    // at most.
+    if (len + 1 < kBufferSize - f->pos) {
+        const char* lf = static_cast<const char*>(std::memchr(s, '\n', len));
+        if (!lf || lf == s + len - 1) {
+            size_t run = lf ? len - 1 : len;
+            std::memcpy(f->buf + f->pos, s, run);
+            f->pos += run;
+            if (lf) {
+                f->buf[f->pos++] = '\r';
+                f->buf[f->pos++] = '\n';
+            }
+            return len;
+        }
+    }
     size_t done = 0;
     while (done < len) {
         const char* p = s + done;
@@ -143,18 +160,11 @@ bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive)
     return true;
 }
 
-// Read-only as GetFileAttributes has it: the owner write bit clear, or the
-// process may not write the file.
-bool IsReadOnlyFile(const char* path, const struct stat& st)
-{
-    return !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
-}
-
 // A regular file that is read-only cannot be deleted or replaced.
 bool RefuseReadOnly(const char* path)
 {
     struct stat st;
-    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && IsReadOnlyFile(path, st)) {
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && AfxIsReadOnlyFile(path, st)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return true;
     }
@@ -188,7 +198,7 @@ int OpenForWriting(const char* path)
                 SetLastError(AfxErrnoToWin32(err));
                 return -1;
             }
-            if (!S_ISREG(st.st_mode) || IsReadOnlyFile(path, st)) {
+            if (!S_ISREG(st.st_mode) || AfxIsReadOnlyFile(path, st)) {
                 close(fd);
                 SetLastError(ERROR_ACCESS_DENIED);
                 return -1;
@@ -230,7 +240,8 @@ int OpenForReading(const char* path)
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
-    return ClearNonBlock(fd) ? fd : -1;
+    // O_NONBLOCK has no effect on a regular file's reads, so it may stay.
+    return fd;
 }
 } // namespace
 

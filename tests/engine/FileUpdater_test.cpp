@@ -269,7 +269,8 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES},
         {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC},
         {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC},
-        {"the close fails", AFX_FAULT_CLOSE, 3, EIO},
+        // Closes: the script once its text is read, then the temporary file.
+        {"the close fails", AFX_FAULT_CLOSE, 2, EIO},
         {"the mode change fails", AFX_FAULT_MODE, 1, EPERM},
         {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV},
     };

@@ -1,0 +1,206 @@
+// The floor of an update: the same file I/O and nothing else. Walks the tree,
+// reads every matching page twice, reads each script once per block, writes
+// each changed page to a new file and renames it over the page. Which pages
+// have blocks it takes from the generator's list, so it spends no time
+// looking for them. No fsync, as the update does none.
+//
+//   bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+const size_t kBufferSize = 64 * 1024;
+char g_buf[kBufferSize];
+
+struct Script {
+    std::string path;
+    std::string text; // as last read, to be written into the page
+};
+
+std::string g_root;
+std::string g_extensions;
+std::vector<Script> g_scripts;
+std::unordered_map<std::string, std::vector<int>> g_blocks; // path under the root -> scripts of its blocks
+long g_pages = 0, g_changed = 0;
+
+[[noreturn]] void Die(const std::string& what)
+{
+    std::fprintf(stderr, "bench-floor: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+void WriteAll(int fd, const char* p, size_t n, const std::string& path)
+{
+    while (n) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            Die(path);
+        }
+        p += w;
+        n -= (size_t)w;
+    }
+}
+
+// Reads the file through the buffer; out >= 0 gets every byte read.
+void ReadThrough(const std::string& path, int out, const std::string& outPath, std::string* keep = nullptr)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Die(path);
+    if (keep)
+        keep->clear();
+    for (;;) {
+        ssize_t n = read(fd, g_buf, kBufferSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Die(path);
+        }
+        if (n == 0)
+            break;
+        if (out >= 0)
+            WriteAll(out, g_buf, (size_t)n, outPath);
+        if (keep)
+            keep->append(g_buf, (size_t)n);
+    }
+    close(fd);
+}
+
+void UpdatePage(const std::string& path, const std::string& rel, mode_t mode)
+{
+    ++g_pages;
+    ReadThrough(path, -1, "");
+    auto it = g_blocks.find(rel);
+    if (it == g_blocks.end()) {
+        ReadThrough(path, -1, "");
+        return;
+    }
+    for (int k : it->second)
+        ReadThrough(g_scripts[(size_t)k].path, -1, "", &g_scripts[(size_t)k].text);
+
+    std::string tmp = path.substr(0, path.rfind('.') + 1) + "tmp";
+    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        Die(tmp);
+    ReadThrough(path, out, tmp);
+    for (int k : it->second)
+        WriteAll(out, g_scripts[(size_t)k].text.data(), g_scripts[(size_t)k].text.size(), tmp);
+    if (fchmod(out, mode & 07777) != 0 || close(out) != 0)
+        Die(tmp);
+    if (rename(tmp.c_str(), path.c_str()) != 0)
+        Die(path);
+    ++g_changed;
+}
+
+// Matches as the update does: the text after the last "." found in the list.
+bool Matches(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot && std::strstr(g_extensions.c_str(), dot + 1);
+}
+
+// Lists the folder first, then works through it, so the files it makes and
+// renames meanwhile never show up in the listing.
+void Walk(const std::string& folder, const std::string& rel)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        Die(folder);
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(dir)) {
+        const char* name = e->d_name;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::vector<std::string> subfolders;
+    for (const std::string& name : names) {
+        std::string path = folder + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            subfolders.push_back(name);
+        else if (S_ISREG(st.st_mode) && Matches(name.c_str()))
+            UpdatePage(path, rel + name, st.st_mode);
+    }
+    for (const std::string& sub : subfolders)
+        Walk(folder + sub + "/", rel + sub + "/");
+}
+
+void LoadManifest(const std::string& path)
+{
+    std::string text;
+    ReadThrough(path, -1, "", &text);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos)
+            nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::vector<int>& blocks = g_blocks[line.substr(0, tab)];
+        const char* p = line.c_str() + tab + 1;
+        char* end = nullptr;
+        for (long k = std::strtol(p, &end, 10); end != p; k = std::strtol(p, &end, 10)) {
+            if (k < 0 || (size_t)k >= g_scripts.size()) {
+                std::fprintf(stderr, "bench-floor: script %ld of %s not given\n", k, line.c_str());
+                std::exit(2);
+            }
+            blocks.push_back((int)k);
+            p = end;
+        }
+    }
+}
+
+[[noreturn]] void Usage()
+{
+    std::fprintf(stderr, "usage: bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string manifest;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc)
+            Usage();
+        if (a == "--folder")
+            g_root = argv[++i];
+        else if (a == "--extensions")
+            g_extensions = argv[++i];
+        else if (a == "--manifest")
+            manifest = argv[++i];
+        else if (a == "--script")
+            g_scripts.push_back(Script{argv[++i], {}});
+        else
+            Usage();
+    }
+    if (g_root.empty() || g_extensions.empty() || manifest.empty() || g_scripts.empty())
+        Usage();
+    if (g_root.back() != '/')
+        g_root += '/';
+    LoadManifest(manifest);
+    Walk(g_root, "");
+    if (std::getenv("BENCH_FLOOR_VERBOSE"))
+        std::fprintf(stderr, "bench-floor: %ld pages, %ld rewritten\n", g_pages, g_changed);
+    return 0;
+}

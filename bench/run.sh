@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Times mosaiker-update next to the floor (bench-floor: the same file I/O and
+# nothing else) on fresh copies of one generated site, alternating, and
+# prints the medians and their ratio for two tree sizes; then the peak memory
+# of an update of a 200 MB page next to that of a 1 KB page.
+#
+# Settings from the environment: BENCH_BUILD (build folder, build-bench),
+# BENCH_RUNS (runs of each side per size, 5; three times that below 10,000
+# pages), BENCH_PAGES ("20000 2000"), BENCH_BIG (bytes of the big page,
+# 200 MB), BENCH_SEED (1), TMPDIR (where the trees go).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+RUNS=${BENCH_RUNS:-5}
+PAGES=${BENCH_PAGES:-"20000 2000"}
+BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
+SEED=${BENCH_SEED:-1}
+EXTENSIONS=html,htm
+
+# The build's output is shown only when it fails.
+mkdir -p "$BUILD"
+if ! { cmake -S "$ROOT" -B "$BUILD" -DMOSAIKER_GUI=OFF -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$BUILD" -j "$(nproc)" --target mosaiker-update bench-gentree bench-floor bench-peak; } \
+  >"$BUILD/bench-build.log" 2>&1; then
+  cat "$BUILD/bench-build.log" >&2
+  exit 1
+fi
+
+UPDATE=$BUILD/cli/mosaiker-update
+GENTREE=$BUILD/bench/bench-gentree
+FLOOR=$BUILD/bench/bench-floor
+PEAK=$BUILD/bench/bench-peak
+if [ ! -x "$UPDATE" ]; then
+  echo "bench: mosaiker-update was not built" >&2
+  exit 1
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/mosaiker-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+# An empty profile, so only the options given count.
+mkdir -p "$WORK/home"
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home
+
+# Script options for a generated tree in $1.
+script_args() {
+  local s
+  for s in nav footer stats; do
+    printf -- '--script\n%s\n' "$1/scripts/$s.js"
+  done
+}
+
+# Runs the command under bench-peak; sets SECONDS_TAKEN and PEAK_KB.
+measure() {
+  local report=$WORK/peak.txt
+  if ! "$PEAK" --report "$report" "$@" >/dev/null; then
+    echo "bench: failed: $*" >&2
+    exit 1
+  fi
+  read -r SECONDS_TAKEN PEAK_KB <"$report"
+}
+
+run_update() { # tree copy
+  local -a scripts
+  mapfile -t scripts < <(script_args "$1")
+  measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders "${scripts[@]}" --quiet
+}
+
+run_floor() { # tree copy
+  local -a scripts
+  mapfile -t scripts < <(script_args "$1")
+  measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${scripts[@]}"
+}
+
+# A fresh copy of the site, its writes settled, so neither side pays for the
+# copy's write-back.
+fresh_copy() { # tree copy
+  rm -rf "$2"
+  cp -r "$1/site" "$2"
+  sync
+}
+
+# Every page with a block comes out with CR LF line ends, and nothing else is
+# touched or left behind.
+check_update() { # tree copy
+  local changed expected
+  changed=$(grep -rl $'\r' "$2" | wc -l)
+  expected=$(wc -l <"$1/blocks.txt")
+  if [ "$changed" -ne "$expected" ] || [ -n "$(find "$2" -name '*.tmp*' -print -quit)" ]; then
+    echo "bench: the update changed $changed pages, not $expected" >&2
+    exit 1
+  fi
+}
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+declare -A UPD FLR
+for n in $PAGES; do
+  tree=$WORK/tree-$n
+  "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
+  u=() f=()
+  # A small tree's runs are short and easily disturbed; it gets three times
+  # as many.
+  runs=$RUNS
+  [ "$n" -lt 10000 ] && runs=$((RUNS * 3))
+  for ((i = 1; i <= runs; ++i)); do
+    # Which side goes first alternates from run to run.
+    for side in $( ((i % 2)) && echo "update floor" || echo "floor update"); do
+      fresh_copy "$tree" "$WORK/copy"
+      if [ "$side" = update ]; then
+        run_update "$tree" "$WORK/copy"
+        u+=("$SECONDS_TAKEN")
+        [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy"
+      else
+        run_floor "$tree" "$WORK/copy"
+        f+=("$SECONDS_TAKEN")
+      fi
+    done
+  done
+  rm -rf "$WORK/copy"
+  UPD[$n]=$(echo "${u[*]}" | median)
+  FLR[$n]=$(echo "${f[*]}" | median)
+  size=$(du -sm "$tree/site" | cut -f1)
+  printf '%6d pages (%d MB, %d with blocks): update %.3f s, floor %.3f s (medians of %d), ratio %s (target <= 1.30)\n' \
+    "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "${UPD[$n]}" "${FLR[$n]}" "$runs" "$(ratio "${UPD[$n]}" "${FLR[$n]}")"
+  printf '         runs: update %s; floor %s\n' "${u[*]}" "${f[*]}"
+  rm -rf "$tree"
+done
+
+read -r -a sizes <<<"$PAGES"
+if [ "${#sizes[@]}" -ge 2 ]; then
+  a=${sizes[0]} b=${sizes[1]}
+  printf 'growth %d -> %d pages (%sx): update %sx (target <= 11x for 10x), floor %sx\n' "$b" "$a" "$(ratio "$a" "$b")" \
+    "$(ratio "${UPD[$a]}" "${UPD[$b]}")" "$(ratio "${FLR[$a]}" "${FLR[$b]}")"
+fi
+
+# Peak memory: one page with one block, 1 KB and then $BIG bytes.
+declare -A RSS
+for bytes in 1024 "$BIG"; do
+  tree=$WORK/one-$bytes
+  "$GENTREE" --out "$tree" --single-page "$bytes" --seed "$SEED"
+  run_update "$tree" "$tree/site"
+  check_update "$tree" "$tree/site"
+  RSS[$bytes]=$PEAK_KB
+  rm -rf "$tree"
+done
+printf 'peak RSS of an update: 1 KB page %d KB, %d MB page %d KB, difference %d KB (target <= 2048 KB)\n' \
+  "${RSS[1024]}" "$((BIG / 1024 / 1024))" "${RSS[$BIG]}" "$((RSS[$BIG] - RSS[1024]))"

@@ -1,0 +1,9 @@
+// What the POSIX halves of the layer share.
+#pragma once
+
+#include <sys/stat.h>
+
+// Read-only as FILE_ATTRIBUTE_READONLY has it: the owner write bit is clear,
+// or the process may not write the file. The owner of a file whose owner
+// write bit is set may write it, so only other users' files are asked about.
+bool AfxIsReadOnlyFile(const char* path, const struct stat& st);
