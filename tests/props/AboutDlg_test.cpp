@@ -76,8 +76,9 @@ TEST_F(AboutDlgTest, TheLinkLabelsAloneAreBlueAndUnderlined)
             EXPECT_EQ(lf.lfUnderline != 0, link);
             EXPECT_EQ(label->font().underline(), link);
             EXPECT_EQ(HasBluePixels(label), link);
-            if (!link)
+            if (!link) {
                 EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessage(h, WM_GETFONT)), hDialogFont);
+            }
             // The dialog's own background behind every text.
             EXPECT_EQ(label->grab().toImage().pixelColor(0, 0), AfxToQColor(GetSysColor(COLOR_BTNFACE)));
         }
