@@ -271,6 +271,16 @@ LONG ResolveKey(HKEY hKey, LPCTSTR lpSubKey, std::string& strPath)
     return ERROR_SUCCESS;
 }
 
+// The store and section that a key and its subkey name: ERROR_SUCCESS, or the
+// error that the registry call returns.
+LONG ResolveKeyPath(HKEY hKey, LPCTSTR lpSubKey, std::string& strPath, KeyPath& path)
+{
+    LONG lResult = ResolveKey(hKey, lpSubKey, strPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    return ParseKeyPath(strPath, path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 } // namespace
 
 BOOL AfxProfileRead(LPCTSTR lpszRegistryKey, LPCTSTR lpszApp, LPCTSTR lpszSection, LPCTSTR lpszEntry,
@@ -354,12 +364,10 @@ LONG RegOpenKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
             return ERROR_INVALID_PARAMETER;
         *phkResult = nullptr;
         std::string strPath;
-        LONG lResult = ResolveKey(hKey, lpSubKey, strPath);
+        KeyPath path;
+        LONG lResult = ResolveKeyPath(hKey, lpSubKey, strPath, path);
         if (lResult != ERROR_SUCCESS)
             return lResult;
-        KeyPath path;
-        if (!ParseKeyPath(strPath, path))
-            return ERROR_FILE_NOT_FOUND;
         Store store(path.strKey, path.strApp);
         store->beginGroup(path.strSection);
         if (!HasContent(*store))
@@ -388,12 +396,10 @@ LONG RegDeleteKey(HKEY hKey, LPCTSTR lpSubKey)
         if (!lpSubKey)
             return ERROR_INVALID_PARAMETER;
         std::string strPath;
-        LONG lResult = ResolveKey(hKey, lpSubKey, strPath);
+        KeyPath path;
+        LONG lResult = ResolveKeyPath(hKey, lpSubKey, strPath, path);
         if (lResult != ERROR_SUCCESS)
             return lResult;
-        KeyPath path;
-        if (!ParseKeyPath(strPath, path))
-            return ERROR_FILE_NOT_FOUND;
         Store store(path.strKey, path.strApp);
         return DeleteGroup(store, path.strSection);
     } catch (...) {
