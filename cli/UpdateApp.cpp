@@ -34,26 +34,20 @@ private:
     CConsoleWnd* m_pWnd;
 };
 
-// An entry made from a script file as the Scripts page makes it: the folder
-// up to and including the last separator, the name after it, its marks.
-bool MakeEntry(CFileUpdater& reader, const std::string& strFile, CSctipt& entry, std::string& strError)
+// An entry made from a script file as the Scripts page makes it; the error
+// says why the file gives none.
+bool MakeEntry(CDataObj& data, const std::string& strFile, CSctipt& entry, std::string& strError)
 {
-    size_t nSep = strFile.rfind(AFX_PATH_SEP);
-    std::string strFolder = nSep == std::string::npos ? std::string() : strFile.substr(0, nSep + 1);
-    std::string strName = nSep == std::string::npos ? strFile : strFile.substr(nSep + 1);
-    char szBegin[256], szEnd[256];
-    if (!reader.ReadMarks(strFile.c_str(), szBegin, 256, szEnd, 256)) {
-        DWORD dwAttr = GetFileAttributes(strFile.c_str());
-        if (dwAttr == INVALID_FILE_ATTRIBUTES)
-            strError = "script " + strFile + " does not exist";
-        else if (dwAttr & FILE_ATTRIBUTE_DIRECTORY)
-            strError = "script " + strFile + " is a folder";
-        else
-            strError = "script " + strFile + " has no begin and end mark (two lines that start with \"<\")";
-        return false;
-    }
-    entry = CSctipt(strName.c_str(), szBegin, szEnd, strFolder.c_str());
-    return true;
+    if (data.ReadScriptEntry(strFile.c_str(), entry))
+        return true;
+    DWORD dwAttr = GetFileAttributes(strFile.c_str());
+    if (dwAttr == INVALID_FILE_ATTRIBUTES)
+        strError = "script " + strFile + " does not exist";
+    else if (dwAttr & FILE_ATTRIBUTE_DIRECTORY)
+        strError = "script " + strFile + " is a folder";
+    else
+        strError = "script " + strFile + " has no begin and end mark (two lines that start with \"<\")";
+    return false;
 }
 
 } // namespace
@@ -101,7 +95,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         for (const std::string& strFile : options.scripts) {
             CSctipt entry;
             std::string strError;
-            if (!MakeEntry(reader, strFile, entry, strError))
+            if (!MakeEntry(data, strFile, entry, strError))
                 return UsageError(strError);
             data.m_scripts.Add(entry);
         }

@@ -72,3 +72,25 @@ int CDataObj::Save()
     }
     return 1;
 }
+
+int CDataObj::ReadMarks(LPCTSTR lpszPath, CString& strBeginMark, CString& strEndMark)
+{
+    char szBegin[256];
+    char szEnd[256];
+    if (!m_fileUpdater.ReadMarks(lpszPath, szBegin, sizeof(szBegin), szEnd, sizeof(szEnd)))
+        return 0;
+    strBeginMark = szBegin;
+    strEndMark = szEnd;
+    return 1;
+}
+
+int CDataObj::ReadScriptEntry(LPCTSTR lpszPath, CSctipt& entry)
+{
+    CString strBegin, strEnd;
+    if (!ReadMarks(lpszPath, strBegin, strEnd))
+        return 0;
+    const char* sep = _mbsrchr(lpszPath, AFX_PATH_SEP);
+    CString strFolder = sep ? CString(lpszPath, (int)(sep - lpszPath) + 1) : CString();
+    entry = CSctipt(sep ? sep + 1 : lpszPath, strBegin, strEnd, strFolder);
+    return 1;
+}

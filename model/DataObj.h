@@ -28,6 +28,10 @@ public:
     int InsertColumns(HWND hWndList);
     int FillList(HWND hWndList);
     int ReadMarks(LPCTSTR lpszPath, CString& strBeginMark, CString& strEndMark);
+    // An entry made from a script file as the Scripts page makes it: the folder
+    // up to and including the last separator, the name after it, the marks.
+    // 0 when the marks cannot be read; the entry is then left alone.
+    int ReadScriptEntry(LPCTSTR lpszPath, CSctipt& entry);
     int AppendLastRow(HWND hWndList);
     int AddScript(HWND hWndList, CString strPath);
     int ReplaceScript(HWND hWndList, CString strPath);

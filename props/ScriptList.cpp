@@ -51,20 +51,6 @@ int FirstSelectedRow(HWND hWndList)
     return (int)::SendMessage(hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
 }
 
-// The folder is the path up to and including its last separator.
-void SplitPath(const CString& strPath, CString& strFolder, CString& strName)
-{
-    LPCTSTR psz = strPath;
-    const char* sep = _mbsrchr(psz, AFX_PATH_SEP);
-    if (sep) {
-        strFolder = CString(psz, (int)(sep - psz) + 1);
-        strName = CString(sep + 1);
-    } else {
-        strFolder.Empty();
-        strName = strPath;
-    }
-}
-
 // The first entry whose name and path equal the row's texts, or -1.
 int FindEntry(const CScriptArray& scripts, const char* pszName, const char* pszPath)
 {
@@ -101,17 +87,6 @@ int CDataObj::FillList(HWND hWndList)
     return 1;
 }
 
-int CDataObj::ReadMarks(LPCTSTR lpszPath, CString& strBeginMark, CString& strEndMark)
-{
-    char szBegin[256];
-    char szEnd[256];
-    if (!m_fileUpdater.ReadMarks(lpszPath, szBegin, sizeof(szBegin), szEnd, sizeof(szEnd)))
-        return 0;
-    strBeginMark = szBegin;
-    strEndMark = szEnd;
-    return 1;
-}
-
 int CDataObj::AppendLastRow(HWND hWndList)
 {
     if (!hWndList || m_scripts.GetSize() == 0)
@@ -126,12 +101,10 @@ int CDataObj::AddScript(HWND hWndList, CString strPath)
 {
     if (!hWndList)
         return 0;
-    CString strBegin, strEnd;
-    if (!ReadMarks(strPath, strBegin, strEnd))
+    CSctipt entry;
+    if (!ReadScriptEntry(strPath, entry))
         return 0;
-    CString strFolder, strName;
-    SplitPath(strPath, strFolder, strName);
-    m_scripts.Add(CSctipt(strName, strBegin, strEnd, strFolder));
+    m_scripts.Add(entry);
     return AppendLastRow(hWndList);
 }
 
@@ -140,12 +113,11 @@ int CDataObj::ReplaceScript(HWND hWndList, CString strPath)
     if (!hWndList)
         return 0;
     // The file is read before the selection is looked at.
-    CString strBegin, strEnd;
-    if (!ReadMarks(strPath, strBegin, strEnd))
+    CSctipt entry;
+    if (!ReadScriptEntry(strPath, entry))
         return 0;
-    CString strFolder, strName;
-    SplitPath(strPath, strFolder, strName);
-    return SetSelectedScript(hWndList, strName, strBegin, strEnd, strFolder);
+    return SetSelectedScript(hWndList, entry.m_strName, entry.m_strBeginMark, entry.m_strEndMark,
+                             entry.m_strPath);
 }
 
 int CDataObj::SetSelectedScript(HWND hWndList, CString strName, CString strBeginMark, CString strEndMark,
