@@ -27,10 +27,11 @@ screenshot: build
 	cd $(BUILD) && MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
 		tests/app_tests --gtest_filter='ScreenshotTest.*'
 
+# Every test built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B build-sanitize -DMOSAIKER_SANITIZE=ON -DMOSAIKER_GUI=OFF >/dev/null
+	@cmake -S . -B build-sanitize -DMOSAIKER_SANITIZE=ON -DMOSAIKER_GUI=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -L 'platform|engine|model|report|cli'
+	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -164,20 +164,25 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return m_hWnd ? ::SendMessage(m_hWnd, message, wParam, lParam) : WindowProc(message, wParam, lParam);
 }
 
+namespace {
+// The message being handled, for Default(). It is kept outside the window,
+// since a handler may destroy the window that received the message.
+struct CurrentMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+CurrentMessage g_current;
+} // namespace
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    UINT savedMsg = m_nLastMsg;
-    WPARAM savedW = m_lastWParam;
-    LPARAM savedL = m_lastLParam;
-    m_nLastMsg = message;
-    m_lastWParam = wParam;
-    m_lastLParam = lParam;
+    CurrentMessage saved = g_current;
+    g_current = CurrentMessage{message, wParam, lParam};
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
         result = DefWindowProc(message, wParam, lParam);
-    m_nLastMsg = savedMsg;
-    m_lastWParam = savedW;
-    m_lastLParam = savedL;
+    g_current = saved;
     return result;
 }
 
@@ -219,7 +224,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return impl ? impl->DefProc(m_hWnd, message, wParam, lParam) : 0;
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_nLastMsg, m_lastWParam, m_lastLParam); }
+LRESULT CWnd::Default() { return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam); }
 
 CDocument* CWnd::GetActiveDocument() { return nullptr; }
 

@@ -115,9 +115,4 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     void SetFocus();
-
-protected:
-    UINT m_nLastMsg = 0;
-    WPARAM m_lastWParam = 0;
-    LPARAM m_lastLParam = 0;
 };
