@@ -46,9 +46,19 @@ int InsertTopRow(HWND hWndList, const CSctipt& script)
     return nRow;
 }
 
-int FirstSelectedRow(HWND hWndList)
+// The first selected row with its "File" and "Path" texts, or -1 when the
+// view has no rows or no row is selected.
+int SelectedRow(HWND hWndList, char* szName, char* szPath)
 {
-    return (int)::SendMessage(hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (!hWndList || ::SendMessage(hWndList, LVM_GETITEMCOUNT) == 0 ||
+        ::SendMessage(hWndList, LVM_GETSELECTEDCOUNT) == 0)
+        return -1;
+    int nRow = (int)::SendMessage(hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (nRow < 0)
+        return -1;
+    GetRowText(hWndList, nRow, SUB_FILE, szName);
+    GetRowText(hWndList, nRow, SUB_PATH, szPath);
+    return nRow;
 }
 
 // The first entry whose name and path equal the row's texts, or -1.
@@ -123,15 +133,10 @@ int CDataObj::ReplaceScript(HWND hWndList, CString strPath)
 int CDataObj::SetSelectedScript(HWND hWndList, CString strName, CString strBeginMark, CString strEndMark,
                                 CString strPath)
 {
-    if (!hWndList || ::SendMessage(hWndList, LVM_GETITEMCOUNT) == 0 ||
-        ::SendMessage(hWndList, LVM_GETSELECTEDCOUNT) == 0)
-        return 0;
-    int nRow = FirstSelectedRow(hWndList);
+    char szName[kTextSize], szPath[kTextSize];
+    int nRow = SelectedRow(hWndList, szName, szPath);
     if (nRow < 0)
         return 0;
-    char szName[kTextSize], szPath[kTextSize];
-    GetRowText(hWndList, nRow, SUB_FILE, szName);
-    GetRowText(hWndList, nRow, SUB_PATH, szPath);
     int i = FindEntry(m_scripts, szName, szPath);
     if (i < 0)
         return 0;
@@ -149,15 +154,10 @@ int CDataObj::SetSelectedScript(HWND hWndList, CString strName, CString strBegin
 
 int CDataObj::DeleteScript(HWND hWndList)
 {
-    if (!hWndList || ::SendMessage(hWndList, LVM_GETITEMCOUNT) == 0 ||
-        ::SendMessage(hWndList, LVM_GETSELECTEDCOUNT) == 0)
-        return 0;
-    int nRow = FirstSelectedRow(hWndList);
+    char szName[kTextSize], szPath[kTextSize];
+    int nRow = SelectedRow(hWndList, szName, szPath);
     if (nRow < 0)
         return 0;
-    char szName[kTextSize], szPath[kTextSize];
-    GetRowText(hWndList, nRow, SUB_FILE, szName);
-    GetRowText(hWndList, nRow, SUB_PATH, szPath);
     if (!::SendMessage(hWndList, LVM_DELETEITEM, (WPARAM)nRow))
         return 0;
     int i = FindEntry(m_scripts, szName, szPath);
