@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run screenshot sanitize bench clean
+.PHONY: all deps configure build test run screenshot sanitize bench format clean
 
 all: build
 
@@ -22,10 +22,16 @@ test: build
 run: build
 	$(BUILD)/app/mosaiker
 
-# docs/main-window.png: the main window after an update over a few corpus pages.
+# Formats every source file as .clang-format says (make test checks it).
+format:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The pictures in docs/: the main window after an update over a few corpus
+# pages, the Properties dialog's pages and the about box.
 screenshot: build
-	cd $(BUILD) && MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
-		tests/app_tests --gtest_filter='ScreenshotTest.*'
+	cd $(BUILD) && for t in app_tests props_tests; do \
+		MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
+		tests/$$t --gtest_filter='ScreenshotTest.*' || exit 1; done
 
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -170,7 +170,8 @@ void LoadManifest(const std::string& path)
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...\n");
+    std::fprintf(stderr,
+                 "usage: bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...\n");
     std::exit(2);
 }
 

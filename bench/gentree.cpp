@@ -50,8 +50,8 @@ const char* const kScriptNames[] = {"nav.js", "footer.js", "stats.js"};
 const int kScriptCount = 3;
 
 // The site's folders, under site/; "" is site/ itself.
-const char* const kFolders[] = {"", "news/", "news/2023/", "news/2024/", "products/", "products/archive/", "docs/",
-                                "about/"};
+const char* const kFolders[] = {
+    "", "news/", "news/2023/", "news/2024/", "products/", "products/archive/", "docs/", "about/"};
 const int kFolderCount = sizeof(kFolders) / sizeof(kFolders[0]);
 
 std::string BeginLine(int script)
@@ -84,8 +84,9 @@ void AppendCodeLine(std::string& s, Rng& rng, int script, int version, int n)
                       kWords[rng.Next() % kWordCount], (int)rng.Range(1, 99));
         break;
     case 1:
-        std::snprintf(line, sizeof line, "  if (item%d && item%d.offsetWidth < %d) { item%d.className = \"v%d\"; }\n",
-                      n, n, (int)rng.Range(100, 900), n, version);
+        std::snprintf(line, sizeof line,
+                      "  if (item%d && item%d.offsetWidth < %d) { item%d.className = \"v%d\"; }\n", n, n,
+                      (int)rng.Range(100, 900), n, version);
         break;
     case 2:
         std::snprintf(line, sizeof line, "  // script %d, version %d: %s %s\n", script, version,
@@ -174,8 +175,8 @@ void AppendElement(std::string& s, Rng& rng)
 }
 
 // A page of about `size` bytes with the given blocks at random element gaps.
-std::string MakePage(Rng& rng, size_t size, const std::vector<int>& blocks, const std::vector<std::string>& stale,
-                     int number)
+std::string MakePage(Rng& rng, size_t size, const std::vector<int>& blocks,
+                     const std::vector<std::string>& stale, int number)
 {
     std::string s;
     s.reserve(size + 8192);
@@ -219,7 +220,8 @@ void MakeDirs(const std::string& path)
         if (i == path.size() || path[i] == '/') {
             std::string part = path.substr(0, i);
             if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-                std::fprintf(stderr, "bench-gentree: cannot make %s: %s\n", part.c_str(), std::strerror(errno));
+                std::fprintf(stderr, "bench-gentree: cannot make %s: %s\n", part.c_str(),
+                             std::strerror(errno));
                 std::exit(1);
             }
         }

@@ -54,7 +54,7 @@ public:
 
     void Reset();
 
-    bool m_bChanged = false;  // the last page would change
+    bool m_bChanged = false; // the last page would change
 
 private:
     void Close();

@@ -123,7 +123,10 @@ int CFileUpdater::ReadMarks(const char* path, char* beginMark, unsigned beginSiz
     return (beginSize && endSize && beginMark[0] && endMark[0]) ? 1 : 0;
 }
 
-int CFileUpdater::FileExists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+int CFileUpdater::FileExists(const char* path)
+{
+    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 int CFileUpdater::Fail(UpdateFailure failure, DWORD dwError)
 {
@@ -273,7 +276,8 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     // the temporary file goes beside that file.
     char szTarget[MAX_PATH];
     if (!AfxResolveLink(path, szTarget, MAX_PATH))
-        return Fail(GetLastError() == ERROR_FILENAME_EXCED_RANGE ? UPDATE_FAIL_PATH_TOO_LONG : UPDATE_FAIL_SYSTEM,
+        return Fail(GetLastError() == ERROR_FILENAME_EXCED_RANGE ? UPDATE_FAIL_PATH_TOO_LONG
+                                                                 : UPDATE_FAIL_SYSTEM,
                     GetLastError());
     CString strTarget = szTarget;
     // The "." must be in the file's own name, so the temporary file stays

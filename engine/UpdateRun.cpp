@@ -109,8 +109,8 @@ int CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char*
 void ShowSystemError(DWORD code, const char* context)
 {
     char* pszSystem = nullptr;
-    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, LANG_USER_DEFAULT,
-                  reinterpret_cast<LPTSTR>(&pszSystem), 0, nullptr);
+    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
+                  LANG_USER_DEFAULT, reinterpret_cast<LPTSTR>(&pszSystem), 0, nullptr);
     CString strText = pszSystem ? pszSystem : "";
     CString strLine;
     strLine.Format("HRESULT = %#8.8x\n", (unsigned)code);

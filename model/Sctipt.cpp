@@ -18,9 +18,15 @@ CSctipt::CSctipt(LPCTSTR lpszName, LPCTSTR lpszBeginMark, LPCTSTR lpszEndMark, L
 }
 
 // A fresh command-target base: only the four strings are copied.
-CSctipt::CSctipt(const CSctipt& other) : CCmdTarget() { *this = other; }
+CSctipt::CSctipt(const CSctipt& other) : CCmdTarget()
+{
+    *this = other;
+}
 
-CSctipt::CSctipt(CWinApp* pApp, LPCTSTR lpszSection) { LoadSection(pApp, lpszSection); }
+CSctipt::CSctipt(CWinApp* pApp, LPCTSTR lpszSection)
+{
+    LoadSection(pApp, lpszSection);
+}
 
 CSctipt::~CSctipt() = default;
 

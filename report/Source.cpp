@@ -7,7 +7,8 @@ END_MESSAGE_MAP()
 
 CSource::CSource() = default;
 
-CSource::CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName) : m_strFolder(lpszFolder), m_strFileName(lpszFileName)
+CSource::CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
+    : m_strFolder(lpszFolder), m_strFileName(lpszFileName)
 {
 }
 

@@ -56,4 +56,7 @@ const AFX_STRING_ENTRY g_strings[] = {
 };
 } // namespace
 
-void ResRegisterStrings() { AfxSetStringTable(g_strings, (int)(sizeof(g_strings) / sizeof(g_strings[0]))); }
+void ResRegisterStrings()
+{
+    AfxSetStringTable(g_strings, (int)(sizeof(g_strings) / sizeof(g_strings[0])));
+}

@@ -46,7 +46,10 @@ TempDir::TempDir()
     m_path = std::string(buf.data()) + "/";
 }
 
-TempDir::~TempDir() { RemoveTree(m_path.substr(0, m_path.size() - 1)); }
+TempDir::~TempDir()
+{
+    RemoveTree(m_path.substr(0, m_path.size() - 1));
+}
 
 std::string ReadFileBytes(const std::string& path)
 {

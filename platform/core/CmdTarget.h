@@ -50,63 +50,65 @@ protected:
     CCmdTarget& operator=(const CCmdTarget&) { return *this; }
 };
 
-#define DECLARE_MESSAGE_MAP()                                                                      \
-protected:                                                                                         \
-    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+protected:                                                                                                   \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                            \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }             \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                \
-    {                                                                                              \
-        using ThisClass [[maybe_unused]] = theClass; /* an empty map names no handler */    \
-        typedef baseClass TheBaseClass;                                                            \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                        \
+    {                                                                                                        \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
+    {                                                                                                        \
+        using ThisClass [[maybe_unused]] = theClass; /* an empty map names no handler */                     \
+        typedef baseClass TheBaseClass;                                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, 0, nullptr}                                                                          \
-    }                                                                                              \
-    ;                                                                                              \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};  \
-    return &messageMap;                                                                            \
+#define END_MESSAGE_MAP()                                                                                    \
+    {                                                                                                        \
+        0, 0, 0, 0, nullptr                                                                                  \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};            \
+    return &messageMap;                                                                                      \
     }
 
 // Each entry adapts the handler's own signature through a captureless lambda,
 // so a handler is always called with the types it declares.
 #define AFX_MSG_THIS(p) static_cast<ThisClass*>(p)
 
-#define ON_MESSAGE(message, memberFxn)                                                             \
-    {(UINT)(message), 0, 0, 0,                                                                     \
+#define ON_MESSAGE(message, memberFxn)                                                                       \
+    {(UINT)(message), 0, 0, 0,                                                                               \
      [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { return AFX_MSG_THIS(p)->memberFxn(w, l); }},
 
-#define ON_COMMAND(id, memberFxn)                                                                  \
-    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id),                                               \
-     [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                                \
-         AFX_MSG_THIS(p)->memberFxn();                                                             \
-         return 0;                                                                                 \
+#define ON_COMMAND(id, memberFxn)                                                                            \
+    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {          \
+         AFX_MSG_THIS(p)->memberFxn();                                                                       \
+         return 0;                                                                                           \
      }},
 
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                        \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id),                                     \
-     [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                              \
-         AFX_MSG_THIS(p)->memberFxn(reinterpret_cast<CCmdUI*>(l));                                 \
-         return 0;                                                                                 \
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                                  \
+    {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id),                                               \
+     [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                                        \
+         AFX_MSG_THIS(p)->memberFxn(reinterpret_cast<CCmdUI*>(l));                                           \
+         return 0;                                                                                           \
      }},
 
 // A WM_COMMAND notification (BN_CLICKED, EN_CHANGE, STN_CLICKED ...) from control id.
-#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                     \
-    {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id),                                      \
-     [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                                \
-         AFX_MSG_THIS(p)->memberFxn();                                                             \
-         return 0;                                                                                 \
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                               \
+    {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \
+         AFX_MSG_THIS(p)->memberFxn();                                                                       \
+         return 0;                                                                                           \
      }},
 
 // A WM_NOTIFY notification from control id; the handler sets *pResult.
-#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                      \
-    {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id),                                       \
-     [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                              \
-         LRESULT result = 0;                                                                       \
-         AFX_MSG_THIS(p)->memberFxn(reinterpret_cast<NMHDR*>(l), &result);                         \
-         return result;                                                                            \
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                                \
+    {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id),                                                 \
+     [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                                        \
+         LRESULT result = 0;                                                                                 \
+         AFX_MSG_THIS(p)->memberFxn(reinterpret_cast<NMHDR*>(l), &result);                                   \
+         return result;                                                                                      \
      }},

@@ -8,8 +8,7 @@
 
 class CObject;
 
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray {
 public:
     int GetSize() const { return (int)m_data.size(); }
     int GetCount() const { return GetSize(); }

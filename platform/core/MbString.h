@@ -7,10 +7,22 @@
 
 #include "Types.h"
 
-inline const char* _mbsstr(const char* s, const char* sub) { return std::strstr(s, sub); }
-inline const char* _mbschr(const char* s, unsigned c) { return std::strchr(s, (int)c); }
-inline const char* _mbsrchr(const char* s, unsigned c) { return std::strrchr(s, (int)c); }
-inline int _mbscmp(const char* a, const char* b) { return std::strcmp(a, b); }
+inline const char* _mbsstr(const char* s, const char* sub)
+{
+    return std::strstr(s, sub);
+}
+inline const char* _mbschr(const char* s, unsigned c)
+{
+    return std::strchr(s, (int)c);
+}
+inline const char* _mbsrchr(const char* s, unsigned c)
+{
+    return std::strrchr(s, (int)c);
+}
+inline int _mbscmp(const char* a, const char* b)
+{
+    return std::strcmp(a, b);
+}
 
 // Like _mbsstr, for a line that carries its length (it may hold NUL bytes).
 // An empty needle is found at the start, as strstr finds it.

@@ -22,44 +22,18 @@ int CConsoleModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UIN
     }
 }
 
-void CConsoleModalUI::MessageBeep(UINT) {}
-
-BOOL CConsoleModalUI::OpenLink(LPCTSTR) { return FALSE; }
-
-int CConsoleModalUI::FileDialog(HWND, BOOL, LPCTSTR, LPCTSTR, LPCTSTR, DWORD, CString&) { return IDCANCEL; }
-
-int CTestModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+void CConsoleModalUI::MessageBeep(UINT)
 {
-    calls.push_back({"MessageBox", lpszText ? lpszText : "", lpszCaption ? lpszCaption : "", nType});
-    if (!answers.empty()) {
-        int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    UINT t = nType & MB_TYPEMASK;
-    return (t == MB_YESNO || t == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
-void CTestModalUI::MessageBeep(UINT uType) { calls.push_back({"MessageBeep", "", "", uType}); }
-
-BOOL CTestModalUI::OpenLink(LPCTSTR lpszLink)
+BOOL CConsoleModalUI::OpenLink(LPCTSTR)
 {
-    calls.push_back({"OpenLink", lpszLink ? lpszLink : "", "", 0});
-    return openLinkResult;
+    return FALSE;
 }
 
-int CTestModalUI::FileDialog(HWND, BOOL, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR, DWORD dwFlags,
-                             CString& rPath)
+int CConsoleModalUI::FileDialog(HWND, BOOL, LPCTSTR, LPCTSTR, LPCTSTR, DWORD, CString&)
 {
-    calls.push_back({"FileDialog", lpszFilter ? lpszFilter : "", "", dwFlags, lpszInitialDir ? lpszInitialDir : ""});
-    if (fileAnswers.empty())
-        return IDCANCEL;
-    std::string answer = fileAnswers.front();
-    fileAnswers.erase(fileAnswers.begin());
-    if (answer.empty())
-        return IDCANCEL;
-    rPath = answer.c_str();
-    return IDOK;
+    return IDCANCEL;
 }
 
 CModalUI* AfxSetModalUI(CModalUI* pUI)
@@ -69,7 +43,10 @@ CModalUI* AfxSetModalUI(CModalUI* pUI)
     return prev;
 }
 
-CModalUI* AfxGetModalUI() { return g_pUI; }
+CModalUI* AfxGetModalUI()
+{
+    return g_pUI;
+}
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {

@@ -1,10 +1,8 @@
 // The modal-UI seam: message boxes, beeps and opening a link go through one
 // backend. The console backend writes boxes to stderr; the window program
-// installs a backend that shows real dialogs; tests install CTestModalUI.
+// installs a backend that shows real dialogs; tests install one that records
+// what was shown and answers.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "String.h"
 #include "Types.h"
@@ -40,31 +38,6 @@ public:
                    DWORD dwFlags, CString& rPath) override;
 };
 
-// Records every call and answers message boxes from a queue (IDOK, or IDYES
-// for a question, when the queue is empty). File dialogs take the next path
-// of fileAnswers ("" for Cancel; Cancel when the queue is empty) and record
-// the filter as text, the flags as type and the starting folder as folder.
-class CTestModalUI : public CModalUI {
-public:
-    struct Call {
-        std::string kind; // "MessageBox", "MessageBeep", "OpenLink" or "FileDialog"
-        std::string text;
-        std::string caption;
-        UINT type = 0;
-        std::string folder;
-    };
-    std::vector<Call> calls;
-    std::vector<int> answers;
-    std::vector<std::string> fileAnswers;
-    BOOL openLinkResult = TRUE;
-
-    int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
-    void MessageBeep(UINT uType) override;
-    BOOL OpenLink(LPCTSTR lpszLink) override;
-    int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR lpszFileName,
-                   DWORD dwFlags, CString& rPath) override;
-};
-
 // The backend in use (the console one until another is installed). Returns
 // the previous backend; the caller keeps ownership of both.
 CModalUI* AfxSetModalUI(CModalUI* pUI);
@@ -76,5 +49,5 @@ BOOL MessageBeep(UINT uType);
 #define SE_ERR_NOASSOC 31
 // Like ShellExecute for the "open" verb: opens the file or link text. Returns
 // a value above 32 on success.
-HANDLE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
-                    LPCTSTR lpDirectory, int nShowCmd);
+HANDLE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
+                    int nShowCmd);

@@ -42,28 +42,31 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                                                                \
-public:                                                                                            \
-    static CRuntimeClass class##class_name;                                                        \
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+    static CRuntimeClass class##class_name;                                                                  \
     CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                              \
-    DECLARE_DYNAMIC(class_name)                                                                    \
+#define DECLARE_DYNCREATE(class_name)                                                                        \
+    DECLARE_DYNAMIC(class_name)                                                                              \
     static CObject* CreateObject();
 
-#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, pfnNew)                           \
-    CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name),     \
-                                                   pfnNew,                                         \
-                                                   []() -> CRuntimeClass* {                        \
-                                                       return RUNTIME_CLASS(base_class_name);      \
-                                                   },                                              \
-                                                   nullptr};                                       \
-    static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                            \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, pfnNew)                                      \
+    CRuntimeClass class_name::class##class_name = {                                                          \
+        #class_name, (int)sizeof(class class_name), pfnNew,                                                  \
+        []() -> CRuntimeClass* { return RUNTIME_CLASS(base_class_name); }, nullptr};                         \
+    static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                                      \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                       \
+    {                                                                                                        \
+        return RUNTIME_CLASS(class_name);                                                                    \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
     AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
-    CObject* class_name::CreateObject() { return new class_name; }                                 \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+    CObject* class_name::CreateObject()                                                                      \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
     AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, class_name::CreateObject)

@@ -14,7 +14,10 @@ CString CString::Left(int nCount) const
     return CString(m_str.substr(0, (size_t)nCount));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength() - (nFirst < 0 ? 0 : nFirst)); }
+CString CString::Mid(int nFirst) const
+{
+    return Mid(nFirst, GetLength() - (nFirst < 0 ? 0 : nFirst));
+}
 
 CString CString::Mid(int nFirst, int nCount) const
 {
@@ -58,7 +61,10 @@ int CString::ReverseFind(char ch) const
     return pos == std::string::npos ? -1 : (int)pos;
 }
 
-int CString::Compare(LPCTSTR psz) const { return _mbscmp(m_str.c_str(), psz ? psz : ""); }
+int CString::Compare(LPCTSTR psz) const
+{
+    return _mbscmp(m_str.c_str(), psz ? psz : "");
+}
 
 void CString::Format(LPCTSTR pszFormat, ...)
 {

@@ -43,23 +43,73 @@ public:
     LPTSTR GetBuffer(int nMinBufLength);
     void ReleaseBuffer(int nNewLength = -1);
 
-    CString& operator=(const char* psz) { m_str = psz ? psz : ""; return *this; }
-    CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }
-    CString& operator+=(const char* psz) { if (psz) m_str += psz; return *this; }
-    CString& operator+=(char ch) { m_str += ch; return *this; }
+    CString& operator=(const char* psz)
+    {
+        m_str = psz ? psz : "";
+        return *this;
+    }
+    CString& operator+=(const CString& s)
+    {
+        m_str += s.m_str;
+        return *this;
+    }
+    CString& operator+=(const char* psz)
+    {
+        if (psz)
+            m_str += psz;
+        return *this;
+    }
+    CString& operator+=(char ch)
+    {
+        m_str += ch;
+        return *this;
+    }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_str); }
-    friend CString operator+(const CString& a, char b) { return CString(a.m_str + b); }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        return CString(a.m_str + b.m_str);
+    }
+    friend CString operator+(const CString& a, const char* b)
+    {
+        return CString(a.m_str + (b ? b : ""));
+    }
+    friend CString operator+(const char* a, const CString& b)
+    {
+        return CString((a ? a : "") + b.m_str);
+    }
+    friend CString operator+(const CString& a, char b)
+    {
+        return CString(a.m_str + b);
+    }
 
-    friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
-    friend bool operator==(const CString& a, const char* b) { return a.m_str == (b ? b : ""); }
-    friend bool operator==(const char* a, const CString& b) { return b == a; }
-    friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-    friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
-    friend bool operator!=(const char* a, const CString& b) { return !(b == a); }
-    friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
+    friend bool operator==(const CString& a, const CString& b)
+    {
+        return a.m_str == b.m_str;
+    }
+    friend bool operator==(const CString& a, const char* b)
+    {
+        return a.m_str == (b ? b : "");
+    }
+    friend bool operator==(const char* a, const CString& b)
+    {
+        return b == a;
+    }
+    friend bool operator!=(const CString& a, const CString& b)
+    {
+        return !(a == b);
+    }
+    friend bool operator!=(const CString& a, const char* b)
+    {
+        return !(a == b);
+    }
+    friend bool operator!=(const char* a, const CString& b)
+    {
+        return !(b == a);
+    }
+    friend bool operator<(const CString& a, const CString& b)
+    {
+        return a.m_str < b.m_str;
+    }
 
 private:
     std::string m_str;

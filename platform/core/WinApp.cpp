@@ -112,9 +112,15 @@ void CWinApp::SaveStdProfileSettings()
     }
 }
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
 
-CWinThread* AfxGetThread() { return g_pApp; }
+CWinThread* AfxGetThread()
+{
+    return g_pApp;
+}
 
 void AfxSetStringTable(const AFX_STRING_ENTRY* pEntries, int nCount)
 {

@@ -90,11 +90,20 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return e->pImpl ? e->pImpl->DefProc(hWnd, message, wParam, lParam) : 0;
 }
 
-BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd)
+{
+    return Find(hWnd) != nullptr;
+}
 
-HWND GetDlgItem(HWND hDlg, int nIDDlgItem) { return AfxFindChildHandle(hDlg, nIDDlgItem); }
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
+{
+    return AfxFindChildHandle(hDlg, nIDDlgItem);
+}
 
-int GetDlgCtrlID(HWND hWnd) { return AfxGetHandleID(hWnd); }
+int GetDlgCtrlID(HWND hWnd)
+{
+    return AfxGetHandleID(hWnd);
+}
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -203,7 +212,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr); }
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr);
+}
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 {
@@ -224,11 +236,19 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return impl ? impl->DefProc(m_hWnd, message, wParam, lParam) : 0;
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam); }
+LRESULT CWnd::Default()
+{
+    return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam);
+}
 
-CDocument* CWnd::GetActiveDocument() { return nullptr; }
+CDocument* CWnd::GetActiveDocument()
+{
+    return nullptr;
+}
 
-void CWnd::OnDocumentUpdate(CWnd*, LPARAM, CObject*) {}
+void CWnd::OnDocumentUpdate(CWnd*, LPARAM, CObject*)
+{
+}
 
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
@@ -257,16 +277,25 @@ void CWnd::GetWindowText(CString& rString) const
     rString.ReleaseBuffer();
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(AfxFindChildHandle(m_hWnd, nID)); }
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+    return FromHandle(AfxFindChildHandle(m_hWnd, nID));
+}
 
-int CWnd::GetDlgCtrlID() const { return AfxGetHandleID(m_hWnd); }
+int CWnd::GetDlgCtrlID() const
+{
+    return AfxGetHandleID(m_hWnd);
+}
 
-CWnd* CWnd::GetParent() const { return FromHandle(AfxGetHandleParent(m_hWnd)); }
+CWnd* CWnd::GetParent() const
+{
+    return FromHandle(AfxGetHandleParent(m_hWnd));
+}
 
-#define AFX_IMPL_OR(value) \
-    CWndImpl* impl = AfxGetHandleImpl(m_hWnd); \
-    if (!impl) \
-        return value
+#define AFX_IMPL_OR(value)                                                                                   \
+    CWndImpl* impl = AfxGetHandleImpl(m_hWnd);                                                               \
+    if (!impl)                                                                                               \
+    return value
 
 BOOL CWnd::ShowWindow(int nCmdShow)
 {

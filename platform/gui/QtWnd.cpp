@@ -13,7 +13,9 @@ QHash<const QWidget*, HWND>& Faces()
 }
 } // namespace
 
-CQtWndImpl::CQtWndImpl(QWidget* pWidget, bool bOwned) : m_pWidget(pWidget), m_bOwned(bOwned) {}
+CQtWndImpl::CQtWndImpl(QWidget* pWidget, bool bOwned) : m_pWidget(pWidget), m_bOwned(bOwned)
+{
+}
 
 CQtWndImpl::~CQtWndImpl()
 {
@@ -74,7 +76,10 @@ BOOL CQtWndImpl::ShowWindow(int nCmdShow)
     return wasVisible;
 }
 
-BOOL CQtWndImpl::IsWindowVisible() { return m_pWidget && m_pWidget->isVisible(); }
+BOOL CQtWndImpl::IsWindowVisible()
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
 
 BOOL CQtWndImpl::EnableWindow(BOOL bEnable)
 {
@@ -85,7 +90,10 @@ BOOL CQtWndImpl::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL CQtWndImpl::IsWindowEnabled() { return m_pWidget && m_pWidget->isEnabled(); }
+BOOL CQtWndImpl::IsWindowEnabled()
+{
+    return m_pWidget && m_pWidget->isEnabled();
+}
 
 void CQtWndImpl::MoveWindow(const RECT& rect, BOOL bRepaint)
 {
@@ -133,7 +141,10 @@ void CQtWndImpl::SetFocus()
         m_pWidget->setFocus();
 }
 
-CString CQtWndImpl::GetText() { return m_pWidget ? AfxFromQString(m_pWidget->windowTitle()) : CString(); }
+CString CQtWndImpl::GetText()
+{
+    return m_pWidget ? AfxFromQString(m_pWidget->windowTitle()) : CString();
+}
 
 void CQtWndImpl::SetText(const CString& text)
 {
@@ -157,9 +168,15 @@ QWidget* AfxGetWidget(HWND hWnd)
     return impl ? static_cast<QWidget*>(impl->GetNativeWidget()) : nullptr;
 }
 
-HWND AfxGetWidgetHandle(const QWidget* pWidget) { return Faces().value(pWidget, nullptr); }
+HWND AfxGetWidgetHandle(const QWidget* pWidget)
+{
+    return Faces().value(pWidget, nullptr);
+}
 
-QString AfxToQString(LPCTSTR psz) { return QString::fromUtf8(psz ? psz : ""); }
+QString AfxToQString(LPCTSTR psz)
+{
+    return QString::fromUtf8(psz ? psz : "");
+}
 
 CString AfxFromQString(const QString& s)
 {

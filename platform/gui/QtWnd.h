@@ -43,7 +43,10 @@ protected:
 HWND AfxCreateQtHandle(CWnd* pWnd, CQtWndImpl* pImpl, HWND hParent = nullptr, int nID = 0);
 // The widget behind a handle, or null.
 QWidget* AfxGetWidget(HWND hWnd);
-inline QWidget* AfxGetWidget(const CWnd* pWnd) { return pWnd ? AfxGetWidget(pWnd->m_hWnd) : nullptr; }
+inline QWidget* AfxGetWidget(const CWnd* pWnd)
+{
+    return pWnd ? AfxGetWidget(pWnd->m_hWnd) : nullptr;
+}
 // The handle whose face is pWidget, or null.
 HWND AfxGetWidgetHandle(const QWidget* pWidget);
 

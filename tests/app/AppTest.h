@@ -12,6 +12,7 @@
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
 #include "MosaikerView.h"
+#include "TestModalUI.h"
 #include "TestUtil.h"
 
 class QWidget;

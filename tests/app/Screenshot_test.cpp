@@ -1,17 +1,20 @@
-// A picture of the main window after an update over a few pages of a real
-// site, written only when MOSAIKER_SCREENSHOT_DIR names a folder (for the
+// Pictures of the main window after an update over a few pages of a real
+// site and of the about box, written only when MOSAIKER_SCREENSHOT_DIR names a folder (for the
 // documentation: `make screenshot`).
 #include <QDir>
 #include <QFile>
 #include <QWidget>
 #include <sys/stat.h>
 
+#include "AboutDlg.h"
 #include "AppTest.h"
+#include "platform/gui/GuiTest.h"
 #include "resource.h"
 
 namespace {
 
-const char* const kCorpus = "/work/shared/corpus/wordsandbuttons";
+// The shared corpus sits beside the project.
+const char* const kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons";
 
 // Copies the bytes only: the corpus may be read-only, the copy must not be.
 bool CopyFile(const QString& from, const QString& to)
@@ -36,14 +39,14 @@ protected:
         m_out = qEnvironmentVariable("MOSAIKER_SCREENSHOT_DIR");
         if (m_out.isEmpty())
             GTEST_SKIP() << "MOSAIKER_SCREENSHOT_DIR is not set";
-        if (!QDir(kCorpus).exists())
-            GTEST_SKIP() << "no corpus at " << kCorpus;
     }
     QString m_out;
 };
 
 TEST_F(ScreenshotTest, MainWindowAfterAnUpdate)
 {
+    if (!QDir(kCorpus).exists())
+        GTEST_SKIP() << "no corpus at " << kCorpus;
     QString root = QString::fromStdString(site.path());
     const char* pages[] = {
         "exp/mesh_generation/distance_to_cells.html",
@@ -83,6 +86,17 @@ TEST_F(ScreenshotTest, MainWindowAfterAnUpdate)
     View()->Invalidate();
     Pump();
     EXPECT_TRUE(FrameWidget()->grab().save(m_out + "/main-window.png"));
+}
+
+TEST_F(ScreenshotTest, AboutBox)
+{
+    ASSERT_TRUE(Start());
+    CAboutDlg about;
+    WhenModal([&](QWidget* w) {
+        EXPECT_TRUE(w->grab().save(m_out + "/about.png"));
+        about.EndDialog(IDOK);
+    });
+    about.DoModal();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The rewrite of one page: marks, blocks, and what is left on disk.
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -168,7 +168,8 @@ TEST_F(FileUpdaterTest, LongLinesAreReadInPieces)
     // Lines outside blocks keep every byte, NUL and Ctrl+Z included.
     std::string odd = std::string("a\0b\x1a\rc", 7) + std::string(600, 'y') + "\n<a>\n</a>\n";
     EXPECT_EQ(1, Update(odd));
-    EXPECT_EQ(std::string("a\0b\x1a\rc", 7) + std::string(600, 'y') + "\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+    EXPECT_EQ(std::string("a\0b\x1a\rc", 7) + std::string(600, 'y') + "\r\n<a>\r\ncode A\r\n</a>\r\n",
+              Page());
 }
 
 TEST_F(FileUpdaterTest, MissingScriptKeepsItsBlock)

@@ -7,6 +7,7 @@
 
 #include "DataObj.h"
 #include "MosaikerDoc.h"
+#include "TestModalUI.h"
 #include "TestUtil.h"
 #include "resource.h"
 
@@ -68,9 +69,9 @@ protected:
         for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
             CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
             std::string folder = (LPCTSTR)s->m_strFolder;
-            out.push_back(folder.substr(0, site.size()) == site ? folder.substr(site.size()) + "|" +
-                                                                      (LPCTSTR)s->m_strFileName
-                                                                : folder + "|" + (LPCTSTR)s->m_strFileName);
+            out.push_back(folder.substr(0, site.size()) == site
+                              ? folder.substr(site.size()) + "|" + (LPCTSTR)s->m_strFileName
+                              : folder + "|" + (LPCTSTR)s->m_strFileName);
         }
         return out;
     }
@@ -86,7 +87,8 @@ protected:
 
 TEST_F(UpdateRunTest, ExtensionsMatchAsSubstringsWithExactCase)
 {
-    for (const char* name : {"a.html", "a.htm", "a.asp", "a.ht", "a.sp", "a.m", "a.HTM", "a.txt", "a.", "noext"})
+    for (const char* name :
+         {"a.html", "a.htm", "a.asp", "a.ht", "a.sp", "a.m", "a.HTM", "a.txt", "a.", "noext"})
         Page(name, "x\n");
     EXPECT_EQ(1, data.Update());
     EXPECT_EQ((std::vector<std::string>{"|a.", "|a.asp", "|a.ht", "|a.htm", "|a.html", "|a.m", "|a.sp"}),
@@ -105,8 +107,8 @@ TEST_F(UpdateRunTest, WalkIsOwnFilesFirstThenEachSubfolderDepthFirst)
     Page("s2/g.html");
     Page(".hidden.html");
     EXPECT_EQ(1, data.Update());
-    EXPECT_EQ((std::vector<std::string>{"|.hidden.html", "|f1.html", "|f2.html", "s1/|g.html", "s1/deep/|h.html",
-                                        "s2/|g.html"}),
+    EXPECT_EQ((std::vector<std::string>{"|.hidden.html", "|f1.html", "|f2.html", "s1/|g.html",
+                                        "s1/deep/|h.html", "s2/|g.html"}),
               Report());
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/s2/g.html"));
     EXPECT_EQ(1u, ((CSource*)doc.m_sources.GetAt(0))->m_scriptPaths.GetSize());
@@ -224,7 +226,8 @@ TEST(ShowSystemErrorTest, SplitsTheCodeIntoItsFields)
     ShowSystemError(0x12345678, "ctx");
     AfxSetModalUI(prev);
     ASSERT_EQ(4u, ui.calls.size());
-    EXPECT_NE(std::string::npos, ui.calls[1].text.find("HRESULT = 0x80070005\nFacility = 7, Severity = 1, Scode = 5\n"));
+    EXPECT_NE(std::string::npos,
+              ui.calls[1].text.find("HRESULT = 0x80070005\nFacility = 7, Severity = 1, Scode = 5\n"));
     EXPECT_EQ("HRESULT = 0x12345678\nFacility = 4660, Severity = 0, Scode = 22136\nctx", ui.calls[3].text);
 }
 

@@ -88,7 +88,8 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripByteForByte)
 {
     CDataObj data;
     data.Load();
-    data.m_strFolder = "/srv/w\xc3\xa9" "b/";
+    data.m_strFolder = "/srv/w\xc3\xa9"
+                       "b/";
     data.m_strExtensions = "html,htm";
     data.m_bIncludeSubfolders = 0;
     data.m_scripts.Add(CSctipt("a.js", "<script type=\"x\">\n", "</script>\n", "/js/"));
@@ -118,7 +119,9 @@ TEST_F(ProfileTest, SaveRemovesStaleSectionsOnly)
         const char* name;
         int stored;
         int kept;
-    } rows[] = {{"five stored, three kept", 5, 3}, {"empty list", 3, 0}, {"as many as stored", 2, 2},
+    } rows[] = {{"five stored, three kept", 5, 3},
+                {"empty list", 3, 0},
+                {"as many as stored", 2, 2},
                 {"more than stored", 1, 3}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,7 +16,7 @@
 #include "PropSheet.h"
 #include "PropsTest.h"
 #include "Strings.h"
-#include "gui/GuiTest.h"
+#include "platform/gui/GuiTest.h"
 
 namespace {
 class PropSheetTest : public DocumentTest {

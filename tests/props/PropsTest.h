@@ -14,7 +14,7 @@
 #include "ListView.h"
 #include "MosaikerDoc.h"
 #include "Strings.h"
-#include "gui/GuiTest.h"
+#include "platform/gui/GuiTest.h"
 
 // Writes a script file whose mark lines are begin and end (a line of code
 // between them) into folder, which ends with a separator; returns its path.

@@ -1,8 +1,7 @@
-// Pictures of the Properties dialog's pages and the about box, written only
+// Pictures of the Properties dialog's pages, written only
 // when MOSAIKER_SCREENSHOT_DIR names a folder (for the documentation).
 #include <QTabWidget>
 
-#include "AboutDlg.h"
 #include "Menus.h"
 #include "PropSheet.h"
 #include "PropsTest.h"
@@ -25,7 +24,7 @@ protected:
     QString m_out;
 };
 
-TEST_F(ScreenshotTest, PropertyPagesAndAboutBox)
+TEST_F(ScreenshotTest, PropertyPages)
 {
     CPropSheet sheet;
     WhenModal([&](QWidget* w) {
@@ -37,12 +36,5 @@ TEST_F(ScreenshotTest, PropertyPagesAndAboutBox)
         sheet.EndDialog(IDCANCEL);
     });
     sheet.DoModal();
-
-    CAboutDlg about;
-    WhenModal([&](QWidget* w) {
-        EXPECT_TRUE(w->grab().save(m_out + "/about.png"));
-        about.EndDialog(IDOK);
-    });
-    about.DoModal();
 }
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "DataObj.h"
 #include "PropsTest.h"
-#include "gui/GuiTest.h"
+#include "platform/gui/GuiTest.h"
 
 namespace {
 using Strings = std::vector<std::string>;

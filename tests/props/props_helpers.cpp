@@ -1,4 +1,4 @@
-#include "gui/GuiTest.h"
+#include "platform/gui/GuiTest.h"
 
 int main(int argc, char** argv)
 {

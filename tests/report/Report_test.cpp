@@ -31,7 +31,12 @@ TEST(ReportTest, MetricsCountLinesAsTheViewDrawsThem)
     } rows[] = {
         {"empty", {}, 0, 0, 0, 0},
         {"one entry", {{"/a/b/c/", "index.html", {}}}, 2, 7, 10, 0},
-        {"one folder shared", {{"/f/", "a.htm", {"/s/x.js", "/s/yy.js"}}, {"/f/", "b.htm", {"/s/x.js"}}}, 6, 3, 5, 8},
+        {"one folder shared",
+         {{"/f/", "a.htm", {"/s/x.js", "/s/yy.js"}}, {"/f/", "b.htm", {"/s/x.js"}}},
+         6,
+         3,
+         5,
+         8},
         {"folders A, B, A", {{"/aa/", "1", {}}, {"/bbbb/", "2", {}}, {"/aa/", "3", {}}}, 6, 6, 1, 0},
         {"empty first folder", {{"", "x.html", {}}, {"/f/", "y.html", {}}}, 3, 3, 6, 0},
         {"one script twice", {{"/f/", "a", {"/s.js", "/s.js"}}}, 4, 3, 1, 5},

@@ -7,7 +7,7 @@
 #include "AboutDlg.h"
 #include "Dialogs.h"
 #include "Strings.h"
-#include "gui/GuiTest.h"
+#include "platform/gui/GuiTest.h"
 
 namespace {
 const char* const kHomePage = "https://www.example.org/mosaiker";

@@ -15,6 +15,7 @@
 
 #include "Afx.h"
 #include "Profile.h"
+#include "TestModalUI.h"
 
 inline int AfxGuiTestMain(int argc, char** argv)
 {
