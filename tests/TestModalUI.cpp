@@ -12,7 +12,10 @@ int CTestModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT n
     return (t == MB_YESNO || t == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
-void CTestModalUI::MessageBeep(UINT uType) { calls.push_back({"MessageBeep", "", "", uType, ""}); }
+void CTestModalUI::MessageBeep(UINT uType)
+{
+    calls.push_back({"MessageBeep", "", "", uType, ""});
+}
 
 BOOL CTestModalUI::OpenLink(LPCTSTR lpszLink)
 {
@@ -23,7 +26,8 @@ BOOL CTestModalUI::OpenLink(LPCTSTR lpszLink)
 int CTestModalUI::FileDialog(HWND, BOOL, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR, DWORD dwFlags,
                              CString& rPath)
 {
-    calls.push_back({"FileDialog", lpszFilter ? lpszFilter : "", "", dwFlags, lpszInitialDir ? lpszInitialDir : ""});
+    calls.push_back(
+        {"FileDialog", lpszFilter ? lpszFilter : "", "", dwFlags, lpszInitialDir ? lpszInitialDir : ""});
     if (fileAnswers.empty())
         return IDCANCEL;
     std::string answer = fileAnswers.front();
