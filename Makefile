@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run screenshot sanitize bench format clean
+.PHONY: all deps configure build test run install package screenshot sanitize bench format clean
 
 all: build
 
@@ -21,6 +22,15 @@ test: build
 
 run: build
 	$(BUILD)/app/mosaiker
+
+# The programs, man pages, menu entry, icons and completion under $(PREFIX)
+# (DESTDIR=... stages them elsewhere, as packagers do).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, mosaiker_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Formats every source file as .clang-format says (make test checks it).
 format:

@@ -1,10 +1,16 @@
 #include "MosaikerApp.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QWidget>
+
+#include "BuildInfo.h"
 #include "Dialogs.h"
 #include "MainFrm.h"
 #include "Menus.h"
 #include "MosaikerDoc.h"
 #include "MosaikerView.h"
+#include "QtWnd.h"
 #include "Strings.h"
 #include "resource.h"
 
@@ -25,6 +31,16 @@ bool RegisterResources()
     return true;
 }
 const bool g_bResourcesRegistered = RegisterResources();
+
+// The application icon at every size the icon theme gets it.
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (int nSize : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/mosaiker/hicolor/%1x%1/apps/" MOSAIKER_APP_ID ".png").arg(nSize),
+                     QSize(nSize, nSize));
+    return icon;
+}
 } // namespace
 
 CMosaikerApp theApp;
@@ -41,6 +57,11 @@ BOOL CMosaikerApp::InitInstance()
 {
     AfxEnableControlContainer();
     Enable3dControls();
+    // Desktops match the window to its desktop entry by this name, so it must
+    // be known before the window is made.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MOSAIKER_APP_ID));
+    QIcon icon = AppIcon();
+    QApplication::setWindowIcon(icon);
     SetRegistryKey("Local AppWizard-Generated Applications");
     LoadStdProfileSettings(4);
 
@@ -52,6 +73,10 @@ BOOL CMosaikerApp::InitInstance()
     ParseCommandLine(cmdInfo);
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
+
+    // The frame took icon 128 (32 and 16 pixels); the window shows every size.
+    if (QWidget* pWidget = AfxGetWidget(m_pMainWnd))
+        pWidget->setWindowIcon(icon);
 
     if (GetProfileInt("Settings", "Maximized", 0))
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);

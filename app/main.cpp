@@ -1,4 +1,8 @@
-// The window program: the platform's start-up runs the application object.
+// The window program: its own options first, then the platform's start-up
+// runs the application object.
+#include <cstdio>
+
+#include "CommandLine.h"
 #include "MosaikerApp.h"
 
 int main(int argc, char* argv[])
@@ -6,5 +10,9 @@ int main(int argc, char* argv[])
     // The application object is built before main, as the platform expects.
     if (AfxGetApp() != &theApp)
         return 1;
+    // --help and --version need no screen: they are answered before Qt starts one.
+    int nStatus = HandleCommandLine(argc, argv, stdout, stderr);
+    if (nStatus != kStartWindow)
+        return nStatus;
     return AfxWinMain(argc, argv);
 }

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+// Laid out as help2man reads it (the man page is made from it): the synopsis
+// on one line, then the "Options:" and "Exit status:" sections.
 const char* const kUsage =
-    "Usage: mosaiker-update [--folder DIR] [--extensions LIST] [--subfolders | --no-subfolders]\n"
-    "                       [--script FILE]... [--check | --diff] [--warn] [--quiet]\n"
+    "Usage: mosaiker-update [--folder DIR] [--script FILE]... [OPTION]...\n"
     "\n"
     "Updates every page of the source folder so that each marked block holds the current\n"
     "text of its script file, then prints what was done. Without options it runs the\n"
     "settings stored by Mosaiker; it reads them and never writes them.\n"
     "\n"
+    "Options:\n"
     "  --folder DIR        the source folder for this run\n"
     "  --extensions LIST   the extension list for this run, such as html,htm,asp\n"
     "  --subfolders        walk the subfolders too\n"
@@ -22,10 +24,13 @@ const char* const kUsage =
     "                      (--check and --diff always do)\n"
     "  --quiet             no progress bar\n"
     "  --help              this text\n"
+    "  --version           the program's version\n"
     "\n"
-    "Exit status: 0 when all went well (for --check: nothing would change), 1 when some page\n"
-    "failed or the run was refused (for --check: also when some page would change), 2 on a\n"
-    "usage error.\n";
+    "Exit status:\n"
+    "  0  all went well (for --check: nothing would change)\n"
+    "  1  some page failed or the run was refused (for --check: also when some page\n"
+    "     would change)\n"
+    "  2  a usage error\n";
 
 namespace {
 // "--name VALUE" or "--name=VALUE".
@@ -96,6 +101,8 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.bQuiet = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options.bHelp = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.bVersion = true;
         } else if (arg[0] == '-') {
             strError = std::string("unknown option ") + arg;
             return false;

@@ -6,6 +6,7 @@
 
 struct CUpdateOptions {
     bool bHelp = false;
+    bool bVersion = false;
     bool bFolder = false;
     std::string strFolder;
     bool bExtensions = false;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "BuildInfo.h"
 #include "Check.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
@@ -70,6 +71,10 @@ int CUpdateApp::Run(int argc, char** argv)
         return UsageError(strError);
     if (options.bHelp) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.bVersion) {
+        std::printf("%s %s\n", kProgram, MOSAIKER_VERSION);
         return 0;
     }
     return RunUpdate(options);

@@ -1,9 +1,13 @@
 #include <cstring>
 
+#include "BuildInfo.h"
 #include "Menus.h"
 
-const unsigned short g_resFileVersion[4] = {1, 0, 0, 1};
-const unsigned short g_resProductVersion[4] = {1, 0, 0, 1};
+// The version is project()'s in CMakeLists.txt, so --version and this block agree.
+const unsigned short g_resFileVersion[4] = {MOSAIKER_VERSION_MAJOR, MOSAIKER_VERSION_MINOR,
+                                            MOSAIKER_VERSION_PATCH, MOSAIKER_VERSION_TWEAK};
+const unsigned short g_resProductVersion[4] = {MOSAIKER_VERSION_MAJOR, MOSAIKER_VERSION_MINOR,
+                                               MOSAIKER_VERSION_PATCH, MOSAIKER_VERSION_TWEAK};
 const char* const g_resVersionLanguage = "040904b0";
 
 namespace {
@@ -11,14 +15,14 @@ const RES_VERSION_VALUE g_values[] = {
     {"Comments", "Update scripts code in html-files"},
     {"CompanyName", "The Mosaiker developers"},
     {"FileDescription", "Mosaiker MFC Application"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", MOSAIKER_VERSION_COMMAS},
     {"InternalName", "Mosaiker"},
     {"LegalCopyright", "Copyright (C) 2026 The Mosaiker developers"},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "Mosaiker.EXE"},
     {"PrivateBuild", ""},
     {"ProductName", "Mosaiker Application"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", MOSAIKER_VERSION_COMMAS},
     {"SpecialBuild", ""},
 };
 } // namespace

@@ -1,15 +1,26 @@
 #!/usr/bin/env python3
-"""Draws the toolbar bitmap and the icons of Mosaiker into res/images/.
+"""Draws the toolbar bitmap and the icons of Mosaiker.
 
-The images are 16-colour pixel art on a transparent background, written as
-PNG with nothing but the standard library, so running the script again
+res/images/ gets the window program's resources: 16-colour pixel art on a
+transparent background. data/icons/hicolor/ gets the application icon for
+the desktop's icon theme: the same pixel art at 16 and 32 pixels, smoothed
+edges from 48 pixels up, and an SVG of the same shapes. Everything is
+written with nothing but the standard library, so running the script again
 gives the same files byte for byte.
 
-    python3 res/make_images.py
+    python3 res/make_images.py [ROOT]
+
+ROOT is the project folder (by default the one this script is in); a test
+draws into a temporary ROOT and compares.
 """
 import os
 import struct
+import sys
 import zlib
+
+# The desktop id: the name of the icon, the desktop entry and the metainfo.
+APP_ID = "io.github.mosaiker.Mosaiker"
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
 
 # The 16 colours of the classic desktop palette, by letter; "." is clear.
 PALETTE = {
@@ -69,20 +80,23 @@ class Image:
                     self.put(x0 + x, y0 + y, other.rows[y][x])
 
     def png(self):
-        raw = b""
-        for row in self.rows:
-            raw += b"\x00"
-            for ch in row:
-                rgb = PALETTE[ch]
-                raw += bytes(rgb + (255,)) if rgb else b"\x00\x00\x00\x00"
+        return rgba_png(self.width, self.height,
+                        [[PALETTE[ch] + (255,) if PALETTE[ch] else (0, 0, 0, 0) for ch in row] for row in self.rows])
 
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                + chunk(b"IEND", b""))
+def rgba_png(width, height, rows):
+    """A PNG of 8-bit RGBA pixels, rows of (r, g, b, a) tuples."""
+    raw = b""
+    for row in rows:
+        raw += b"\x00" + b"".join(bytes(p) for p in row)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 def page(img, x0, y0, x1, y1, lines=True):
@@ -209,6 +223,11 @@ def toolbar():
     return img
 
 
+def plus_geometry(size):
+    """The plus sign's half thickness, half length and centre, in pixels."""
+    return max(1, size // 10), int(size * 0.32), size // 2
+
+
 def plus_on_disc(size):
     """The application: a white plus sign on a blue disc."""
     img = Image(size, size)
@@ -221,12 +240,86 @@ def plus_on_disc(size):
                 img.put(x, y, "B")
             elif d <= r:
                 img.put(x, y, "b")
-    arm = max(1, size // 10)  # half the bar's thickness
-    reach = int(size * 0.32)
-    mid = size // 2
+    arm, reach, mid = plus_geometry(size)
     img.fill(mid - reach, mid - arm, mid + reach - 1, mid + arm - 1, "W")
     img.fill(mid - arm, mid - reach, mid + arm - 1, mid + reach - 1, "W")
     return img
+
+
+def disc_rim(size):
+    """The dark rim's width: 1.2 pixels at 32, in proportion above."""
+    return size * 1.2 / 32
+
+
+SMOOTH_SAMPLES = 4  # per pixel and axis
+
+
+def plus_on_disc_smooth(size):
+    """The application icon for large sizes: the shapes of plus_on_disc,
+    each pixel covered in proportion to the samples that fall in a shape,
+    so the disc's edge is smooth and the plus, on whole pixels, stays sharp."""
+    n = SMOOTH_SAMPLES
+    centre = size / 2.0
+    outer = size / 2.0 - 0.5
+    inner = outer - disc_rim(size)
+    arm, reach, mid = plus_geometry(size)
+
+    def colour(px, py):
+        if ((mid - reach <= px < mid + reach and mid - arm <= py < mid + arm)
+                or (mid - arm <= px < mid + arm and mid - reach <= py < mid + reach)):
+            return PALETTE["W"]
+        d = ((px - centre) ** 2 + (py - centre) ** 2) ** 0.5
+        if d <= inner:
+            return PALETTE["B"]
+        if d <= outer:
+            return PALETTE["b"]
+        return None
+
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            sums = [0, 0, 0]
+            count = 0
+            for j in range(n):
+                for i in range(n):
+                    rgb = colour(x + (i + 0.5) / n, y + (j + 0.5) / n)
+                    if rgb:
+                        count += 1
+                        for k in range(3):
+                            sums[k] += rgb[k]
+            if count == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple((s * 2 + count) // (2 * count) for s in sums)
+                           + ((255 * count * 2 + n * n) // (2 * n * n),))
+        rows.append(row)
+    return rgba_png(size, size, rows)
+
+
+def plus_on_disc_svg():
+    """The same shapes as an SVG, in the pixels of the 256-pixel icon."""
+    size = 256
+    arm, reach, mid = plus_geometry(size)
+    outer = size / 2.0 - 0.5
+    inner = outer - disc_rim(size)
+
+    def hexrgb(letter):
+        return "#%02x%02x%02x" % PALETTE[letter]
+
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            '  <title>Mosaiker</title>\n'
+            '  <circle cx="%g" cy="%g" r="%g" fill="%s"/>\n'
+            '  <circle cx="%g" cy="%g" r="%g" fill="%s"/>\n'
+            '  <path fill="%s" d="M%d %dh%dv%dh-%dz M%d %dh%dv%dh-%dz"/>\n'
+            '</svg>\n') % (
+                size, size, size, size,
+                size / 2, size / 2, outer, hexrgb("b"),
+                size / 2, size / 2, round(inner, 3), hexrgb("B"),
+                hexrgb("W"),
+                mid - reach, mid - arm, 2 * reach, 2 * arm, 2 * reach,
+                mid - arm, mid - reach, 2 * arm, 2 * reach, 2 * arm)
 
 
 FONT_3X5 = {
@@ -273,18 +366,23 @@ def document(size):
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
-    os.makedirs(out, exist_ok=True)
-    images = {
-        "toolbar128.png": toolbar(),
-        "icon128_32.png": plus_on_disc(32),
-        "icon128_16.png": plus_on_disc(16),
-        "icon129_32.png": document(32),
-        "icon129_16.png": document(16),
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    files = {
+        "res/images/toolbar128.png": toolbar().png(),
+        "res/images/icon128_32.png": plus_on_disc(32).png(),
+        "res/images/icon128_16.png": plus_on_disc(16).png(),
+        "res/images/icon129_32.png": document(32).png(),
+        "res/images/icon129_16.png": document(16).png(),
+        "data/icons/hicolor/scalable/apps/%s.svg" % APP_ID: plus_on_disc_svg().encode("ascii"),
     }
-    for name, img in images.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(img.png())
+    for size in THEME_SIZES:
+        png = plus_on_disc(size).png() if size <= 32 else plus_on_disc_smooth(size)
+        files["data/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID)] = png
+    for name, data in files.items():
+        path = os.path.join(root, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
 
 
 if __name__ == "__main__":

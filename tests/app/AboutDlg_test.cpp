@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "AboutDlg.h"
+#include "BuildInfo.h"
 #include "Dialogs.h"
 #include "Strings.h"
 #include "platform/gui/GuiTest.h"
@@ -83,6 +84,22 @@ TEST_F(AboutDlgTest, TheLinkLabelsAloneAreBlueAndUnderlined)
             EXPECT_EQ(label->grab().toImage().pixelColor(0, 0), AfxToQColor(GetSysColor(COLOR_BTNFACE)));
         }
         EXPECT_EQ(dlg.m_crLinkText, RGB(0, 0, 255));
+        QTest::mouseClick(OkButton(dlg), Qt::LeftButton);
+    });
+}
+
+// The version line names the program's version down to its minor number, so
+// a new version in CMakeLists.txt cannot leave the box behind.
+TEST_F(AboutDlgTest, TheVersionLineIsTheProgramsVersion)
+{
+    CAboutDlg dlg;
+    Run(dlg, [&](QWidget* w) {
+        QStringList texts;
+        for (QLabel* label : TextLabels(w))
+            texts << label->text();
+        QString line =
+            QStringLiteral("Mosaiker Version %1.%2").arg(MOSAIKER_VERSION_MAJOR).arg(MOSAIKER_VERSION_MINOR);
+        EXPECT_TRUE(texts.contains(line)) << texts.join(" | ").toStdString();
         QTest::mouseClick(OkButton(dlg), Qt::LeftButton);
     });
 }

@@ -1,10 +1,14 @@
 // Start-up, title and caption, the settings' way in and out of the profile,
 // New / Open / Save, and the maximized state kept for the next start.
 #include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include "AppTest.h"
+#include "BuildInfo.h"
 #include "resource.h"
 
 namespace {
@@ -155,6 +159,27 @@ TEST_F(AppTest, ExitCommandClosesTheMainWindow)
     EXPECT_FALSE(w->isVisible());
     Close();
     EXPECT_EQ(StoredString("Folders", "Data"), "html,htm,asp");
+}
+
+// Desktops match the window to its entry by the desktop id; the window's icon
+// has every size the icon theme gets, so it is sharp at any scale.
+TEST_F(AppTest, WindowCarriesTheDesktopIdAndTheIconAtEverySize)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), MOSAIKER_APP_ID);
+    QIcon icon = FrameWidget()->windowIcon();
+    for (int n : {16, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(n, n)));
+    }
+    // At scale 2 a 32-pixel icon is the 64-pixel file itself, not a scaled copy.
+    QImage shown =
+        icon.pixmap(QSize(32, 32), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage file(MOSAIKER_SOURCE_DIR "/data/icons/hicolor/64x64/apps/" MOSAIKER_APP_ID ".png");
+    ASSERT_FALSE(file.isNull());
+    file = file.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), QSize(64, 64));
+    EXPECT_TRUE(shown == file) << "the 64-pixel icon differs from its file";
 }
 
 // The whole start: InitInstance, the message loop with its idle updates,

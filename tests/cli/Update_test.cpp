@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildInfo.h"
 #include "Cli_helpers.h"
 
 namespace {
@@ -141,6 +142,13 @@ TEST_F(UpdateTest, UsageErrorsTouchNothing)
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.find("Usage: mosaiker-update [--folder DIR]"));
     EXPECT_EQ("", help.err);
+
+    // The version ends the program before anything is read or written.
+    CliResult version = RunSite({"scripts/menu.js"}, {"--version"});
+    EXPECT_EQ(0, version.status);
+    EXPECT_EQ("mosaiker-update " MOSAIKER_VERSION "\n", version.out);
+    EXPECT_EQ("", version.err);
+    EXPECT_EQ(before, Snapshot(Path("")));
 }
 
 TEST_F(UpdateTest, RefusedRunNamesWhatIsMissing)
