@@ -73,6 +73,10 @@ status=$?
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Icon)" = "$id" ] || fail "desktop entry: Icon=$(key Icon), not $id"
 [ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "desktop entry: Exec=$(key Exec) is not installed"
+# On X11 Qt names the window's class after the program, and desktops match
+# the window to the entry by it.
+[ "$(key StartupWMClass)" = "$(key Exec | cut -d' ' -f1)" ] ||
+    fail "desktop entry: StartupWMClass=$(key StartupWMClass) is not the program's name"
 
 # The metainfo: valid, launching the desktop entry, its newest release the
 # build's version.
