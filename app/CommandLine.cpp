@@ -96,7 +96,7 @@ int HandleCommandLine(int argc, char** argv, std::FILE* pOut, std::FILE* pErr)
     try {
         return Handle(argc, argv, pOut, pErr);
     } catch (...) {
-        std::fprintf(pErr, "%s: out of memory\n", kProgram);
+        std::fprintf(pErr, "%s: cannot read the command line\n", kProgram);
         return 1;
     }
 }
