@@ -80,7 +80,11 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     // The document is never marked changed, so it never saves the settings.
     CMosaikerDoc doc;
     CDataObj& data = doc.m_data;
-    data.Load();
+    // Scripts given here replace the stored list, which is then never read.
+    if (options.scripts.empty())
+        data.Load();
+    else
+        data.LoadSettings();
     if (options.bFolder)
         data.m_strFolder = options.strFolder.c_str();
     if (options.bExtensions)

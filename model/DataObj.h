@@ -15,8 +15,14 @@ public:
     ~CDataObj() override;
     CDataObj& operator=(const CDataObj& other);
 
-    // Profile form (sections "Folders" and "0", "1", ...). Both return 1.
+    // Profile form (sections "Folders" and "0", "1", ...). All return 1.
+    // Load reads the entry sections that exist below the stored count, in
+    // their order, and sets m_nCount to how many loaded (a negative or
+    // unreadable count loads none).
     int Load();
+    // The "Folders" values alone, for a caller that brings its own list;
+    // m_nCount is the stored count, 0 when it reads as negative.
+    int LoadSettings();
     int Save();
 
     // The update run.
