@@ -2,11 +2,24 @@
 // update and edits the Scripts page's list view.
 #pragma once
 
+#include <map>
+
 #include "Afx.h"
 #include "FileUpdater.h"
 #include "Sctipt.h"
 
 class CMosaikerDoc;
+
+// Told of each folder that the processing walk leaves out because the walk
+// has been there already, so that a caller can name it.
+class CWalkObserver {
+public:
+    virtual ~CWalkObserver() = default;
+    // folder (ending in a separator) leads to the folder walked as
+    // walkedAs; walkedAs is null when it leads to a folder that holds the
+    // source folder, which the walk never enters.
+    virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
+};
 
 class CDataObj : public CCmdTarget {
     DECLARE_DYNCREATE(CDataObj)
@@ -29,6 +42,8 @@ public:
     int Update();
     int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
     int UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
+    // Null (the default) tells no one.
+    void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -58,6 +73,12 @@ public:
 
 private:
     CDataObj(const CDataObj&) = delete;
+
+    // The folders of the walk under way, by identity, each with the path it
+    // was walked as; a walk starts with an UpdateFolder call from outside.
+    std::map<AFX_FILE_ID, CString> m_walked;
+    int m_nWalkDepth = 0;
+    CWalkObserver* m_pWalkObserver = nullptr;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".
