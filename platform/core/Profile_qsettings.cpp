@@ -509,18 +509,15 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPTSTR lpName, DWORD* lpcchName, DWO
         LONG lResult = ResolveKeyPath(hKey, nullptr, strPath, path);
         if (lResult != ERROR_SUCCESS)
             return lResult;
-        std::vector<std::string> subkeys;
         bool bListed = false;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
             auto it = g_keys.find((uintptr_t)hKey);
-            if (it != g_keys.end() && it->second.bListed && dwIndex > 0) {
-                subkeys = it->second.subkeys;
-                bListed = true;
-            }
+            bListed = it != g_keys.end() && it->second.bListed && dwIndex > 0;
         }
         if (!bListed) {
             // Index 0 starts an enumeration: the names as they are now.
+            std::vector<std::string> subkeys;
             Store store(path.strKey, path.strApp);
             store->beginGroup(path.strSection);
             for (const QString& group : store->childGroups())
@@ -528,13 +525,20 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPTSTR lpName, DWORD* lpcchName, DWO
             std::lock_guard<std::mutex> lock(g_mutex);
             auto it = g_keys.find((uintptr_t)hKey);
             if (it != g_keys.end()) {
-                it->second.subkeys = subkeys;
+                it->second.subkeys.swap(subkeys);
                 it->second.bListed = true;
             }
         }
-        if (dwIndex >= subkeys.size())
-            return ERROR_NO_MORE_ITEMS;
-        const std::string& name = subkeys[dwIndex];
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            auto it = g_keys.find((uintptr_t)hKey);
+            if (it == g_keys.end())
+                return ERROR_INVALID_HANDLE;
+            if (dwIndex >= it->second.subkeys.size())
+                return ERROR_NO_MORE_ITEMS;
+            name = it->second.subkeys[dwIndex];
+        }
         if (name.size() + 1 > *lpcchName)
             return ERROR_MORE_DATA;
         std::memcpy(lpName, name.c_str(), name.size() + 1);
