@@ -341,6 +341,8 @@ TEST_F(ProfileTest, EveryStoreHasItsOwnFile)
     EXPECT_EQ(m_app->GetProfileString("Folders", "0"), "mosaiker");
 }
 
+// Each write changes the file's size: QSettings itself takes a file of the
+// same size and modification time (in milliseconds) to be unchanged.
 TEST_F(ProfileTest, AStoreWrittenByAnotherProcessIsReadAgain)
 {
     ASSERT_TRUE(m_app->WriteProfileString("Folders", "Source", "/old/"));
@@ -351,7 +353,7 @@ TEST_F(ProfileTest, AStoreWrittenByAnotherProcessIsReadAgain)
         const char* bytes;
         const char* source;
     } writes[] = {
-        {"saved as a new file", true, "[Folders]\nSource=/new/\n", "/new/"},
+        {"saved as a new file", true, "[Folders]\nSource=/newer/\n", "/newer/"},
         {"edited in place", false, "[Folders]\nSource=/edited/\n", "/edited/"},
         {"removed", true, nullptr, "missing"},
     };
