@@ -10,8 +10,8 @@
 
 class CMosaikerDoc;
 
-// Told of each folder that the processing walk leaves out because the walk
-// has been there already, so that a caller can name it.
+// Told of each folder that the processing walk leaves out because it has
+// been there already or never goes there, so that a caller can name it.
 class CWalkObserver {
 public:
     virtual ~CWalkObserver() = default;

@@ -44,9 +44,11 @@ uintptr_t g_nextKey = 0x1000;
 // One parsed store per file for the life of the process: parsing the whole
 // file at every call made each read as slow as the file is long. A store is
 // parsed again only when its file changed since this process last read or
-// wrote it (another process wrote it), which one stat tells; or after a
-// refused write, so that no error of it lingers. Fallbacks stay off: a
-// system-wide file must never answer for the user's store.
+// wrote it (another process wrote it), which one stat tells, or after a
+// refused write, so that no error of it lingers. (QSettings itself reads a
+// file again only when its size or its modification time in milliseconds
+// differ.) Fallbacks stay off: a system-wide file must never answer for the
+// user's store.
 struct FileStamp {
     bool bExists = false;
     dev_t dev = 0;
