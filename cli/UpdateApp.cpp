@@ -35,6 +35,22 @@ private:
     CConsoleWnd* m_pWnd;
 };
 
+// Names each folder that the walk leaves out, as a warning.
+class CFolderWarnings : public CWalkObserver {
+public:
+    explicit CFolderWarnings(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
+    void OnFolderSkipped(const char* folder, const char* walkedAs) override
+    {
+        std::string strText =
+            walkedAs ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
+                     : std::string("leads to a folder that holds it; skipped");
+        PrintWarning(m_pWnd, folder, 0, strText.c_str());
+    }
+
+private:
+    CConsoleWnd* m_pWnd;
+};
+
 // An entry made from a script file as the Scripts page makes it; the error
 // says why the file gives none.
 bool MakeEntry(CDataObj& data, const std::string& strFile, CSctipt& entry, std::string& strError)
@@ -85,7 +101,11 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     // The document is never marked changed, so it never saves the settings.
     CMosaikerDoc doc;
     CDataObj& data = doc.m_data;
-    data.Load();
+    // Scripts given here replace the stored list, which is then never read.
+    if (options.scripts.empty())
+        data.Load();
+    else
+        data.LoadSettings();
     if (options.bFolder)
         data.m_strFolder = options.strFolder.c_str();
     if (options.bExtensions)
@@ -135,6 +155,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         }
     }
 
+    CFolderWarnings folderWarnings(&wnd);
+    data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);
     CPageWatch watch(data.m_scripts, &wnd, bWarn);
     CPreviewSink sink(&wnd, options.bDiff, stdout);
     m_pDoc = &doc;
@@ -152,6 +174,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     wnd.ClearProgress();
     data.m_fileUpdater.SetPageObserver(nullptr);
     data.m_fileUpdater.SetPreviewSink(nullptr);
+    data.SetWalkObserver(nullptr);
     AfxSetModalUI(pPrevUI);
 
     PrintReport(options.bCheck);

@@ -50,6 +50,28 @@ int CDataObj::Update()
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
 {
+    // Each real folder is walked once per walk, wherever links lead: links
+    // between sibling folders would otherwise walk them round and round, and
+    // a page reached by two paths would be updated twice. Both walks decide
+    // alike, so the count matches the files processed.
+    if (m_nWalkDepth == 0)
+        m_walked.clear();
+    AFX_FILE_ID id;
+    if (AfxGetFileId(folder, &id)) {
+        auto walked = m_walked.emplace(id, CString(folder));
+        if (!walked.second) {
+            if (!countOnly && m_pWalkObserver)
+                m_pWalkObserver->OnFolderSkipped(folder, walked.first->second);
+            return 1;
+        }
+    }
+    // A folder that cannot be found is left to the listing, which tells why.
+    struct Depth {
+        int& n;
+        explicit Depth(int& r) : n(r) { ++n; }
+        ~Depth() { --n; }
+    } depth(m_nWalkDepth);
+
     WIN32_FIND_DATA fd;
     CString strPattern = CString(folder) + "*";
     // A pattern that would not fit in MAX_PATH fails to list, never cut short.
@@ -65,6 +87,17 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
         DWORD dwAttr = fd.dwFileAttributes;
         if (dwAttr == INVALID_FILE_ATTRIBUTES)
             continue;
+        if (dwAttr == FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link to this folder or one that holds it: never entered.
+            if (!countOnly && m_pWalkObserver && m_bIncludeSubfolders) {
+                CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
+                AFX_FILE_ID target;
+                auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
+                m_pWalkObserver->OnFolderSkipped(strSub,
+                                                 it != m_walked.end() ? (LPCTSTR)it->second : nullptr);
+            }
+            continue;
+        }
         if (dwAttr & FILE_ATTRIBUTE_DIRECTORY) {
             if (_mbscmp(fd.cFileName, ".") != 0 && _mbscmp(fd.cFileName, "..") != 0 && m_bIncludeSubfolders)
                 subfolders.Add(fd.cFileName);

@@ -1,5 +1,10 @@
 #include "DataObj.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "Error.h"
 #include "Profile.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
@@ -25,19 +30,74 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     return *this;
 }
 
-int CDataObj::Load()
+namespace {
+// "Software\<registry key>\<profile name>", the key of the entry sections.
+CString AppKeyPath(CWinApp* pApp)
+{
+    CString strBase;
+    strBase.Format("Software\\%s\\%s", pApp->m_pszRegistryKey ? pApp->m_pszRegistryKey : "",
+                   pApp->m_pszProfileName);
+    return strBase;
+}
+
+// The entry sections that exist with an index from nFrom up to nTo - 1, in
+// ascending order. Found by listing the profile's sections, so that the time
+// taken follows what is stored and never a stored count, which may be damaged.
+std::vector<int> StoredEntrySections(CWinApp* pApp, int nFrom, int nTo)
+{
+    std::vector<int> sections;
+    HKEY hKey = nullptr;
+    if (nFrom >= nTo ||
+        RegOpenKeyEx(HKEY_CURRENT_USER, AppKeyPath(pApp), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return sections;
+    for (DWORD dwIndex = 0;; ++dwIndex) {
+        char szName[16]; // the longest index, "2147483647", fits
+        DWORD cchName = sizeof(szName);
+        LONG lResult = RegEnumKeyEx(hKey, dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
+        if (lResult == ERROR_MORE_DATA)
+            continue; // too long to be an index
+        if (lResult != ERROR_SUCCESS)
+            break;
+        // An entry's section is named as "%d" names it: digits, no leading zero.
+        if (cchName == 0 || (szName[0] == '0' && cchName > 1))
+            continue;
+        long long n = 0;
+        DWORD i = 0;
+        while (i < cchName && szName[i] >= '0' && szName[i] <= '9' && n <= INT_MAX)
+            n = n * 10 + (szName[i++] - '0');
+        if (i == cchName && n >= nFrom && n < nTo)
+            sections.push_back((int)n);
+    }
+    RegCloseKey(hKey);
+    std::sort(sections.begin(), sections.end());
+    return sections;
+}
+} // namespace
+
+int CDataObj::LoadSettings()
 {
     CWinApp* pApp = AfxGetApp();
     m_strExtensions = pApp->GetProfileString("Folders", "Data", "html,htm,asp");
     m_strFolder = pApp->GetProfileString("Folders", "Source", "");
-    m_nCount = (int)pApp->GetProfileInt("Folders", "Count", 0);
+    m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
+    return 1;
+}
+
+int CDataObj::Load()
+{
+    LoadSettings();
+    CWinApp* pApp = AfxGetApp();
     m_scripts.RemoveAll();
-    for (int i = 0; i < m_nCount; ++i) {
+    // Only the entry sections that exist below the count load, in their order:
+    // a count above them must neither fill the list with empty entries nor
+    // take as long as the count to load.
+    for (int i : StoredEntrySections(pApp, 0, m_nCount)) {
         CString strSection;
         strSection.Format("%d", i);
         m_scripts.Add(CSctipt(pApp, strSection));
     }
+    m_nCount = m_scripts.GetSize();
     return 1;
 }
 
@@ -56,18 +116,16 @@ int CDataObj::Save()
         strSection.Format("%d", i);
         m_scripts.ElementAt(i).SaveSection(pApp, strSection);
     }
-    if (nOld > n) {
-        CString strBase;
-        strBase.Format("Software\\%s\\%s", pApp->m_pszRegistryKey ? pApp->m_pszRegistryKey : "",
-                       pApp->m_pszProfileName);
-        for (int i = nOld - 1; i >= n; --i) {
-            CString strKey;
-            strKey.Format("%s\\%d", (LPCTSTR)strBase, i);
-            HKEY hKey = nullptr;
-            if (RegOpenKeyEx(HKEY_CURRENT_USER, strKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-                RegCloseKey(hKey);
-                RegDeleteKey(HKEY_CURRENT_USER, strKey);
-            }
+    // The stale sections that exist, from the highest down; a damaged old
+    // count costs nothing.
+    std::vector<int> stale = StoredEntrySections(pApp, n, nOld);
+    for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+        CString strKey;
+        strKey.Format("%s\\%d", (LPCTSTR)AppKeyPath(pApp), *it);
+        HKEY hKey = nullptr;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, strKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+            RegCloseKey(hKey);
+            RegDeleteKey(HKEY_CURRENT_USER, strKey);
         }
     }
     return 1;

@@ -2,11 +2,24 @@
 // update and edits the Scripts page's list view.
 #pragma once
 
+#include <map>
+
 #include "Afx.h"
 #include "FileUpdater.h"
 #include "Sctipt.h"
 
 class CMosaikerDoc;
+
+// Told of each folder that the processing walk leaves out because it has
+// been there already or never goes there, so that a caller can name it.
+class CWalkObserver {
+public:
+    virtual ~CWalkObserver() = default;
+    // folder (ending in a separator) leads to the folder walked as
+    // walkedAs; walkedAs is null when it leads to a folder that holds the
+    // source folder, which the walk never enters.
+    virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
+};
 
 class CDataObj : public CCmdTarget {
     DECLARE_DYNCREATE(CDataObj)
@@ -15,14 +28,22 @@ public:
     ~CDataObj() override;
     CDataObj& operator=(const CDataObj& other);
 
-    // Profile form (sections "Folders" and "0", "1", ...). Both return 1.
+    // Profile form (sections "Folders" and "0", "1", ...). All return 1.
+    // Load reads the entry sections that exist below the stored count, in
+    // their order, and sets m_nCount to how many loaded (a negative or
+    // unreadable count loads none).
     int Load();
+    // The "Folders" values alone, for a caller that brings its own list;
+    // m_nCount is the stored count, 0 when it reads as negative.
+    int LoadSettings();
     int Save();
 
     // The update run.
     int Update();
     int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
     int UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
+    // Null (the default) tells no one.
+    void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -52,6 +73,12 @@ public:
 
 private:
     CDataObj(const CDataObj&) = delete;
+
+    // The folders of the walk under way, by identity, each with the path it
+    // was walked as; a walk starts with an UpdateFolder call from outside.
+    std::map<AFX_FILE_ID, CString> m_walked;
+    int m_nWalkDepth = 0;
+    CWalkObserver* m_pWalkObserver = nullptr;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -6,6 +6,22 @@
 #include "MosaikerDoc.h"
 
 namespace {
+// The system's text for an error code, without its line break.
+CString SystemErrorText(DWORD dwError)
+{
+    char szText[256];
+    DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
+                            LANG_USER_DEFAULT, szText, sizeof(szText), nullptr);
+    while (n > 0 && (szText[n - 1] == '\r' || szText[n - 1] == '\n'))
+        --n;
+    CString strText;
+    if (n > 0)
+        strText = CString(szText, (int)n);
+    else
+        strText.Format("error %u.", (unsigned)dwError);
+    return strText;
+}
+
 CMosaikerDoc* ActiveDocument()
 {
     CWinThread* pThread = AfxGetThread();
@@ -138,18 +154,52 @@ BOOL CPropPage2::BrowseScriptFile(CString& strPath)
     return bResult;
 }
 
+void CPropPage2::ExplainRefusedScript(const CString& strPath)
+{
+    CString strBegin, strEnd;
+    if (!m_hWndList || m_dataCopy.ReadMarks(strPath, strBegin, strEnd))
+        return; // the file was fine: nothing was selected to replace
+    CString strWhy;
+    DWORD dwAttr = GetFileAttributes(strPath);
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY)) {
+        strWhy = "it is a folder.";
+    } else if (dwAttr != INVALID_FILE_ATTRIBUTES && !(dwAttr & FILE_ATTRIBUTE_ARCHIVE)) {
+        strWhy = "it is not a regular file.";
+    } else {
+        CRTFILE* pFile = dwAttr != INVALID_FILE_ATTRIBUTES ? crt_fopen(strPath, "rt") : nullptr;
+        if (pFile) {
+            crt_fclose(pFile);
+            MessageBox(m_hWnd,
+                       strPath + " has no begin and end mark: its first and last lines that start with \"<\" "
+                                 "delimit the block.",
+                       "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        strWhy = SystemErrorText(GetLastError());
+    }
+    MessageBox(m_hWnd, strPath + " cannot be read: " + strWhy, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CPropPage2::OnScriptAdd()
 {
     CString strPath;
-    if (BrowseScriptFile(strPath) && m_dataCopy.AddScript(m_hWndList, strPath))
+    if (!BrowseScriptFile(strPath))
+        return;
+    if (m_dataCopy.AddScript(m_hWndList, strPath))
         SetPageModified(TRUE);
+    else
+        ExplainRefusedScript(strPath);
 }
 
 void CPropPage2::OnScriptReplace()
 {
     CString strPath;
-    if (BrowseScriptFile(strPath) && m_dataCopy.ReplaceScript(m_hWndList, strPath))
+    if (!BrowseScriptFile(strPath))
+        return;
+    if (m_dataCopy.ReplaceScript(m_hWndList, strPath))
         SetPageModified(TRUE);
+    else
+        ExplainRefusedScript(strPath);
 }
 
 void CPropPage2::OnScriptDelete()

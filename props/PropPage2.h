@@ -24,6 +24,9 @@ public:
     void ShowScriptsMenu();
     // TRUE and the chosen file's full path when the user confirms the dialog.
     BOOL BrowseScriptFile(CString& strPath);
+    // After Add... or Replace... changed nothing: tells why when the chosen
+    // file gives no entry (it cannot be read, or lacks its marks).
+    void ExplainRefusedScript(const CString& strPath);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -57,6 +57,22 @@ BOOL FindClose(HANDLE hFindFile);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 DWORD GetFileAttributes(LPCTSTR lpFileName);
 
+// A file's identity, as GetFileInformationByHandle gives it on Windows (the
+// volume serial number and the file index): the device and inode here. Two
+// paths lead to one file or folder exactly when their identities are equal.
+struct AFX_FILE_ID {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const AFX_FILE_ID& o) const { return volume == o.volume && index == o.index; }
+    bool operator<(const AFX_FILE_ID& o) const
+    {
+        return volume != o.volume ? volume < o.volume : index < o.index;
+    }
+};
+// The identity of what path leads to, links followed. FALSE with the last
+// error (as GetFileAttributes sets it) when it cannot be found.
+BOOL AfxGetFileId(LPCTSTR lpszPath, AFX_FILE_ID* pId);
+
 // Like GetCurrentDirectory: the length written (without terminator), the
 // size needed when the buffer is too small, 0 on failure.
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer);

@@ -267,6 +267,22 @@ DWORD GetFileAttributes(LPCTSTR lpFileName)
     return AttributesOf(lpFileName, name.c_str(), st);
 }
 
+BOOL AfxGetFileId(LPCTSTR lpszPath, AFX_FILE_ID* pId)
+{
+    if (!lpszPath || !*lpszPath || !pId) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat st;
+    if (stat(lpszPath, &st) != 0) {
+        SetLastError(AfxPathErrnoToWin32(errno, lpszPath));
+        return FALSE;
+    }
+    pId->volume = (uint64_t)st.st_dev;
+    pId->index = (uint64_t)st.st_ino;
+    return TRUE;
+}
+
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer)
 {
     char* cwd = getcwd(nullptr, 0);

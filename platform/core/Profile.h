@@ -31,3 +31,12 @@ LONG RegOpenKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
 LONG RegCloseKey(HKEY hKey);
 // Deletes a key that has no subkeys, with its values.
 LONG RegDeleteKey(HKEY hKey, LPCTSTR lpSubKey);
+// Like RegEnumKeyEx: the name of subkey dwIndex of an open key, in
+// lpName of *lpcchName bytes (the name's length on return). Index 0 takes
+// the names as they are then; later indices go through that list, so keys
+// deleted meanwhile do not shift it. ERROR_NO_MORE_ITEMS past the last,
+// ERROR_MORE_DATA when the name does not fit. The key's class is empty and
+// its last write time is not kept (0).
+struct FILETIME;
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPTSTR lpName, DWORD* lpcchName, DWORD* lpReserved,
+                  LPTSTR lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime);

@@ -4,6 +4,7 @@
 #include "Profile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
@@ -11,38 +12,121 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Error.h"
+#include "FileFind.h"
 
 namespace {
 
 std::mutex g_mutex; // guards everything below
 bool g_bDefaultKnown = false;
 QString g_strDefaultFolder;
-std::map<uintptr_t, std::string> g_keys; // open registry handles -> full key path
+// An open registry handle: its full key path and, once enumerated, the names
+// of its subkeys as they were when the enumeration started.
+struct OpenKey {
+    std::string strPath;
+    bool bListed = false;
+    std::vector<std::string> subkeys;
+};
+std::map<uintptr_t, OpenKey> g_keys;
 uintptr_t g_nextKey = 0x1000;
 
-// One store, opened per call so every call sees what other processes wrote.
-// Fallbacks stay off: a system-wide file must never answer for the user's store.
+// One parsed store per file for the life of the process: parsing the whole
+// file at every call made each read as slow as the file is long. A store is
+// parsed again only when its file changed since this process last read or
+// wrote it (another process wrote it), which one stat tells, or after a
+// refused write, so that no error of it lingers. (QSettings itself reads a
+// file again only when its size or its modification time in milliseconds
+// differ.) Fallbacks stay off: a system-wide file must never answer for the
+// user's store.
+struct FileStamp {
+    bool bExists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const FileStamp& o) const
+    {
+        return bExists == o.bExists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+    }
+};
+
+FileStamp StampOf(const QString& strFile)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (stat(QFile::encodeName(strFile).constData(), &st) != 0)
+        return stamp;
+    stamp.bExists = true;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.ctimeNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+struct CachedStore {
+    std::unique_ptr<QSettings> settings;
+    FileStamp stamp; // of the file as the settings hold it
+    bool bStale = false;
+};
+
+std::mutex g_storeMutex; // guards the stores and the folder below
+QString g_strFolder;     // as AfxSetProfileFolder was last given it, "" for the user's
+// Never destroyed: the process may end after Qt's own statics are gone.
+std::map<QString, CachedStore>* const g_stores = new std::map<QString, CachedStore>;
+
 class Store {
 public:
-    Store(const QString& strKey, const QString& strApp)
-        : m_settings(QSettings::NativeFormat, QSettings::UserScope, strKey.isEmpty() ? strApp : strKey,
-                     strKey.isEmpty() ? QString() : strApp)
+    Store(const QString& strKey, const QString& strApp) : m_lock(g_storeMutex)
     {
-        m_settings.setFallbacksEnabled(false);
+        const QString strOrganization = strKey.isEmpty() ? strApp : strKey;
+        const QString strApplication = strKey.isEmpty() ? QString() : strApp;
+        m_pStore = &(*g_stores)[g_strFolder + QChar(1) + strOrganization + QChar(1) + strApplication];
+        if (m_pStore->settings && !m_pStore->bStale) {
+            FileStamp now = StampOf(m_pStore->settings->fileName());
+            if (now == m_pStore->stamp)
+                return;
+        }
+        m_pStore->settings.reset(); // before the new one, so no two hold the file
+        m_pStore->settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                         strOrganization, strApplication);
+        m_pStore->settings->setFallbacksEnabled(false);
+        m_pStore->stamp = StampOf(m_pStore->settings->fileName());
+        m_pStore->bStale = false;
     }
-    QSettings* operator->() { return &m_settings; }
-    QSettings& operator*() { return m_settings; }
+    // The next caller starts at the top of the store.
+    ~Store()
+    {
+        while (!m_pStore->settings->group().isEmpty())
+            m_pStore->settings->endGroup();
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    QSettings* operator->() { return m_pStore->settings.get(); }
+    QSettings& operator*() { return *m_pStore->settings; }
+    // After a write: the file now holds what this store holds.
+    void Written() { m_pStore->stamp = StampOf(m_pStore->settings->fileName()); }
+    // After a refused write: the next caller gets a store parsed anew.
+    void Refused() { m_pStore->bStale = true; }
 
 private:
-    QSettings m_settings;
+    std::unique_lock<std::mutex> m_lock;
+    CachedStore* m_pStore;
 };
 
 QString FromText(LPCTSTR psz)
@@ -142,10 +226,13 @@ bool ToDword(const QVariant& v, DWORD* pValue)
 bool Commit(Store& store, const std::function<void()>& undo)
 {
     store->sync();
-    if (store->status() != QSettings::AccessError)
+    if (store->status() != QSettings::AccessError) {
+        store.Written();
         return true;
+    }
     undo();
     store->sync();
+    store.Refused();
     return false;
 }
 
@@ -264,7 +351,7 @@ LONG ResolveKey(HKEY hKey, LPCTSTR lpSubKey, std::string& strPath)
         auto it = g_keys.find((uintptr_t)hKey);
         if (it == g_keys.end())
             return ERROR_INVALID_HANDLE;
-        strPath = it->second;
+        strPath = it->second.strPath;
     }
     if (lpSubKey && *lpSubKey)
         strPath += std::string("\\") + lpSubKey;
@@ -339,17 +426,23 @@ BOOL AfxProfileWriteInt(LPCTSTR lpszRegistryKey, LPCTSTR lpszApp, LPCTSTR lpszSe
 void AfxSetProfileFolder(LPCTSTR lpszFolder)
 {
     try {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_bDefaultKnown) {
-            // QSettings cannot report its default folder; a store's file name
-            // shows it while nothing has moved it yet.
-            QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mosaiker"),
-                            QString());
-            g_strDefaultFolder = QFileInfo(probe.fileName()).absolutePath();
-            g_bDefaultKnown = true;
+        QString folder = lpszFolder ? QString::fromUtf8(lpszFolder) : QString();
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (!g_bDefaultKnown) {
+                // QSettings cannot report its default folder; a store's file name
+                // shows it while nothing has moved it yet.
+                QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mosaiker"),
+                                QString());
+                g_strDefaultFolder = QFileInfo(probe.fileName()).absolutePath();
+                g_bDefaultKnown = true;
+            }
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               lpszFolder ? folder : g_strDefaultFolder);
         }
-        QString folder = lpszFolder ? QString::fromUtf8(lpszFolder) : g_strDefaultFolder;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        // Stores are kept by folder, so each folder's files keep their own.
+        std::lock_guard<std::mutex> lock(g_storeMutex);
+        g_strFolder = folder;
     } catch (...) {
     }
 }
@@ -374,7 +467,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
             return ERROR_FILE_NOT_FOUND;
         std::lock_guard<std::mutex> lock(g_mutex);
         uintptr_t id = g_nextKey++;
-        g_keys[id] = strPath;
+        g_keys[id].strPath = strPath;
         *phkResult = (HKEY)id;
         return ERROR_SUCCESS;
     } catch (...) {
@@ -402,6 +495,63 @@ LONG RegDeleteKey(HKEY hKey, LPCTSTR lpSubKey)
             return lResult;
         Store store(path.strKey, path.strApp);
         return DeleteGroup(store, path.strSection);
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPTSTR lpName, DWORD* lpcchName, DWORD* lpReserved,
+                  LPTSTR lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime)
+{
+    try {
+        if (!lpName || !lpcchName || lpReserved)
+            return ERROR_INVALID_PARAMETER;
+        std::string strPath;
+        KeyPath path;
+        LONG lResult = ResolveKeyPath(hKey, nullptr, strPath, path);
+        if (lResult != ERROR_SUCCESS)
+            return lResult;
+        bool bListed = false;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            auto it = g_keys.find((uintptr_t)hKey);
+            bListed = it != g_keys.end() && it->second.bListed && dwIndex > 0;
+        }
+        if (!bListed) {
+            // Index 0 starts an enumeration: the names as they are now.
+            std::vector<std::string> subkeys;
+            Store store(path.strKey, path.strApp);
+            store->beginGroup(path.strSection);
+            for (const QString& group : store->childGroups())
+                subkeys.push_back(group.toUtf8().toStdString());
+            std::lock_guard<std::mutex> lock(g_mutex);
+            auto it = g_keys.find((uintptr_t)hKey);
+            if (it != g_keys.end()) {
+                it->second.subkeys.swap(subkeys);
+                it->second.bListed = true;
+            }
+        }
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            auto it = g_keys.find((uintptr_t)hKey);
+            if (it == g_keys.end())
+                return ERROR_INVALID_HANDLE;
+            if (dwIndex >= it->second.subkeys.size())
+                return ERROR_NO_MORE_ITEMS;
+            name = it->second.subkeys[dwIndex];
+        }
+        if (name.size() + 1 > *lpcchName)
+            return ERROR_MORE_DATA;
+        std::memcpy(lpName, name.c_str(), name.size() + 1);
+        *lpcchName = (DWORD)name.size();
+        if (lpClass && lpcchClass && *lpcchClass > 0)
+            lpClass[0] = 0;
+        if (lpcchClass)
+            *lpcchClass = 0;
+        if (lpftLastWriteTime)
+            *lpftLastWriteTime = FILETIME{0, 0};
+        return ERROR_SUCCESS;
     } catch (...) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

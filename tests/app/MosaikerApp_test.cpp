@@ -70,6 +70,29 @@ TEST_F(AppTest, SettingsAppliedInMemoryAreSavedWhenTheDocumentGoes)
     EXPECT_EQ(StoredString("Folders", "Source"), "/sites/new/");
 }
 
+// A count far above the stored sections, as a damaged profile holds it: the
+// window starts with the sections there are and saves those at the exit.
+TEST_F(AppTest, ADamagedCountStartsWithTheStoredEntriesAndSavesThem)
+{
+    for (const char* section : {"0", "2"}) {
+        StoreString(section, "Name", (std::string("s") + section + ".js").c_str());
+        StoreString(section, "BeginMark", "<s>\n");
+        StoreString(section, "EndMark", "</s>\n");
+        StoreString(section, "Path", "/js/");
+    }
+    StoreInt("Folders", "Count", 2147483647);
+    ASSERT_TRUE(Start());
+    const CScriptArray& scripts = Doc()->m_data.m_scripts;
+    ASSERT_EQ(scripts.GetSize(), 2);
+    EXPECT_EQ(scripts[0].m_strName, "s0.js");
+    EXPECT_EQ(scripts[1].m_strName, "s2.js");
+    EXPECT_EQ(Doc()->m_data.m_nCount, 2);
+    Close();
+    EXPECT_EQ(StoredInt("Folders", "Count"), 2);
+    EXPECT_EQ(StoredString("1", "Name"), "s2.js");
+    EXPECT_EQ(StoredString("2", "Name"), "") << "a stale section is removed";
+}
+
 // How the window was left decides how the next start shows it.
 struct WindowStateCase {
     const char* name;

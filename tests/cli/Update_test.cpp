@@ -6,6 +6,7 @@
 
 #include "BuildInfo.h"
 #include "Cli_helpers.h"
+#include "Profile.h"
 
 namespace {
 
@@ -91,6 +92,36 @@ TEST_F(UpdateTest, RunsTheStoredSettingsAndNeverWritesThem)
 
     // Options replace stored values for one run only.
     r = Run({"--subfolders", "--extensions", "html", "--script", "scripts/stats.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("site/\n    about.htm\n    index.html\n    plain.html\nsite/sub/\n    deep.html\n"
+              "        scripts/stats.js\n",
+              r.out);
+    EXPECT_EQ(profile, Snapshot(ProfileFolder() + "/"));
+}
+
+// A count far above the stored sections, as a damaged profile holds it: the
+// run takes the sections there are, and with --script reads no list at all.
+TEST_F(UpdateTest, ADamagedCountRunsTheStoredSectionsAndIsNotWritten)
+{
+    WriteSite();
+    StoreProfile("site/", "html,htm", 0, {"scripts/menu.js"});
+    AfxSetProfileFolder(ProfileFolder().c_str());
+    {
+        CWinApp app("Mosaiker");
+        app.SetRegistryKey("Local AppWizard-Generated Applications");
+        ASSERT_TRUE(app.WriteProfileInt("Folders", "Count", 2147483647));
+    }
+    AfxSetProfileFolder(nullptr);
+    TreeState profile = Snapshot(ProfileFolder() + "/");
+
+    CliResult r = Run({"--check"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/\n    about.htm\n    index.html (changed)\n        " + Path("scripts/menu.js") +
+                  "\n    plain.html\n",
+              r.out);
+    EXPECT_EQ("", r.err);
+
+    r = Run({"--script", "scripts/stats.js", "--subfolders"});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("site/\n    about.htm\n    index.html\n    plain.html\nsite/sub/\n    deep.html\n"
               "        scripts/stats.js\n",

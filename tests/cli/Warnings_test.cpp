@@ -2,6 +2,8 @@
 // small fixture with the line it is found in; and the reasons of failures.
 #include <cerrno>
 
+#include <unistd.h>
+
 #include "Check.h"
 #include "Cli_helpers.h"
 #include "Fault.h"
@@ -90,6 +92,32 @@ TEST_F(WarningsTest, EachWarningNamesItsLine)
         r = RunSite(scripts, {"--warn"});
         EXPECT_EQ(row.err, r.err);
         EXPECT_EQ(0, r.status);
+    }
+}
+
+// Links between sibling folders: each folder is walked once, its pages
+// reported under the path first walked, and --warn names the others.
+TEST_F(WarningsTest, AFolderReachedAgainIsWalkedOnceAndNamedWithWarn)
+{
+    Write("site/a/p.html", "<a>\nold\n</a>\n");
+    Write("site/b/q.html", "<a>\nold\n</a>\n");
+    ASSERT_EQ(0, symlink("../b", Path("site/a/x").c_str()));
+    ASSERT_EQ(0, symlink("../a", Path("site/b/y").c_str()));
+    const std::string report = "site/a/\n    p.html\n        scripts/a.js\n"
+                               "site/a/x/\n    q.html\n        scripts/a.js\n";
+    const std::string warnings = "site/a/x/y/: warning: the same folder as site/a/, walked already; skipped\n"
+                                 "site/b/: warning: the same folder as site/a/x/, walked already; skipped\n";
+    CliResult r = RunSite({"scripts/a.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(report, r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", Read("site/b/q.html"));
+    for (const char* option : {"--warn", "--check"}) {
+        SCOPED_TRACE(option);
+        r = RunSite({"scripts/a.js"}, {option});
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(report, r.out);
+        EXPECT_EQ(warnings, r.err);
     }
 }
 

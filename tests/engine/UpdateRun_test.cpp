@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "DataObj.h"
@@ -149,6 +151,84 @@ TEST_F(UpdateRunTest, OnlyRegularFilesAreOpenedAndLinkLoopsAreWalkedOnce)
     Page("sub/b.html");
     EXPECT_EQ(1, data.Update());
     EXPECT_EQ((std::vector<std::string>{"|a.html", "sub/|b.html"}), Report());
+}
+
+// Records the folders the walk leaves out, relative to the test's folder.
+class CSkipRecorder : public CWalkObserver {
+public:
+    explicit CSkipRecorder(const std::string& base) : m_base(base) {}
+    void OnFolderSkipped(const char* folder, const char* walkedAs) override
+    {
+        skipped.push_back(Rel(folder) + "|" + (walkedAs ? Rel(walkedAs) : "-"));
+    }
+    std::string Rel(const std::string& path) const
+    {
+        return path.compare(0, m_base.size(), m_base) == 0 ? path.substr(m_base.size()) : path;
+    }
+    std::vector<std::string> skipped;
+
+private:
+    std::string m_base;
+};
+
+// Links between sibling folders lead neither to a folder nor to one above
+// it, so only the walk's memory of the folders it went through stops it.
+TEST_F(UpdateRunTest, EachRealFolderIsWalkedOnceWhereverLinksLead)
+{
+    using Strings = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // under site/: name, target
+        Strings report;
+        Strings skipped; // "folder|walked as", "-" for a folder above the walk
+    } rows[] = {
+        {"one link each way",
+         {{"a/x", "../b"}, {"b/y", "../a"}},
+         {"|top.html", "a/|p.html", "a/x/|q.html"},
+         {"site/a/x/y/|site/a/", "site/b/|site/a/x/"}},
+        {"two links each way",
+         {{"a/x1", "../b"}, {"a/x2", "../b"}, {"b/y1", "../a"}, {"b/y2", "../a"}},
+         {"|top.html", "a/|p.html", "a/x1/|q.html"},
+         {"site/a/x1/y1/|site/a/", "site/a/x1/y2/|site/a/", "site/a/x2/|site/a/x1/", "site/b/|site/a/x1/"}},
+        {"two links to one folder outside",
+         {{"l1", "../out"}, {"l2", "../out"}},
+         {"|top.html", "a/|p.html", "b/|q.html", "l1/|r.html"},
+         {"site/l2/|site/l1/"}},
+        {"links up, into the walk and above it",
+         {{"a/up", ".."}, {"a/top", "/"}},
+         {"|top.html", "a/|p.html", "b/|q.html"},
+         {"site/a/top/|-", "site/a/up/|site/"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir / "site");
+        std::filesystem::remove_all(dir / "out");
+        Folder("");
+        Folder("a");
+        Folder("b");
+        Page("top.html");
+        Page("a/p.html");
+        Page("b/q.html");
+        mkdir((dir / "out").c_str(), 0755);
+        WriteFileBytes(dir / "out/r.html", "<s>\nold\n</s>\n");
+        for (const auto& link : row.links)
+            ASSERT_EQ(0, symlink(link.second.c_str(), (dir / ("site/" + link.first)).c_str())) << link.first;
+        CSkipRecorder recorder(dir.path());
+        data.SetWalkObserver(&recorder);
+        wnd.messages.clear();
+
+        EXPECT_EQ(1, data.Update());
+        data.SetWalkObserver(nullptr);
+        EXPECT_EQ(row.report, Report());
+        EXPECT_EQ(row.skipped, recorder.skipped) << "each told once, in the processing walk";
+        // The range sent first is the number of files processed.
+        ASSERT_FALSE(wnd.messages.empty());
+        EXPECT_EQ(std::make_pair((UINT)WM_PROGRESS_START, (WPARAM)row.report.size()), wnd.messages.front());
+        EXPECT_EQ(row.report.size() + 2, wnd.messages.size());
+        EXPECT_EQ((int)row.report.size(), data.m_nFileCount);
+        EXPECT_TRUE(ui.calls.empty());
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/b/q.html"));
+    }
 }
 
 TEST_F(UpdateRunTest, NothingMatchingIsNoFailureAndSendsNoMessage)

@@ -1,4 +1,6 @@
 // The script entry and the settings object: values, copies and the profile form.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "DataObj.h"
@@ -144,21 +146,71 @@ TEST_F(ProfileTest, SaveRemovesStaleSectionsOnly)
     }
 }
 
-TEST_F(ProfileTest, CountDecidesHowManyEntriesLoad)
+// A count edited by hand or damaged must not decide how long Load takes or
+// fill the list with empty entries: only the sections that exist below it
+// load, in their order.
+TEST_F(ProfileTest, LoadTakesTheEntrySectionsThatExistBelowTheCount)
 {
-    StoreEntries(1);
-    app.WriteProfileInt("Folders", "Count", 2);
+    using Names = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        const char* count; // as the file holds it
+        Names sections;
+        Names loaded;
+    } rows[] = {
+        {"the count as saved", "2", {"0", "1"}, {"0", "1"}},
+        {"a count above the sections", "3", {"0", "1"}, {"0", "1"}},
+        {"the largest count", "2147483647", {"0", "1"}, {"0", "1"}},
+        {"a gap keeps the sections after it", "6", {"0", "2", "5"}, {"0", "2", "5"}},
+        {"sections from the count on stay out", "2", {"0", "1", "2"}, {"0", "1"}},
+        {"names that are no index", "100", {"1", "01", "+2", "3x", "-4", "General", "99"}, {"1", "99"}},
+        {"a negative count", "-1", {"0"}, {}},
+        {"a count beyond a DWORD", "4294967296", {"0"}, {}},
+        {"a count that is no number", "many", {"0"}, {}},
+        {"no count", nullptr, {"0"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir profile;
+        AfxSetProfileFolder(profile.path().c_str());
+        for (const std::string& section : row.sections)
+            CSctipt(section.c_str(), "<b>\n", "</b>\n", "/x/").SaveSection(&app, section.c_str());
+        if (row.count)
+            app.WriteProfileString("Folders", "Count", row.count);
+        const std::string file = profile / "Local AppWizard-Generated Applications/Mosaiker.conf";
+        const std::string before = ReadFileBytes(file);
+
+        CDataObj data;
+        EXPECT_EQ(1, data.Load());
+        Names loaded;
+        for (int i = 0; i < data.m_scripts.GetSize(); ++i)
+            loaded.push_back((LPCTSTR)data.m_scripts[i].m_strName);
+        EXPECT_EQ(row.loaded, loaded);
+        EXPECT_EQ((int)row.loaded.size(), data.m_nCount);
+        EXPECT_EQ(before, ReadFileBytes(file)) << "a read writes nothing";
+    }
+}
+
+TEST_F(ProfileTest, SaveAfterADamagedCountKeepsWhatWasLoaded)
+{
+    StoreEntries(3);
+    CSctipt("s9.js", "<b>\n", "</b>\n", "/x/").SaveSection(&app, "9");
+    app.WriteProfileInt("Folders", "Count", INT_MAX);
     CDataObj data;
     data.Load();
-    ASSERT_EQ(2, data.m_scripts.GetSize());
-    EXPECT_EQ(CString("s0.js"), data.m_scripts[0].m_strName);
-    EXPECT_EQ(CString(""), data.m_scripts[1].m_strName);
-    EXPECT_EQ(CString(""), data.m_scripts[1].m_strBeginMark);
+    ASSERT_EQ(4, data.m_scripts.GetSize());
+    data.Save();
+    EXPECT_EQ(4, (int)app.GetProfileInt("Folders", "Count", -7));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(i < 4, SectionExists(i)) << "section " << i;
+    EXPECT_EQ(CString("s9.js"), app.GetProfileString("3", "Name"));
 
+    // A count that reads as negative loads nothing, and the next Save writes
+    // the true count and deletes nothing.
     app.WriteProfileInt("Folders", "Count", -1);
     data.Load();
     EXPECT_EQ(0, data.m_scripts.GetSize());
-    EXPECT_EQ(-1, data.m_nCount);
+    EXPECT_EQ(0, data.m_nCount);
     data.Save();
     EXPECT_EQ(0, (int)app.GetProfileInt("Folders", "Count", -7));
     EXPECT_TRUE(SectionExists(0));

@@ -9,13 +9,17 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cerrno>
+
 #include "Dialogs.h"
+#include "Fault.h"
 #include "FileDialog.h"
 #include "Menus.h"
 #include "MosaikerDoc.h"
 #include "PropSheet.h"
 #include "PropsTest.h"
 #include "Strings.h"
+#include "TestUtil.h"
 #include "platform/gui/GuiTest.h"
 
 namespace {
@@ -304,6 +308,80 @@ TEST_F(PropSheetTest, AddChosenFromTheContextMenuReachesThePage)
         Click(sheet, IDOK);
     });
     EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
+}
+
+// A chosen file that gives no entry leaves the list as it was and says why.
+TEST_F(PropSheetTest, AddOrReplaceOfAFileThatGivesNoEntrySaysWhy)
+{
+    const std::string folder = Folder(m_dir, "bad");
+    QDir().mkpath(QString::fromStdString(folder + "dir.js"));
+    WriteFileBytes(folder + "one.js", "<script>\r\nrun();\r\n");
+    WriteFileBytes(folder + "none.js", "run();\r\n");
+    std::string good = WriteScript(folder, "good.js", "<g>", "</g>");
+    const std::string noMarks =
+        " has no begin and end mark: its first and last lines that start with \"<\" delimit the block.";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool bDenied; // every open fails, as for a file the user may not read
+        bool bSelect;
+        std::string text; // of the box, "" for none
+    } cases[] = {
+        {"one mark line", folder + "one.js", false, true, folder + "one.js" + noMarks},
+        {"no mark line", folder + "none.js", false, true, folder + "none.js" + noMarks},
+        {"no mark line, nothing selected", folder + "none.js", false, false, folder + "none.js" + noMarks},
+        {"a missing file", folder + "gone.js", false, true,
+         folder + "gone.js cannot be read: The system cannot find the file specified."},
+        {"a folder", folder + "dir.js", false, true, folder + "dir.js cannot be read: it is a folder."},
+        {"a file that may not be read", good, true, true, good + " cannot be read: Access is denied."},
+    };
+    for (const Case& c : cases) {
+        for (UINT nID : {(UINT)ID_SCRIPT_ADD, (UINT)ID_SCRIPT_REPLACE}) {
+            if (nID == ID_SCRIPT_ADD && !c.bSelect)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (nID == ID_SCRIPT_ADD ? ", Add" : ", Replace"));
+            m_ui.calls.clear();
+            m_ui.fileAnswers = {c.path};
+            CPropSheet sheet;
+            Run(sheet, [&](QWidget* w) {
+                SelectTab(w, 1);
+                HWND hList = sheet.m_page2.m_hWndList;
+                if (c.bSelect)
+                    SelectRow(hList, 0);
+                std::vector<std::string> rows = Rows(hList);
+                for (int n = 1; c.bDenied && n <= 8; ++n)
+                    AfxInjectFault(AFX_FAULT_OPEN, n, EACCES);
+                sheet.SendMessage(WM_COMMAND, nID);
+                AfxClearFaults();
+                EXPECT_EQ(Rows(hList), rows);
+                EXPECT_FALSE(sheet.m_page2.m_bModified);
+                Click(sheet, IDCANCEL);
+            });
+            std::vector<CTestModalUI::Call> boxes;
+            for (const CTestModalUI::Call& call : m_ui.calls)
+                if (call.kind == "MessageBox")
+                    boxes.push_back(call);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Mosaiker");
+            EXPECT_EQ(boxes[0].text, c.text);
+            EXPECT_EQ(boxes[0].type, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+        }
+    }
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js"}));
+
+    // A good file with no row to replace changes nothing and needs no word.
+    m_ui.calls.clear();
+    m_ui.fileAnswers = {good};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        sheet.SendMessage(WM_COMMAND, ID_SCRIPT_REPLACE);
+        EXPECT_FALSE(sheet.m_page2.m_bModified);
+        Click(sheet, IDCANCEL);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    for (const CTestModalUI::Call& call : m_ui.calls)
+        EXPECT_NE(call.kind, "MessageBox") << call.text;
 }
 
 TEST_F(PropSheetTest, AddThenCancelLeavesTheDocumentUnchanged)

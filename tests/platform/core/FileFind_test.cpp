@@ -264,6 +264,42 @@ TEST_F(FileFindTest, GetFileAttributesFollowsLinksAndNamesTheLastComponent)
     }
 }
 
+TEST_F(FileFindTest, FileIdsAreEqualExactlyWhenPathsLeadToOneThing)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } pairs[] = {
+        {"list/", "list/up/", true},    {"list", "list/sub/..", true}, {"other", "list/sib", true},
+        {"list/b", "list/flink", true}, {"list/b", "list/B", false},   {"list/sub", "list/.hdir", false},
+        {"list/sub", "other", false},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.a) + " and " + p.b);
+        AFX_FILE_ID a, b;
+        ASSERT_TRUE(AfxGetFileId((m_dir / p.a).c_str(), &a));
+        ASSERT_TRUE(AfxGetFileId((m_dir / p.b).c_str(), &b));
+        EXPECT_EQ(a == b, p.same);
+        EXPECT_EQ(a < b || b < a, !p.same);
+    }
+    const struct {
+        const char* path;
+        DWORD error;
+    } failures[] = {
+        {"list/missing", ERROR_FILE_NOT_FOUND},
+        {"list/dangling", ERROR_FILE_NOT_FOUND},
+        {"nodir/missing", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.path);
+        AFX_FILE_ID id;
+        SetLastError(kSentinel);
+        EXPECT_FALSE(AfxGetFileId((m_dir / f.path).c_str(), &id));
+        EXPECT_EQ(GetLastError(), f.error);
+    }
+}
+
 // Restores the process's current folder when a test changed it.
 class CurrentDirectoryGuard {
 public:

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -339,6 +341,36 @@ TEST_F(ProfileTest, EveryStoreHasItsOwnFile)
     EXPECT_EQ(m_app->GetProfileString("Folders", "0"), "mosaiker");
 }
 
+// Each write changes the file's size: QSettings itself takes a file of the
+// same size and modification time (in milliseconds) to be unchanged.
+TEST_F(ProfileTest, AStoreWrittenByAnotherProcessIsReadAgain)
+{
+    ASSERT_TRUE(m_app->WriteProfileString("Folders", "Source", "/old/"));
+    ASSERT_EQ(m_app->GetProfileString("Folders", "Source"), "/old/");
+    const struct {
+        const char* name;
+        bool bReplace; // a new file renamed over the old one, as a store is saved
+        const char* bytes;
+        const char* source;
+    } writes[] = {
+        {"saved as a new file", true, "[Folders]\nSource=/newer/\n", "/newer/"},
+        {"edited in place", false, "[Folders]\nSource=/edited/\n", "/edited/"},
+        {"removed", true, nullptr, "missing"},
+    };
+    for (const auto& row : writes) {
+        SCOPED_TRACE(row.name);
+        if (!row.bytes) {
+            ASSERT_EQ(unlink(StoreFile().c_str()), 0);
+        } else if (row.bReplace) {
+            std::ofstream(StoreFile() + ".new", std::ios::binary) << row.bytes;
+            ASSERT_EQ(rename((StoreFile() + ".new").c_str(), StoreFile().c_str()), 0);
+        } else {
+            std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << row.bytes;
+        }
+        EXPECT_EQ(m_app->GetProfileString("Folders", "Source", "missing"), row.source);
+    }
+}
+
 // ---- A store that cannot be written ----
 
 TEST_F(ProfileTest, RefusedWriteReturnsFalse)
@@ -349,6 +381,11 @@ TEST_F(ProfileTest, RefusedWriteReturnsFalse)
     EXPECT_FALSE(m_app->WriteProfileInt("Settings", "Maximized", 1));
     EXPECT_EQ(m_app->GetProfileString("Folders", "0", "fallback"), "fallback");
     EXPECT_EQ(m_app->GetProfileInt("Settings", "Maximized", 9), 9u);
+
+    // Once the way is clear, writes succeed again: no refusal lingers.
+    fs::remove(StoreFile());
+    EXPECT_TRUE(m_app->WriteProfileString("Folders", "0", "/srv/www"));
+    EXPECT_EQ(ReadBytes(StoreFile()), "[Folders]\n0=/srv/www\n");
 }
 
 TEST_F(ProfileTest, RefusedWriteLeavesTheOldValues)
@@ -489,6 +526,49 @@ TEST_F(RegistryTest, DeletesThroughAnOpenedKey)
     EXPECT_EQ(RegCloseKey(hStore), ERROR_SUCCESS);
     EXPECT_EQ(m_app->GetProfileString("2", "Name", "gone"), "gone");
     EXPECT_EQ(m_app->GetProfileString("3", "Name"), "script 3");
+}
+
+TEST_F(RegistryTest, EnumeratesTheSectionsOfAStore)
+{
+    ASSERT_TRUE(m_app->WriteProfileInt("Folders", "Count", 3));
+    HKEY hStore = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kStoreKey, 0, KEY_READ, &hStore), ERROR_SUCCESS);
+
+    char name[16];
+    std::memset(name, 'x', sizeof name);
+    DWORD cch = 1;
+    EXPECT_EQ(RegEnumKeyEx(hStore, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(cch, 1u);
+    EXPECT_EQ(name[0], 'x') << "a name that does not fit is not written";
+
+    std::vector<std::string> names;
+    for (DWORD i = 0; i < 10; ++i) {
+        cch = sizeof name;
+        LONG lResult = RegEnumKeyEx(hStore, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (lResult == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(lResult, ERROR_SUCCESS);
+        EXPECT_EQ(cch, std::strlen(name));
+        names.push_back(name);
+        // Deleting a key while listing does not shift the names still to come.
+        if (i == 0) {
+            ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, Key("3").c_str()), ERROR_SUCCESS);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"2", "3", "4", "Folders"}));
+    cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(hStore, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    for (DWORD i = 1; i < 3; ++i) {
+        cch = sizeof name;
+        EXPECT_EQ(RegEnumKeyEx(hStore, i, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    }
+    cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(hStore, 3, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS)
+        << "index 0 lists the keys anew";
+    EXPECT_EQ(RegCloseKey(hStore), ERROR_SUCCESS);
+    cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(hStore, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(RegistryTest, KeyWithSubkeysIsNotDeleted)
