@@ -9,7 +9,9 @@ class CursorTest : public GuiTest {};
 TEST_F(CursorTest, ACursorComesFromItsImageWithItsHotSpot)
 {
     static const char* const arrow[] = {"4 4 2 1", "  c None", ". c #000000", ".   ", "..  ", "... ", "...."};
-    AfxRegisterCursorImage(9201, arrow, 1, 2);
+    static const AFX_CURSOR_RESOURCE cursor = {arrow, 1, 2};
+    static const AFX_RESOURCE resources[] = {{RT_GROUP_CURSOR, 9201, &cursor}};
+    AfxRegisterResources(resources, 1);
     EXPECT_EQ(AfxLoadCursor(4711), nullptr);
     int before = AfxGetCursorObjectCount();
     HCURSOR h = AfxLoadCursor(9201);
@@ -29,5 +31,6 @@ TEST_F(CursorTest, ACursorComesFromItsImageWithItsHotSpot)
     EXPECT_TRUE(AfxSetWindowCursor(wnd.m_hWnd, nullptr));
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
     wnd.DestroyWindow();
+    AfxUnregisterResources(resources);
 }
 } // namespace

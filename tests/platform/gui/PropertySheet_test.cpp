@@ -13,8 +13,12 @@ const DLGITEMTEMPLATE_ kPageItems[] = {
     {"Edit", 301, "", CHILD | WS_BORDER | WS_TABSTOP, 0, 4, 4, 100, 12},
 };
 const DLGTEMPLATE_ kTemplates[] = {
-    {9102, WS_CHILD | WS_CAPTION | DS_SETFONT, 120, 40, "First", 8, "MS Sans Serif", kPageItems, 1},
-    {9103, WS_CHILD | WS_CAPTION | DS_SETFONT, 150, 60, "Second", 8, "MS Sans Serif", kPageItems, 1},
+    {WS_CHILD | WS_CAPTION | DS_SETFONT, 120, 40, "First", 8, "MS Sans Serif", kPageItems, 1},
+    {WS_CHILD | WS_CAPTION | DS_SETFONT, 150, 60, "Second", 8, "MS Sans Serif", kPageItems, 1},
+};
+const AFX_RESOURCE kResources[] = {
+    {RT_DIALOG, 9102, &kTemplates[0]},
+    {RT_DIALOG, 9103, &kTemplates[1]},
 };
 
 #define ID_TEST_COMMAND 40001
@@ -42,10 +46,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        static bool registered = false;
-        if (!registered)
-            AfxRegisterDialogTemplates(kTemplates, 2);
-        registered = true;
+        AfxRegisterResources(kResources, 2);
     }
 };
 
