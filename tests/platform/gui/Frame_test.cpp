@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ControlBars.h"
 #include "DocTemplate.h"
@@ -263,6 +264,21 @@ TEST_F(FrameTest, MenuItemsOfCommandsNobodyHandlesAreDisabledWhenThePopupOpens)
     // Choosing an item runs its command.
     menu->actions().at(0)->trigger();
     EXPECT_EQ(g_handled, std::vector<std::string>{"frame"});
+}
+
+TEST_F(FrameTest, TheKeysMoveOntoAGrayedItemAndItsPromptShows)
+{
+    QMenu* menu = CommandsMenu();
+    menu->popup(QPoint(0, 0));
+    QAction* nobody = menu->actions().at(5);
+    ASSERT_FALSE(nobody->isEnabled());
+    menu->setActiveAction(menu->actions().at(3));
+    QTest::keyClick(menu, Qt::Key_Down); // over the separator, onto the grayed item
+    EXPECT_EQ(menu->activeAction(), nobody);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Nobody takes this");
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(g_handled.empty()) << "a grayed item runs nothing";
+    menu->hide();
 }
 
 TEST_F(FrameTest, AcceleratorsRunOnlyCommandsThatSomeoneHandles)
