@@ -51,22 +51,32 @@ const DLGITEMTEMPLATE_ g_scriptsItems[] = {
 
 #define ITEMS(a) a, (int)(sizeof(a) / sizeof(a[0]))
 
-const DLGTEMPLATE_ g_dialogs[] = {
-    {IDD_ABOUTBOX, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 235, 76, "About Mosaiker",
-     8, "MS Sans Serif", ITEMS(g_aboutItems)},
-    {IDD_PROGRESS_BAR, WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif", ITEMS(g_progressItems)},
-    {IDD_SOURCE_PAGE, PAGE_STYLE, 200, 52, "Source", 8, "MS Sans Serif", ITEMS(g_sourceItems)},
-    {IDD_SCRIPTS_PAGE, PAGE_STYLE, 212, 95, "Scripts", 8, "MS Sans Serif", ITEMS(g_scriptsItems)},
+const DLGTEMPLATE_ g_aboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                 235,
+                                 76,
+                                 "About Mosaiker",
+                                 8,
+                                 "MS Sans Serif",
+                                 ITEMS(g_aboutItems)};
+const DLGTEMPLATE_ g_progressBar = {WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif",
+                                    ITEMS(g_progressItems)};
+const DLGTEMPLATE_ g_sourcePage = {PAGE_STYLE, 200, 52, "Source", 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+const DLGTEMPLATE_ g_scriptsPage = {PAGE_STYLE,           212, 95, "Scripts", 8, "MS Sans Serif",
+                                    ITEMS(g_scriptsItems)};
+
+// The hot spot is the tip of the pointing finger.
+const AFX_CURSOR_RESOURCE g_handCursor = {hand_cursor_xpm, 12, 1};
+
+const AFX_RESOURCE g_resources[] = {
+    {RT_DIALOG, IDD_ABOUTBOX, &g_aboutBox},
+    {RT_DIALOG, IDD_PROGRESS_BAR, &g_progressBar},
+    {RT_DIALOG, IDD_SOURCE_PAGE, &g_sourcePage},
+    {RT_DIALOG, IDD_SCRIPTS_PAGE, &g_scriptsPage},
+    {RT_GROUP_CURSOR, IDC_HAND_CURSOR, &g_handCursor},
 };
 } // namespace
 
 void ResRegisterDialogs()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    AfxRegisterDialogTemplates(ITEMS(g_dialogs));
-    // The hot spot is the tip of the pointing finger.
-    AfxRegisterCursorImage(IDC_HAND_CURSOR, hand_cursor_xpm, 12, 1);
+    AfxRegisterResources(ITEMS(g_resources));
 }

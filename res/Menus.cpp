@@ -1,5 +1,6 @@
 #include "Menus.h"
 
+#include "Accel.h"
 #include "Menu.h"
 #include "resource.h"
 
@@ -50,11 +51,9 @@ const AFX_MENU_ITEM g_viewMenu[] = {
 
 #define ITEMS(a) a, (int)(sizeof(a) / sizeof(a[0]))
 
-const AFX_MENU_RESOURCE g_menus[] = {
-    {IDR_MAINFRAME, ITEMS(g_mainMenu)},
-    {IDR_SCRIPTS_MENU, ITEMS(g_scriptsMenu)},
-    {IDR_VIEW_MENU, ITEMS(g_viewMenu)},
-};
+const AFX_MENU_RESOURCE g_mainMenuResource = {ITEMS(g_mainMenu)};
+const AFX_MENU_RESOURCE g_scriptsMenuResource = {ITEMS(g_scriptsMenu)};
+const AFX_MENU_RESOURCE g_viewMenuResource = {ITEMS(g_viewMenu)};
 
 const ACCEL g_mainAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
@@ -66,13 +65,17 @@ const ACCEL g_mainAccelerators[] = {
     {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
 };
 
-const AFX_ACCEL_RESOURCE g_accelerators[] = {
-    {IDR_MAINFRAME, ITEMS(g_mainAccelerators)},
+const AFX_ACCEL_RESOURCE g_mainAcceleratorsResource = {ITEMS(g_mainAccelerators)};
+
+const AFX_RESOURCE g_resources[] = {
+    {RT_MENU, IDR_MAINFRAME, &g_mainMenuResource},
+    {RT_MENU, IDR_SCRIPTS_MENU, &g_scriptsMenuResource},
+    {RT_MENU, IDR_VIEW_MENU, &g_viewMenuResource},
+    {RT_ACCELERATOR, IDR_MAINFRAME, &g_mainAcceleratorsResource},
 };
 } // namespace
 
 void ResRegisterMenus()
 {
-    AfxRegisterMenus(ITEMS(g_menus));
-    AfxRegisterAccelerators(ITEMS(g_accelerators));
+    AfxRegisterResources(ITEMS(g_resources));
 }

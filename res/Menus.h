@@ -1,6 +1,6 @@
 // Menus, accelerators, toolbar, images and version block of Mosaiker: the
-// resources of the window program, registered with the window layer at
-// start-up (after the string table).
+// resources of the window program, registered with the platform's resources
+// at start-up.
 #pragma once
 
 // Menus 128 (main), 134 (Scripts page) and 137 (report view) and

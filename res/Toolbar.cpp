@@ -1,6 +1,7 @@
 #include <QtGlobal>
 
 #include "ControlBars.h"
+#include "Cursor.h"
 #include "Menus.h"
 #include "resource.h"
 
@@ -10,18 +11,18 @@ const UINT g_mainToolBar[] = {
     ID_PROPERTIES, ID_UPDATE,    ID_SEPARATOR,  ID_APP_ABOUT,
 };
 
-const AFX_TOOLBAR_RESOURCE g_toolBars[] = {
-    {IDR_MAINFRAME, 16, 16, g_mainToolBar, (int)(sizeof(g_mainToolBar) / sizeof(g_mainToolBar[0]))},
-};
+const AFX_TOOLBAR_RESOURCE g_mainToolBarResource = {16, 16, g_mainToolBar,
+                                                    (int)(sizeof(g_mainToolBar) / sizeof(g_mainToolBar[0]))};
 
 // Drawn by res/make_images.py; bundled by res/mosaiker.qrc.
-const AFX_BITMAP_RESOURCE g_bitmaps[] = {
-    {IDR_MAINFRAME, ":/mosaiker/toolbar128.png"},
-};
+const AFX_ICON_RESOURCE g_appIcon = {":/mosaiker/icon128_32.png", ":/mosaiker/icon128_16.png"};
+const AFX_ICON_RESOURCE g_docIcon = {":/mosaiker/icon129_32.png", ":/mosaiker/icon129_16.png"};
 
-const AFX_ICON_RESOURCE g_icons[] = {
-    {IDR_MAINFRAME, ":/mosaiker/icon128_32.png", ":/mosaiker/icon128_16.png"},
-    {IDR_MOSAIKTYPE, ":/mosaiker/icon129_32.png", ":/mosaiker/icon129_16.png"},
+const AFX_RESOURCE g_resources[] = {
+    {RT_TOOLBAR, IDR_MAINFRAME, &g_mainToolBarResource},
+    {RT_BITMAP, IDR_MAINFRAME, ":/mosaiker/toolbar128.png"},
+    {RT_GROUP_ICON, IDR_MAINFRAME, &g_appIcon},
+    {RT_GROUP_ICON, IDR_MOSAIKTYPE, &g_docIcon},
 };
 } // namespace
 
@@ -35,7 +36,5 @@ static void InitImages()
 void ResRegisterToolBars()
 {
     InitImages();
-    AfxRegisterToolBars(g_toolBars, 1);
-    AfxRegisterBitmaps(g_bitmaps, 1);
-    AfxRegisterIcons(g_icons, 2);
+    AfxRegisterResources(g_resources, (int)(sizeof(g_resources) / sizeof(g_resources[0])));
 }

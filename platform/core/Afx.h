@@ -11,6 +11,7 @@
 #include "MbString.h"
 #include "ModalUI.h"
 #include "Object.h"
+#include "Resource.h"
 #include "String.h"
 #include "TextStream.h"
 #include "Types.h"

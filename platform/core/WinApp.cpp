@@ -5,8 +5,6 @@
 
 namespace {
 CWinApp* g_pApp = nullptr;
-const AFX_STRING_ENTRY* g_pStrings = nullptr;
-int g_nStrings = 0;
 } // namespace
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -120,26 +118,4 @@ CWinApp* AfxGetApp()
 CWinThread* AfxGetThread()
 {
     return g_pApp;
-}
-
-void AfxSetStringTable(const AFX_STRING_ENTRY* pEntries, int nCount)
-{
-    g_pStrings = pEntries;
-    g_nStrings = nCount;
-}
-
-BOOL AfxHasString(UINT nID)
-{
-    for (int i = 0; i < g_nStrings; ++i)
-        if (g_pStrings[i].nID == nID)
-            return TRUE;
-    return FALSE;
-}
-
-CString AfxLoadString(UINT nID)
-{
-    for (int i = 0; i < g_nStrings; ++i)
-        if (g_pStrings[i].nID == nID)
-            return CString(g_pStrings[i].lpszText);
-    return CString();
 }

@@ -8,6 +8,7 @@
 #include "AfxRes.h"
 #include "CmdTarget.h"
 #include "Collections.h"
+#include "Resource.h"
 #include "String.h"
 
 class CWnd;
@@ -87,13 +88,3 @@ private:
 CWinApp* AfxGetApp();
 // The current thread: the application object (the system has one thread).
 CWinThread* AfxGetThread();
-
-// String table: the resource layer registers its strings; a missing id gives
-// an empty string.
-struct AFX_STRING_ENTRY {
-    UINT nID;
-    LPCTSTR lpszText;
-};
-void AfxSetStringTable(const AFX_STRING_ENTRY* pEntries, int nCount);
-CString AfxLoadString(UINT nID);
-BOOL AfxHasString(UINT nID);

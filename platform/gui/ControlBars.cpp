@@ -9,11 +9,6 @@
 #include <QToolBar>
 
 namespace {
-const AFX_TOOLBAR_RESOURCE* g_pToolBars = nullptr;
-int g_nToolBars = 0;
-const AFX_BITMAP_RESOURCE* g_pBitmaps = nullptr;
-int g_nBitmaps = 0;
-
 // A command's string: prompt, then "\n" and the tooltip.
 void SplitCommandString(UINT nID, QString* pPrompt, QString* pTip)
 {
@@ -60,32 +55,10 @@ public:
 };
 } // namespace
 
-void AfxRegisterToolBars(const AFX_TOOLBAR_RESOURCE* pToolBars, int nCount)
-{
-    g_pToolBars = pToolBars;
-    g_nToolBars = nCount;
-}
-
-const AFX_TOOLBAR_RESOURCE* AfxFindToolBar(UINT nID)
-{
-    for (int i = 0; i < g_nToolBars; ++i)
-        if (g_pToolBars[i].nID == nID)
-            return &g_pToolBars[i];
-    return nullptr;
-}
-
-void AfxRegisterBitmaps(const AFX_BITMAP_RESOURCE* pBitmaps, int nCount)
-{
-    g_pBitmaps = pBitmaps;
-    g_nBitmaps = nCount;
-}
-
 QPixmap AfxLoadBitmap(UINT nID)
 {
-    for (int i = 0; i < g_nBitmaps; ++i)
-        if (g_pBitmaps[i].nID == nID)
-            return QPixmap(AfxToQString(g_pBitmaps[i].lpszPath));
-    return QPixmap();
+    auto path = static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_BITMAP));
+    return path ? QPixmap(AfxToQString(path)) : QPixmap();
 }
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -171,8 +144,11 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
 BOOL CToolBar::LoadToolBar(UINT nIDResource)
 {
     auto* toolbar = qobject_cast<QToolBar*>(AfxGetWidget(this));
-    const AFX_TOOLBAR_RESOURCE* res = AfxFindToolBar(nIDResource);
-    if (!toolbar || !res)
+    if (!toolbar)
+        return FALSE;
+    auto* res = static_cast<const AFX_TOOLBAR_RESOURCE*>(
+        AfxFindResourceData(MAKEINTRESOURCE(nIDResource), RT_TOOLBAR));
+    if (!res)
         return FALSE;
     QPixmap bitmap = AfxLoadBitmap(nIDResource);
     if (bitmap.isNull())

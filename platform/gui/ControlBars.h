@@ -50,24 +50,17 @@ class QLabel;
 #define SBPS_DISABLED 0x04000000 // the pane's text is not shown
 #define SBPS_STRETCH 0x08000000  // the pane takes the width left over
 
-// A toolbar resource: button size and the command of each button
-// (ID_SEPARATOR for a gap); the bitmap of the same id holds the images of
-// the buttons side by side.
+// A toolbar resource (RT_TOOLBAR): button size and the command of each
+// button (ID_SEPARATOR for a gap); the bitmap of the same id holds the
+// images of the buttons side by side.
 struct AFX_TOOLBAR_RESOURCE {
-    UINT nID;
     int cx;
     int cy;
     const UINT* pItems;
     int nItems;
 };
-void AfxRegisterToolBars(const AFX_TOOLBAR_RESOURCE* pToolBars, int nCount);
-const AFX_TOOLBAR_RESOURCE* AfxFindToolBar(UINT nID);
-// Bitmaps of the resource layer: id -> image file (a Qt resource path).
-struct AFX_BITMAP_RESOURCE {
-    UINT nID;
-    LPCTSTR lpszPath;
-};
-void AfxRegisterBitmaps(const AFX_BITMAP_RESOURCE* pBitmaps, int nCount);
+// Like LoadBitmap: the image of bitmap resource nID, or a null pixmap (with
+// ERROR_RESOURCE_NAME_NOT_FOUND when there is no such resource).
 QPixmap AfxLoadBitmap(UINT nID);
 
 class CControlBar : public CWnd {
@@ -112,6 +105,7 @@ public:
                   UINT nID = AFX_IDW_TOOLBAR);
     // Buttons of toolbar resource nID with the images of bitmap nID; tooltips
     // (CBRS_TOOLTIPS) and prompts (CBRS_FLYBY) from the command's string.
+    // FALSE when either resource is missing (ERROR_RESOURCE_NAME_NOT_FOUND).
     BOOL LoadToolBar(UINT nIDResource);
 
     int GetCount() const { return (int)m_buttons.size(); }
@@ -172,6 +166,7 @@ class CDialogBar : public CControlBar {
 public:
     // The controls of dialog nIDTemplate in a bar of the template's height;
     // hidden until the frame shows it (the template is not WS_VISIBLE).
+    // FALSE for a missing template (ERROR_RESOURCE_NAME_NOT_FOUND).
     BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID);
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Destroys the template's controls, then the bar.

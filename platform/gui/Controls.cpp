@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "CtlColor.h"
+#include "Cursor.h"
 #include "Frame.h"
 #include "ListView.h"
 #include "Progress.h"

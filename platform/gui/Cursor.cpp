@@ -1,7 +1,6 @@
 #include "Cursor.h"
 
 #include <QCursor>
-#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <map>
@@ -9,17 +8,6 @@
 #include "QtWnd.h"
 
 namespace {
-struct CursorImage {
-    const char* const* xpm;
-    int x, y;
-};
-
-QHash<UINT, CursorImage>& Images()
-{
-    static QHash<UINT, CursorImage> images;
-    return images;
-}
-
 std::map<HCURSOR, QCursor>& Cursors()
 {
     static std::map<HCURSOR, QCursor> cursors;
@@ -27,23 +15,19 @@ std::map<HCURSOR, QCursor>& Cursors()
 }
 } // namespace
 
-void AfxRegisterCursorImage(UINT nID, const char* const* xpm, int xHotSpot, int yHotSpot)
-{
-    Images().insert(nID, CursorImage{xpm, xHotSpot, yHotSpot});
-}
-
 HCURSOR AfxLoadCursor(UINT nID)
 {
-    auto it = Images().constFind(nID);
-    if (it == Images().constEnd())
+    auto* res =
+        static_cast<const AFX_CURSOR_RESOURCE*>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_GROUP_CURSOR));
+    if (!res)
         return nullptr;
-    QPixmap pm = QPixmap::fromImage(QImage(it->xpm));
+    QPixmap pm = QPixmap::fromImage(QImage(res->xpm));
     if (pm.isNull())
         return nullptr;
     static uintptr_t next = 0x80000;
     next += 4;
     HCURSOR h = reinterpret_cast<HCURSOR>(next);
-    Cursors().emplace(h, QCursor(pm, it->x, it->y));
+    Cursors().emplace(h, QCursor(pm, res->xHotSpot, res->yHotSpot));
     return h;
 }
 
@@ -71,4 +55,17 @@ BOOL AfxSetWindowCursor(HWND hWnd, HCURSOR hCursor)
         return FALSE;
     w->setCursor(it->second);
     return TRUE;
+}
+
+QIcon AfxLoadIcon(UINT nID)
+{
+    QIcon icon;
+    if (auto* res =
+            static_cast<const AFX_ICON_RESOURCE*>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_GROUP_ICON))) {
+        if (res->lpszLarge)
+            icon.addFile(AfxToQString(res->lpszLarge));
+        if (res->lpszSmall)
+            icon.addFile(AfxToQString(res->lpszSmall));
+    }
+    return icon;
 }

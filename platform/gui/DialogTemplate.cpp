@@ -7,12 +7,6 @@
 #include <vector>
 
 namespace {
-std::vector<const DLGTEMPLATE_*>& Templates()
-{
-    static std::vector<const DLGTEMPLATE_*> templates;
-    return templates;
-}
-
 struct ControlSet {
     HFONT hFont = nullptr;
     std::vector<HWND> handles;
@@ -38,19 +32,9 @@ bool IsStatic(const DLGITEMTEMPLATE_& item)
 }
 } // namespace
 
-void AfxRegisterDialogTemplates(const DLGTEMPLATE_* pTemplates, int nCount)
-{
-    for (int i = 0; i < nCount; ++i)
-        Templates().push_back(&pTemplates[i]);
-}
-
 const DLGTEMPLATE_* AfxFindDialogTemplate(UINT nID)
 {
-    // The latest registration wins, so a test may stand in for a dialog.
-    for (auto it = Templates().rbegin(); it != Templates().rend(); ++it)
-        if ((*it)->nID == nID)
-            return *it;
-    return nullptr;
+    return static_cast<const DLGTEMPLATE_*>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_DIALOG));
 }
 
 CSize AfxGetDialogBaseUnits(HFONT hFont)

@@ -20,8 +20,8 @@ struct DLGITEMTEMPLATE_ {
     short x, y, cx, cy; // dialog units
 };
 
+// A dialog resource (RT_DIALOG).
 struct DLGTEMPLATE_ {
-    UINT nID;
     DWORD dwStyle;
     short cx, cy; // dialog units
     LPCTSTR lpszCaption;
@@ -31,10 +31,8 @@ struct DLGTEMPLATE_ {
     int nItems;
 };
 
-// The resource layer registers its dialogs at start-up (the table stays the
-// caller's); a second call adds to the first.
-void AfxRegisterDialogTemplates(const DLGTEMPLATE_* pTemplates, int nCount);
-// The registered template with this id, or null.
+// The dialog resource with this id, or null with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
 const DLGTEMPLATE_* AfxFindDialogTemplate(UINT nID);
 
 // Base units of a font, in pixels (cx: average width, cy: height).

@@ -1,20 +1,19 @@
 #include "Frame.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <algorithm>
 
 #include "ControlBars.h"
+#include "Cursor.h"
 #include "DocTemplate.h"
+#include "KeyState.h"
 #include "View.h"
 
 namespace {
@@ -65,48 +64,6 @@ protected:
     }
 };
 
-// Toggle keys as the key events last showed them.
-class CKeyStateTracker : public QObject {
-public:
-    bool caps = false, num = false, scroll = false;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (!k->isAutoRepeat()) {
-                if (k->key() == Qt::Key_CapsLock)
-                    caps = !caps;
-                else if (k->key() == Qt::Key_NumLock)
-                    num = !num;
-                else if (k->key() == Qt::Key_ScrollLock)
-                    scroll = !scroll;
-                else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-                    // X11 key events carry the lock modifiers: Lock and Mod2.
-                    caps = (k->nativeModifiers() & 0x02) != 0;
-                    num = (k->nativeModifiers() & 0x10) != 0;
-                }
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
-
-CKeyStateTracker* KeyTracker()
-{
-    static QPointer<CKeyStateTracker> tracker;
-    if (!tracker && QCoreApplication::instance()) {
-        tracker = new CKeyStateTracker;
-        tracker->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(tracker);
-    }
-    return tracker.data();
-}
-
-const AFX_ICON_RESOURCE* g_pIcons = nullptr;
-int g_nIcons = 0;
-
 // The state of an accelerator's command, without any menu.
 class CQueryCmdUI : public CCmdUI {
 public:
@@ -142,42 +99,6 @@ CQtWindowImpl::~CQtWindowImpl()
         w->hide();
         w->deleteLater();
     }
-}
-
-short GetKeyState(int nVirtKey)
-{
-    CKeyStateTracker* t = KeyTracker();
-    if (!t)
-        return 0;
-    switch (nVirtKey) {
-    case VK_CAPITAL:
-        return t->caps ? 1 : 0;
-    case VK_NUMLOCK:
-        return t->num ? 1 : 0;
-    case VK_SCROLL:
-        return t->scroll ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-void AfxRegisterIcons(const AFX_ICON_RESOURCE* pIcons, int nCount)
-{
-    g_pIcons = pIcons;
-    g_nIcons = nCount;
-}
-
-QIcon AfxLoadIcon(UINT nID)
-{
-    QIcon icon;
-    for (int i = 0; i < g_nIcons; ++i)
-        if (g_pIcons[i].nID == nID) {
-            if (g_pIcons[i].lpszLarge)
-                icon.addFile(AfxToQString(g_pIcons[i].lpszLarge));
-            if (g_pIcons[i].lpszSmall)
-                icon.addFile(AfxToQString(g_pIcons[i].lpszSmall));
-        }
-    return icon;
 }
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -252,68 +173,14 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         AfxCreateQtHandle(this, new CQtWindowImpl(widget), cs.hwndParent, 0);
         widget->m_hWnd = m_hWnd;
         client->m_hWnd = m_hWnd;
-        KeyTracker();
-
-        // The menu bar: a QMenu per popup, updated before it opens.
-        m_hMenuDefault = ::LoadMenu(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_MENU),
-                                    MAKEINTRESOURCE(nIDResource));
-        if (m_hMenuDefault) {
-            QMenuBar* bar = widget->menuBar();
-            HWND hFrame = m_hWnd;
-            for (int i = 0; i < ::GetMenuItemCount(m_hMenuDefault); ++i) {
-                HMENU hPopup = ::GetSubMenu(m_hMenuDefault, i);
-                if (!hPopup)
-                    continue;
-                CString text;
-                CMenu::FromHandle(m_hMenuDefault)->GetMenuString((UINT)i, text, MF_BYPOSITION);
-                QMenu* menu = AfxCreateQMenu(hPopup, bar);
-                menu->setTitle(AfxToQString(text));
-                bar->addMenu(menu);
-                QList<QMenu*> menus = menu->findChildren<QMenu*>();
-                menus.prepend(menu);
-                for (QMenu* m : menus) {
-                    QObject::connect(m, &QMenu::aboutToShow, m, [hFrame, m, i]() {
-                        if (HMENU h = AfxGetQMenuHandle(m))
-                            ::SendMessage(hFrame, WM_INITMENUPOPUP, (WPARAM)h, MAKELPARAM(i, FALSE));
-                    });
-                    QObject::connect(m, &QMenu::hovered, m, [hFrame, m](QAction* a) {
-                        UINT id = a->data().isValid() ? a->data().toUInt() : 0;
-                        UINT flags = a->menu() ? MF_POPUP : (a->isSeparator() ? MF_SEPARATOR : 0);
-                        ::SendMessage(hFrame, WM_MENUSELECT, MAKEWPARAM(id, flags),
-                                      (LPARAM)AfxGetQMenuHandle(m));
-                    });
-                }
-                QObject::connect(menu, &QMenu::aboutToHide, menu, [hFrame]() {
-                    ::SendMessage(hFrame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-                });
-                // Actions of submenus trigger through their top menu too.
-                QObject::connect(menu, &QMenu::triggered, menu, [hFrame](QAction* a) {
-                    if (a->data().isValid())
-                        ::SendMessage(hFrame, WM_COMMAND, MAKEWPARAM(a->data().toUInt(), 0), 0);
-                });
-            }
-        }
-
-        // Accelerators: window-wide shortcuts of the frame.
-        if (const AFX_ACCEL_RESOURCE* accel = AfxFindAccelerators(nIDResource)) {
-            for (int i = 0; i < accel->nEntries; ++i) {
-                QKeySequence seq = AfxAccelKeySequence(accel->pEntries[i]);
-                if (seq.isEmpty())
-                    continue;
-                UINT cmd = accel->pEntries[i].cmd;
-                auto* a = new QAction(widget);
-                a->setShortcut(seq);
-                a->setShortcutContext(Qt::WindowShortcut);
-                a->setData(QVariant(cmd));
-                a->setObjectName(QStringLiteral("accel_%1").arg(seq.toString()));
-                widget->addAction(a);
-                HWND hFrame = m_hWnd;
-                QObject::connect(a, &QAction::triggered, a, [hFrame, cmd]() {
-                    if (CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(hFrame)))
-                        pFrame->OnAccelerator(cmd);
-                });
-            }
-        }
+        AfxTrackKeyState();
+        HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_MENU);
+        m_hMenuDefault = ::LoadMenu(hInst, MAKEINTRESOURCE(nIDResource));
+        if (m_hMenuDefault)
+            ::SetMenu(m_hWnd, m_hMenuDefault);
+        m_hAccelTable = ::LoadAccelerators(hInst, MAKEINTRESOURCE(nIDResource));
+        if (m_hAccelTable)
+            AfxAttachAccelerators(widget, m_hAccelTable, m_hWnd);
     } catch (...) {
         if (m_hWnd)
             DestroyWindow();
@@ -695,6 +562,15 @@ BOOL CFrameWnd::HasCommandHandler(UINT nID)
         return TRUE;
     CWinApp* pApp = AfxGetApp();
     return pApp && AfxHasCommandHandler(pApp, nID);
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == 1 && lParam == 0) {
+        OnAccelerator(LOWORD(wParam));
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
 }
 
 void CFrameWnd::OnAccelerator(UINT nID)

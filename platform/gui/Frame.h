@@ -6,8 +6,7 @@
 
 #include <vector>
 
-#include <QIcon>
-
+#include "Accel.h"
 #include "CmdUI.h"
 #include "Controls.h"
 #include "Menu.h"
@@ -77,20 +76,6 @@ public:
     ~CQtWindowImpl() override;
 };
 
-// Like GetKeyState: bit 0 is the toggle state of VK_CAPITAL, VK_NUMLOCK and
-// VK_SCROLL as the window layer last saw it (off until a key event tells).
-short GetKeyState(int nVirtKey);
-
-// Icons of the resource layer: id -> image files (32 and 16 pixels).
-struct AFX_ICON_RESOURCE {
-    UINT nID;
-    LPCTSTR lpszLarge;
-    LPCTSTR lpszSmall;
-};
-void AfxRegisterIcons(const AFX_ICON_RESOURCE* pIcons, int nCount);
-// The icon with both sizes, or a null icon.
-QIcon AfxLoadIcon(UINT nID);
-
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
@@ -100,6 +85,7 @@ public:
     CString m_strTitle;            // the frame's part of the caption
     BOOL m_bAutoMenuEnable = TRUE; // items of commands nobody handles are disabled
     HMENU m_hMenuDefault = nullptr;
+    HACCEL m_hAccelTable = nullptr;
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     // Creates the window with the menu, accelerators, icon and title
@@ -145,6 +131,8 @@ public:
     CMenu* GetMenu() const { return CMenu::FromHandle(m_hMenuDefault); }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+    // An accelerator's command (code 1) goes through OnAccelerator.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Whether some handler of the route takes command nID.
     virtual BOOL HasCommandHandler(UINT nID);
     // Runs an accelerator's command unless the command is disabled.

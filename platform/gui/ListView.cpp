@@ -406,6 +406,8 @@ CQtControlImpl* AfxNewListViewImpl(QWidget* pParent, DWORD dwStyle)
     v->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One tab stop, as a list view is: Tab goes on to the next control.
+    v->setTabKeyNavigation(false);
     v->setWordWrap(false);
     v->setFrameShape((dwStyle & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
     if (!(dwStyle & LVS_SHOWSELALWAYS)) {

@@ -1,9 +1,14 @@
 #include "Menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <memory>
 #include <set>
 #include <vector>
@@ -25,10 +30,6 @@ struct HMENU__ {
 };
 
 namespace {
-const AFX_MENU_RESOURCE* g_pMenus = nullptr;
-int g_nMenus = 0;
-const AFX_ACCEL_RESOURCE* g_pAccels = nullptr;
-int g_nAccels = 0;
 const char* const kHandleProperty = "afxHMenu";
 
 std::set<HMENU>& Live()
@@ -86,6 +87,30 @@ int Parse(HMENU h, const AFX_MENU_ITEM* pItems, int nItems, int i)
     return i;
 }
 
+// Grayed items can be moved onto, as on Windows, so that their prompt shows.
+class CMenuStyle : public QProxyStyle {
+public:
+    explicit CMenuStyle(QStyle* pBase) : QProxyStyle(pBase) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* MenuStyle()
+{
+    static QPointer<CMenuStyle> style;
+    if (!style && qApp) {
+        // A style of the application's kind of its own: a proxy owns its base.
+        style = new CMenuStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style.data();
+}
+
 QString ActionText(const CString& text)
 {
     return AfxToQString(text);
@@ -135,93 +160,9 @@ void Refill(HMENU h)
 }
 } // namespace
 
-void AfxRegisterMenus(const AFX_MENU_RESOURCE* pMenus, int nCount)
-{
-    g_pMenus = pMenus;
-    g_nMenus = nCount;
-}
-
-const AFX_MENU_RESOURCE* AfxFindMenuResource(UINT nID)
-{
-    for (int i = 0; i < g_nMenus; ++i)
-        if (g_pMenus[i].nID == nID)
-            return &g_pMenus[i];
-    return nullptr;
-}
-
-void AfxRegisterAccelerators(const AFX_ACCEL_RESOURCE* pTables, int nCount)
-{
-    g_pAccels = pTables;
-    g_nAccels = nCount;
-}
-
-const AFX_ACCEL_RESOURCE* AfxFindAccelerators(UINT nID)
-{
-    for (int i = 0; i < g_nAccels; ++i)
-        if (g_pAccels[i].nID == nID)
-            return &g_pAccels[i];
-    return nullptr;
-}
-
-QKeySequence AfxAccelKeySequence(const ACCEL& accel)
-{
-    int key = 0;
-    WORD k = accel.key;
-    if (!(accel.fVirt & FVIRTKEY))
-        return QKeySequence(); // character accelerators are not used
-    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9'))
-        key = k; // Qt::Key_A.. and Qt::Key_0.. have the ASCII values
-    else if (k >= VK_F1 && k < VK_F1 + 24)
-        key = Qt::Key_F1 + (k - VK_F1);
-    else
-        switch (k) {
-        case VK_BACK:
-            key = Qt::Key_Backspace;
-            break;
-        case VK_TAB:
-            key = Qt::Key_Tab;
-            break;
-        case VK_RETURN:
-            key = Qt::Key_Return;
-            break;
-        case VK_ESCAPE:
-            key = Qt::Key_Escape;
-            break;
-        case VK_INSERT:
-            key = Qt::Key_Insert;
-            break;
-        case VK_DELETE:
-            key = Qt::Key_Delete;
-            break;
-        default:
-            return QKeySequence();
-        }
-    Qt::KeyboardModifiers mods;
-    if (accel.fVirt & FCONTROL)
-        mods |= Qt::ControlModifier;
-    if (accel.fVirt & FSHIFT)
-        mods |= Qt::ShiftModifier;
-    if (accel.fVirt & FALT)
-        mods |= Qt::AltModifier;
-    return QKeySequence(QKeyCombination(mods, (Qt::Key)key));
-}
-
-HINSTANCE AfxGetResourceHandle()
-{
-    static int module;
-    return reinterpret_cast<HINSTANCE>(&module);
-}
-
-HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR)
-{
-    return AfxGetResourceHandle();
-}
-
 HMENU LoadMenu(HINSTANCE, LPCTSTR lpMenuName)
 {
-    if (!IS_INTRESOURCE(lpMenuName))
-        return nullptr; // resources are named by number only
-    const AFX_MENU_RESOURCE* res = AfxFindMenuResource((UINT)(uintptr_t)lpMenuName);
+    auto* res = static_cast<const AFX_MENU_RESOURCE*>(AfxFindResourceData(lpMenuName, RT_MENU));
     if (!res)
         return nullptr;
     HMENU h = NewMenu();
@@ -376,6 +317,8 @@ BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, 
 QMenu* AfxCreateQMenu(HMENU hMenu, QWidget* pParent)
 {
     QMenu* m = new QMenu(pParent);
+    if (QStyle* style = MenuStyle())
+        m->setStyle(style);
     if (!Valid(hMenu))
         return m;
     m->setProperty(kHandleProperty, QVariant((qulonglong)(uintptr_t)hMenu));
@@ -422,6 +365,49 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
         return (BOOL)nID;
     if (nID)
         ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+    return TRUE;
+}
+
+BOOL SetMenu(HWND hWnd, HMENU hMenu)
+{
+    auto* window = qobject_cast<QMainWindow*>(AfxGetWidget(hWnd));
+    if (!window || (hMenu && !Valid(hMenu)))
+        return FALSE;
+    try {
+        QMenuBar* bar = window->menuBar();
+        bar->clear();
+        qDeleteAll(bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+        for (int i = 0; hMenu && i < (int)hMenu->items.size(); ++i) {
+            const MenuItem& item = hMenu->items[(size_t)i];
+            if (!item.hSubMenu)
+                continue;
+            QMenu* menu = AfxCreateQMenu(item.hSubMenu, bar);
+            menu->setTitle(ActionText(item.strText));
+            bar->addMenu(menu);
+            QList<QMenu*> menus = menu->findChildren<QMenu*>();
+            menus.prepend(menu);
+            for (QMenu* m : menus) {
+                QObject::connect(m, &QMenu::aboutToShow, m, [hWnd, m, i]() {
+                    if (HMENU h = AfxGetQMenuHandle(m))
+                        ::SendMessage(hWnd, WM_INITMENUPOPUP, (WPARAM)h, MAKELPARAM(i, FALSE));
+                });
+                QObject::connect(m, &QMenu::hovered, m, [hWnd, m](QAction* a) {
+                    UINT id = a->data().isValid() ? a->data().toUInt() : 0;
+                    UINT flags = a->menu() ? MF_POPUP : (a->isSeparator() ? MF_SEPARATOR : 0);
+                    ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(id, flags), (LPARAM)AfxGetQMenuHandle(m));
+                });
+            }
+            QObject::connect(menu, &QMenu::aboutToHide, menu,
+                             [hWnd]() { ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0); });
+            // Actions of submenus trigger through their top menu too.
+            QObject::connect(menu, &QMenu::triggered, menu, [hWnd](QAction* a) {
+                if (a->data().isValid())
+                    ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a->data().toUInt(), 0), 0);
+            });
+        }
+    } catch (...) {
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -1,8 +1,7 @@
-// Menus and accelerator tables: resources as data, HMENU handles with the
-// Windows menu calls, CMenu, and popups tracked as real QMenus.
+// Menus: HMENU handles made from menu resources with the Windows menu
+// calls, CMenu, a window's menu bar and popups tracked as real QMenus. As on
+// Windows, the user can move onto a grayed item, so its prompt shows too.
 #pragma once
-
-#include <QKeySequence>
 
 #include "Afx.h"
 
@@ -12,13 +11,6 @@ class QWidget;
 
 struct HMENU__;
 typedef HMENU__* HMENU;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
-
-#define MAKEINTRESOURCE(i) ((LPCTSTR)(uintptr_t)(WORD)(i))
-#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
-#define RT_MENU MAKEINTRESOURCE(4)
-#define RT_ACCELERATOR MAKEINTRESOURCE(9)
 
 #define MF_STRING 0x0000
 #define MF_ENABLED 0x0000
@@ -48,61 +40,22 @@ typedef HINSTANCE__* HINSTANCE;
 // MAKEWPARAM(item, flags), lParam the menu; 0xFFFF, 0 when the menu closes.
 #define WM_MENUSELECT 0x011F
 
-// A menu resource is its items in template order: an MF_POPUP item is
-// followed by the items of its popup; MF_END marks the last item of a level.
-// A separator has MF_SEPARATOR, no id and no text.
+// A menu resource (RT_MENU) is its items in template order: an MF_POPUP
+// item is followed by the items of its popup; MF_END marks the last item of
+// a level. A separator has MF_SEPARATOR, no id and no text.
 struct AFX_MENU_ITEM {
     UINT nFlags;
     UINT nID;
     LPCTSTR lpszText;
 };
 struct AFX_MENU_RESOURCE {
-    UINT nID;
     const AFX_MENU_ITEM* pItems;
     int nItems;
 };
-// The resource layer registers its menus (the table stays the caller's).
-void AfxRegisterMenus(const AFX_MENU_RESOURCE* pMenus, int nCount);
-const AFX_MENU_RESOURCE* AfxFindMenuResource(UINT nID);
-
-// Accelerator tables, as in the Windows resource: virtual keys with
-// modifiers, each giving a command id.
-#define FVIRTKEY 0x01
-#define FSHIFT 0x04
-#define FCONTROL 0x08
-#define FALT 0x10
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_ESCAPE 0x1B
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_F1 0x70
-#define VK_F6 0x75
-#define VK_CAPITAL 0x14
-#define VK_NUMLOCK 0x90
-#define VK_SCROLL 0x91
-struct ACCEL {
-    BYTE fVirt;
-    WORD key;
-    WORD cmd;
-};
-struct AFX_ACCEL_RESOURCE {
-    UINT nID;
-    const ACCEL* pEntries;
-    int nEntries;
-};
-void AfxRegisterAccelerators(const AFX_ACCEL_RESOURCE* pTables, int nCount);
-const AFX_ACCEL_RESOURCE* AfxFindAccelerators(UINT nID);
-// The Qt key of an accelerator entry; empty for a key Qt cannot name.
-QKeySequence AfxAccelKeySequence(const ACCEL& accel);
-
-// Resources live in the program itself, so every lookup names one module.
-HINSTANCE AfxGetResourceHandle();
-HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
 
 // Like the Windows menu calls. Positions count from 0; an invalid handle or
-// item gives -1 (0xFFFFFFFF) or FALSE.
+// item gives -1 (0xFFFFFFFF) or FALSE. LoadMenu gives null with
+// ERROR_RESOURCE_NAME_NOT_FOUND when there is no such menu resource.
 HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
@@ -127,6 +80,12 @@ BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 // The pointer's position on the screen.
 BOOL GetCursorPos(POINT* lpPoint);
+// Like SetMenu: hMenu's popups become the menu bar of hWnd, whose widget is
+// a QMainWindow (null hMenu: no menu bar). hWnd gets WM_INITMENUPOPUP before
+// a popup opens, WM_MENUSELECT as the user moves through it (and 0xFFFF, 0
+// as it closes) and WM_COMMAND for the item chosen. Unlike on Windows the
+// menu stays its owner's, who destroys it after the window.
+BOOL SetMenu(HWND hWnd, HMENU hMenu);
 
 // The Qt face of a popup: a QMenu (child of pParent) with an action per
 // item whose data is its command id, kept in step with EnableMenuItem,

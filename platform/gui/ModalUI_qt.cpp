@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QUrl>
 
 #include "QtWnd.h"
@@ -104,39 +106,130 @@ BOOL CQtModalUI::OpenLink(LPCTSTR lpszLink)
     }
 }
 
-QStringList AfxQtNameFilters(LPCTSTR lpszFilter)
+QList<AFX_FILE_FILTER> AfxParseFileFilter(LPCTSTR lpszFilter)
 {
-    QStringList filters;
+    QList<AFX_FILE_FILTER> filters;
     QStringList parts = AfxToQString(lpszFilter).split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        // Qt reads the patterns from the name's last parentheses, split by
-        // spaces: the name's own "(*.js;*.vbs)" gives way to ours.
-        QString name = parts[i];
-        int open = name.lastIndexOf(QLatin1Char('('));
-        if (open > 0 && name.endsWith(QLatin1Char(')')))
-            name = name.left(open).trimmed();
-        // "*.*" matches every file, names without a dot included, as "*" does for Qt.
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
-        for (QString& p : patterns)
-            if (p == QLatin1String("*.*"))
-                p = QStringLiteral("*");
-        filters << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+        filters.append(AFX_FILE_FILTER{parts[i], parts[i + 1].split(QLatin1Char(';'))});
     }
     return filters;
 }
+
+namespace {
+// "*" and "?" over the whole name, letters in either case.
+bool MatchWild(const QChar* pat, const QChar* patEnd, const QChar* name, const QChar* nameEnd)
+{
+    const QChar* starPat = nullptr;
+    const QChar* starName = nullptr;
+    while (name != nameEnd) {
+        if (pat != patEnd && *pat == QLatin1Char('*')) {
+            starPat = ++pat;
+            starName = name;
+        } else if (pat != patEnd &&
+                   (*pat == QLatin1Char('?') || pat->toCaseFolded() == name->toCaseFolded())) {
+            ++pat;
+            ++name;
+        } else if (starPat) {
+            pat = starPat;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (pat != patEnd && *pat == QLatin1Char('*'))
+        ++pat;
+    return pat == patEnd;
+}
+
+bool MatchWild(const QString& pat, const QString& name)
+{
+    return MatchWild(pat.constData(), pat.constData() + pat.size(), name.constData(),
+                     name.constData() + name.size());
+}
+} // namespace
+
+BOOL AfxMatchFileFilter(const QStringList& patterns, const QString& strName)
+{
+    bool noExtension = !strName.contains(QLatin1Char('.'));
+    for (const QString& p : patterns) {
+        if (p.endsWith(QLatin1String(".*")) && noExtension && MatchWild(p.chopped(2), strName))
+            return TRUE;
+        if (p.endsWith(QLatin1Char('.'))) {
+            if (noExtension && MatchWild(p.chopped(1), strName))
+                return TRUE;
+            continue;
+        }
+        if (MatchWild(p, strName))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+namespace {
+// The files of the dialog's folders as the filter shown lets them through;
+// folders always pass. Qt reads its own patterns from a filter's name and
+// only grays what they miss: this proxy decides, and what it lets through
+// can be chosen.
+class CFileFilterProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetPatterns(const QStringList& patterns)
+    {
+        m_patterns = patterns;
+        invalidateFilter();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
+        return index.isValid() ? f | Qt::ItemIsEnabled : f;
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model)
+            return true;
+        QModelIndex index = model->index(row, 0, parent);
+        return model->isDir(index) || AfxMatchFileFilter(m_patterns, model->fileName(index));
+    }
+
+private:
+    QStringList m_patterns;
+};
+} // namespace
 
 int CQtModalUI::FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir,
                            LPCTSTR lpszFileName, DWORD, CString& rPath)
 {
     try {
         QFileDialog dialog(OwnerWidget(hOwner));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        QStringList filters = AfxQtNameFilters(lpszFilter);
-        if (!filters.isEmpty())
-            dialog.setNameFilters(filters);
+        QList<AFX_FILE_FILTER> filters = AfxParseFileFilter(lpszFilter);
+        if (!filters.isEmpty()) {
+            auto* proxy = new CFileFilterProxy(&dialog);
+            dialog.setProxyModel(proxy);
+            if (auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel()))
+                model->setNameFilterDisables(true);
+            QStringList names;
+            for (const AFX_FILE_FILTER& f : filters)
+                names << f.strName;
+            dialog.setNameFilters(names);
+            proxy->SetPatterns(filters.first().patterns);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, proxy,
+                             [proxy, filters, names](const QString& name) {
+                                 int i = names.indexOf(name);
+                                 if (i >= 0)
+                                     proxy->SetPatterns(filters[i].patterns);
+                             });
+        }
         if (lpszInitialDir && *lpszInitialDir)
             dialog.setDirectory(AfxToQString(lpszInitialDir));
         if (lpszFileName && *lpszFileName)

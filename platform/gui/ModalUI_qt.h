@@ -1,6 +1,7 @@
 // The window program's backend of the modal-UI seam: real Qt dialogs.
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 #include "ModalUI.h"
@@ -13,12 +14,22 @@ public:
     void MessageBeep(UINT uType) override;
     // QDesktopServices::openUrl: a web address or a mailto: link.
     BOOL OpenLink(LPCTSTR lpszLink) override;
-    // A QFileDialog with the filters of lpszFilter.
+    // Qt's own QFileDialog (the same on every desktop), with the filters of
+    // lpszFilter named and matched as the system's dialog does it.
     int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir, LPCTSTR lpszFileName,
                    DWORD dwFlags, CString& rPath) override;
 };
 
-// The filters of a class-library filter string ("Name|patterns|...||") as
-// Qt name filters ("Name (p1 p2)"), in order; a name that lists its
-// patterns in parentheses shows them once.
-QStringList AfxQtNameFilters(LPCTSTR lpszFilter);
+// One filter of a class-library filter string ("Name|patterns|...||"): its
+// name, which the filter box shows as it stands, and its patterns.
+struct AFX_FILE_FILTER {
+    QString strName;
+    QStringList patterns; // the patterns text split at ";"
+};
+QList<AFX_FILE_FILTER> AfxParseFileFilter(LPCTSTR lpszFilter);
+// Whether a file name matches one of the patterns as the system's file
+// dialog matches it: "*" and "?" are wildcards and letters match in either
+// case; a pattern ending in "." matches only names without an extension,
+// one ending in ".*" names without an extension too (so "*.*" matches every
+// name).
+BOOL AfxMatchFileFilter(const QStringList& patterns, const QString& strName);

@@ -1,8 +1,10 @@
 #include "PropertySheet.h"
 
 #include <QHBoxLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "DialogImpl.h"
 
@@ -29,6 +31,21 @@ public:
 const DLGTEMPLATE_* PageTemplate(const CPropertyPage* pPage)
 {
     return AfxFindDialogTemplate(pPage->m_nIDHelp);
+}
+
+// The controls of a page's window that Tab stops at, in template order.
+std::vector<QWidget*> TabStops(CPropertyPage* pPage)
+{
+    std::vector<QWidget*> stops;
+    if (!pPage || !pPage->m_hWnd)
+        return stops;
+    std::vector<HWND> handles((size_t)AfxGetDialogControls(pPage, nullptr, 0));
+    AfxGetDialogControls(pPage, handles.data(), (int)handles.size());
+    for (HWND h : handles)
+        if (QWidget* w = AfxGetWidget(h))
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.push_back(w);
+    return stops;
 }
 } // namespace
 
@@ -156,6 +173,38 @@ void CPropertySheet::ShowPage(int nPage)
         pPage->CreatePage(this, m_pTabs->widget(nPage));
 }
 
+void CPropertySheet::OnPageChanged(int nPage)
+{
+    ShowPage(nPage);
+    SetTabOrder();
+    QWidget* dlg = GetSheetWidget();
+    if (!dlg || dlg->focusWidget() != m_pTabs->tabBar())
+        FocusFirstTabStop(nPage);
+}
+
+void CPropertySheet::SetTabOrder()
+{
+    // Pages that are not shown are passed over, so one chain serves them all.
+    std::vector<QWidget*> chain;
+    for (CPropertyPage* pPage : m_pages)
+        for (QWidget* w : TabStops(pPage))
+            chain.push_back(w);
+    for (CWnd* b : {&m_wndOK, &m_wndCancel, &m_wndApply})
+        chain.push_back(AfxGetWidget(b));
+    chain.push_back(m_pTabs->tabBar());
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void CPropertySheet::FocusFirstTabStop(int nPage)
+{
+    for (QWidget* w : TabStops(GetPage(nPage)))
+        if (w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
 intptr_t CPropertySheet::DoModal()
 {
     if (m_hWnd || m_pages.empty())
@@ -215,11 +264,13 @@ intptr_t CPropertySheet::DoModal()
         QObject::connect(m_pTabs, &QTabWidget::currentChanged, [this](int i) {
             // A page's OnInitDialog runs from Qt's signal: nothing may be thrown back into Qt.
             try {
-                ShowPage(i);
+                OnPageChanged(i);
             } catch (...) {
             }
         });
         ShowPage(start);
+        SetTabOrder();
+        FocusFirstTabStop(start);
         if (m_nModalResult == -1) {
             dlg->setModal(true);
             dlg->exec();

@@ -1,11 +1,13 @@
 // CPropertySheet and CPropertyPage: a modal dialog with a tab per page and
 // the buttons OK, Cancel and Apply. A page's window is made the first time
-// its tab is selected. OK and Apply call OnApply (and so OnOK) of every page
-// that has a window; Apply is enabled while some page is marked modified
-// and disabled again once the pages are applied; Cancel, Escape and the
-// close box call OnCancel of those pages and write nothing. Commands that
-// the sheet does not handle itself go on to the active page, so a page's
-// context menu may name the sheet as its owner.
+// its tab is selected. The focus starts on the first tab stop of the active
+// page and goes to the new page's first tab stop when the page changes
+// (unless it is on the tabs, where the arrow keys move between pages); Tab
+// runs through the page's controls, then OK, Cancel and Apply, then the tabs. OK and Apply call OnApply (and
+// so OnOK) of every page that has a window; Apply is enabled while some page is marked modified and disabled
+// again once the pages are applied; Cancel, Escape and the close box call OnCancel of those pages and write
+// nothing. Commands that the sheet does not handle itself go on to the active page, so a page's context menu
+// may name the sheet as its owner.
 #pragma once
 
 #include <vector>
@@ -86,6 +88,9 @@ protected:
     void OnApplyButton();
     BOOL ApplyPages();
     void ShowPage(int nPage);
+    void OnPageChanged(int nPage);
+    void SetTabOrder();
+    void FocusFirstTabStop(int nPage);
 
     std::vector<CPropertyPage*> m_pages;
     UINT m_nStartPage;

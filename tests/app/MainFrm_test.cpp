@@ -272,6 +272,36 @@ TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
     EXPECT_EQ(Doc()->m_sources.GetSize(), 1);
 }
 
+// As for an enabled item, the pointer over a grayed one shows its prompt.
+TEST_F(MainFrameTest, TheGrayedEditItemsShowTheirPromptsUnderThePointer)
+{
+    ASSERT_TRUE(Start());
+    QMenu* editMenu = MenuBarMenus().at(1);
+    editMenu->popup(QPoint(0, 0));
+    const struct {
+        const char* item;
+        const char* prompt;
+    } cases[] = {
+        {"&Undo\tCtrl+Z", "Undo the last action"},
+        {"Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard"},
+        {"&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard"},
+        {"&Paste\tCtrl+V", "Insert Clipboard contents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = nullptr;
+        for (QAction* a : editMenu->actions())
+            if (a->text() == c.item)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isEnabled());
+        QTest::mouseMove(editMenu, editMenu->actionGeometry(item).center());
+        EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), c.prompt);
+    }
+    editMenu->hide();
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Ready");
+}
+
 TEST_F(MainFrameTest, StatusBarHasTheMessagePaneAndThreeIndicators)
 {
     ASSERT_TRUE(Start());

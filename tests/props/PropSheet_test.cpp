@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -232,6 +233,34 @@ TEST_F(PropSheetTest, ApplyThenCancelKeepsTheAppliedValues)
     EXPECT_EQ(m_doc.m_data.m_strExtensions, "php");
     EXPECT_EQ(m_doc.m_data.m_bIncludeSubfolders, 0);
     EXPECT_EQ(m_doc.GetTitle(), "/srv/site/");
+}
+
+TEST_F(PropSheetTest, TheFocusStartsInTheFolderBoxAndTabRunsThroughThePageButtonsAndTabs)
+{
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTabBar* tabs = w->findChild<QTabWidget*>()->tabBar();
+        FocusNames names;
+        names.Add("Folder", Item(sheet.m_page1, IDC_FOLDER));
+        names.Add("...", Item(sheet.m_page1, IDC_BROWSE));
+        names.Add("Extensions", Item(sheet.m_page1, IDC_EXTENSIONS));
+        names.Add("Include subfolders", Item(sheet.m_page1, IDC_SUBFOLDERS));
+        names.Add("OK", Item(sheet, IDOK));
+        names.Add("Cancel", Item(sheet, IDCANCEL));
+        names.Add("Apply", Item(sheet, ID_APPLY_NOW));
+        names.Add("tabs", tabs);
+        EXPECT_EQ(names.Focused(), "Folder");
+        EXPECT_EQ(names.Tab(8), (std::vector<std::string>{"...", "Extensions", "Include subfolders", "OK",
+                                                          "Cancel", "Apply", "tabs", "Folder"}));
+        EXPECT_EQ(names.Tab(2, true), (std::vector<std::string>{"tabs", "Apply"}));
+
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        names.Add("list", AfxGetWidget(sheet.m_page2.m_hWndList));
+        EXPECT_EQ(names.Focused(), "list");
+        EXPECT_EQ(names.Tab(2), (std::vector<std::string>{"OK", "Cancel"}));
+        Click(sheet, IDCANCEL);
+    });
 }
 
 // ---- Scripts page --------------------------------------------------------------

@@ -92,6 +92,7 @@ TEST(ErrorTest, FormatMessageGivesTheSystemTexts)
         {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long.\r\n"},
         {ERROR_DIRECTORY, "The directory name is invalid.\r\n"},
         {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error.\r\n"},
+        {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

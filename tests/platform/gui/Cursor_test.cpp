@@ -1,4 +1,7 @@
-// Cursors from registered images, per window.
+// Cursors from their image resources, per window, and icons with both sizes.
+#include <QPixmap>
+#include <QTemporaryDir>
+
 #include "Cursor.h"
 #include "GuiTest.h"
 #include "QtWnd.h"
@@ -9,7 +12,9 @@ class CursorTest : public GuiTest {};
 TEST_F(CursorTest, ACursorComesFromItsImageWithItsHotSpot)
 {
     static const char* const arrow[] = {"4 4 2 1", "  c None", ". c #000000", ".   ", "..  ", "... ", "...."};
-    AfxRegisterCursorImage(9201, arrow, 1, 2);
+    static const AFX_CURSOR_RESOURCE cursor = {arrow, 1, 2};
+    static const AFX_RESOURCE resources[] = {{RT_GROUP_CURSOR, 9201, &cursor}};
+    AfxRegisterResources(resources, 1);
     EXPECT_EQ(AfxLoadCursor(4711), nullptr);
     int before = AfxGetCursorObjectCount();
     HCURSOR h = AfxLoadCursor(9201);
@@ -29,5 +34,20 @@ TEST_F(CursorTest, ACursorComesFromItsImageWithItsHotSpot)
     EXPECT_TRUE(AfxSetWindowCursor(wnd.m_hWnd, nullptr));
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
     wnd.DestroyWindow();
+    AfxUnregisterResources(resources);
+}
+TEST_F(CursorTest, AnIconHasTheImagesOfBothItsSizes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string large = (dir.path() + "/large.png").toStdString();
+    std::string small = (dir.path() + "/small.png").toStdString();
+    ASSERT_TRUE(QPixmap(32, 32).save(QString::fromStdString(large)));
+    ASSERT_TRUE(QPixmap(16, 16).save(QString::fromStdString(small)));
+    const AFX_ICON_RESOURCE icon = {large.c_str(), small.c_str()};
+    const AFX_RESOURCE resources[] = {{RT_GROUP_ICON, 9202, &icon}};
+    AfxRegisterResources(resources, 1);
+    EXPECT_EQ(AfxLoadIcon(9202).availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    AfxUnregisterResources(resources);
 }
 } // namespace

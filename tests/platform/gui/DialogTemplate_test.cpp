@@ -26,8 +26,12 @@ const DLGITEMTEMPLATE_ kItems[] = {
     {"Static", 106, "A & B", CHILD | SS_NOPREFIX, 0, 4, 94, 60, 8},
 };
 const DLGTEMPLATE_ kTemplates[] = {
-    {9001, WS_POPUP | DS_SETFONT, 190, 104, "Test", 8, "MS Sans Serif", kItems, 8},
-    {9002, WS_POPUP | DS_SETFONT, 190, 104, "Big", 16, "MS Sans Serif", kItems, 8},
+    {WS_POPUP | DS_SETFONT, 190, 104, "Test", 8, "MS Sans Serif", kItems, 8},
+    {WS_POPUP | DS_SETFONT, 190, 104, "Big", 16, "MS Sans Serif", kItems, 8},
+};
+const AFX_RESOURCE kResources[] = {
+    {RT_DIALOG, 9001, &kTemplates[0]},
+    {RT_DIALOG, 9002, &kTemplates[1]},
 };
 
 class DialogTemplateTest : public GuiTest {
@@ -35,10 +39,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        static bool registered = false;
-        if (!registered)
-            AfxRegisterDialogTemplates(kTemplates, 2);
-        registered = true;
+        AfxRegisterResources(kResources, 2);
         ASSERT_TRUE(m_parent.Create());
     }
     void TearDown() override

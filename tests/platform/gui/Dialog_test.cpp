@@ -13,7 +13,10 @@ const DLGITEMTEMPLATE_ kDlgItems[] = {
     {"Button", IDOK, "OK", CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 110, 4, 50, 14},
 };
 const DLGTEMPLATE_ kTemplates[] = {
-    {9101, WS_POPUP | WS_CAPTION | DS_SETFONT, 170, 30, "Plain", 8, "MS Sans Serif", kDlgItems, 2},
+    {WS_POPUP | WS_CAPTION | DS_SETFONT, 170, 30, "Plain", 8, "MS Sans Serif", kDlgItems, 2},
+};
+const AFX_RESOURCE kResources[] = {
+    {RT_DIALOG, 9101, &kTemplates[0]},
 };
 
 class CTestDialog : public CDialog {
@@ -56,10 +59,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        static bool registered = false;
-        if (!registered)
-            AfxRegisterDialogTemplates(kTemplates, 1);
-        registered = true;
+        AfxRegisterResources(kResources, 1);
     }
 };
 

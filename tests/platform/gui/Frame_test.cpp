@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ControlBars.h"
 #include "DocTemplate.h"
@@ -32,35 +33,38 @@ enum {
 
 std::vector<std::string> g_handled;
 
-const AFX_STRING_ENTRY kStrings[] = {
-    {IDR_TEST, "Test\n\nTst\n\n\nTest.Document\nTst Document"},
-    {AFX_IDS_IDLEMESSAGE, "Ready"},
-    {ID_FRAME_CMD, "Runs the frame's command\nFrame"},
-    {ID_NOBODY_CMD, "Nobody takes this\nNobody"},
-    {ID_INDICATOR_CAPS, "CAP"},
-};
-
 const AFX_MENU_ITEM kMenu[] = {
     {MF_POPUP | MF_END, 0, "&Commands"}, {0, ID_FRAME_CMD, "&Frame"},          {0, ID_VIEW_CMD, "&View"},
     {0, ID_DOC_CMD, "&Document"},        {0, ID_APP_CMD, "&Application"},      {MF_SEPARATOR, 0, nullptr},
     {0, ID_NOBODY_CMD, "&Nobody"},       {MF_END, ID_CHECKED_CMD, "&Checked"},
 };
-const AFX_MENU_RESOURCE kMenus[] = {{IDR_TEST, kMenu, 8}};
+const AFX_MENU_RESOURCE kMenuResource = {kMenu, 8};
 
 const ACCEL kAccel[] = {
     {FVIRTKEY | FCONTROL, '1', ID_FRAME_CMD},
     {FVIRTKEY | FCONTROL, '5', ID_NOBODY_CMD},
 };
-const AFX_ACCEL_RESOURCE kAccels[] = {{IDR_TEST, kAccel, 2}};
+const AFX_ACCEL_RESOURCE kAccelResource = {kAccel, 2};
 
 const UINT kButtons[] = {ID_FRAME_CMD, ID_SEPARATOR, ID_NOBODY_CMD};
-const AFX_TOOLBAR_RESOURCE kToolBars[] = {{IDR_TEST, 16, 16, kButtons, 3}};
+const AFX_TOOLBAR_RESOURCE kToolBarResource = {16, 16, kButtons, 3};
 
 const DLGITEMTEMPLATE_ kBarItems[] = {
     {PROGRESS_CLASS, IDC_TEST_PROGRESS, "", WS_CHILD | WS_VISIBLE, 0, 1, 1, 100, 8},
 };
-const DLGTEMPLATE_ kBarTemplate[] = {
-    {IDD_TEST_BAR, WS_CHILD | DS_SETFONT, 102, 10, "", 8, "MS Sans Serif", kBarItems, 1}};
+const DLGTEMPLATE_ kBarTemplate = {WS_CHILD | DS_SETFONT, 102, 10, "", 8, "MS Sans Serif", kBarItems, 1};
+
+const AFX_RESOURCE kResources[] = {
+    {RT_STRING, IDR_TEST, "Test\n\nTst\n\n\nTest.Document\nTst Document"},
+    {RT_STRING, AFX_IDS_IDLEMESSAGE, "Ready"},
+    {RT_STRING, ID_FRAME_CMD, "Runs the frame's command\nFrame"},
+    {RT_STRING, ID_NOBODY_CMD, "Nobody takes this\nNobody"},
+    {RT_STRING, ID_INDICATOR_CAPS, "CAP"},
+    {RT_MENU, IDR_TEST, &kMenuResource},
+    {RT_ACCELERATOR, IDR_TEST, &kAccelResource},
+    {RT_TOOLBAR, IDR_TEST, &kToolBarResource},
+    {RT_DIALOG, IDD_TEST_BAR, &kBarTemplate},
+};
 
 class CTestDoc : public CDocument {
     DECLARE_DYNCREATE(CTestDoc)
@@ -154,17 +158,13 @@ protected:
     {
         GuiTest::SetUp();
         g_handled.clear();
-        AfxSetStringTable(kStrings, (int)(sizeof(kStrings) / sizeof(kStrings[0])));
-        AfxRegisterMenus(kMenus, 1);
-        AfxRegisterAccelerators(kAccels, 1);
-        AfxRegisterToolBars(kToolBars, 1);
-        AfxRegisterDialogTemplates(kBarTemplate, 1);
+        AfxRegisterResources(kResources, (int)(sizeof(kResources) / sizeof(kResources[0])));
         QPixmap bitmap(32, 16);
         bitmap.fill(Qt::darkBlue);
         m_strBitmap = (m_images.path() + "/bar.png").toStdString();
         ASSERT_TRUE(bitmap.save(QString::fromStdString(m_strBitmap)));
-        m_bitmaps[0] = {IDR_TEST, m_strBitmap.c_str()};
-        AfxRegisterBitmaps(m_bitmaps, 1);
+        m_bitmap[0] = {RT_BITMAP, IDR_TEST, m_strBitmap.c_str()};
+        AfxRegisterResources(m_bitmap, 1);
         m_app.AddDocTemplate(new CSingleDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc),
                                                     RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView)));
         m_app.OnFileNew();
@@ -174,11 +174,8 @@ protected:
     {
         AfxWinTerm();
         g_handled.clear();
-        AfxSetStringTable(nullptr, 0);
-        AfxRegisterMenus(nullptr, 0);
-        AfxRegisterAccelerators(nullptr, 0);
-        AfxRegisterToolBars(nullptr, 0);
-        AfxRegisterBitmaps(nullptr, 0);
+        AfxUnregisterResources(kResources);
+        AfxUnregisterResources(m_bitmap);
         GuiTest::TearDown();
     }
 
@@ -197,7 +194,7 @@ protected:
     CTestApp m_app;
     QTemporaryDir m_images;
     std::string m_strBitmap;
-    AFX_BITMAP_RESOURCE m_bitmaps[1];
+    AFX_RESOURCE m_bitmap[1];
 };
 
 TEST_F(FrameTest, TemplateMakesDocumentFrameAndViewAndShowsTheFrame)
@@ -267,6 +264,21 @@ TEST_F(FrameTest, MenuItemsOfCommandsNobodyHandlesAreDisabledWhenThePopupOpens)
     // Choosing an item runs its command.
     menu->actions().at(0)->trigger();
     EXPECT_EQ(g_handled, std::vector<std::string>{"frame"});
+}
+
+TEST_F(FrameTest, TheKeysMoveOntoAGrayedItemAndItsPromptShows)
+{
+    QMenu* menu = CommandsMenu();
+    menu->popup(QPoint(0, 0));
+    QAction* nobody = menu->actions().at(5);
+    ASSERT_FALSE(nobody->isEnabled());
+    menu->setActiveAction(menu->actions().at(3));
+    QTest::keyClick(menu, Qt::Key_Down); // over the separator, onto the grayed item
+    EXPECT_EQ(menu->activeAction(), nobody);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Nobody takes this");
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(g_handled.empty()) << "a grayed item runs nothing";
+    menu->hide();
 }
 
 TEST_F(FrameTest, AcceleratorsRunOnlyCommandsThatSomeoneHandles)

@@ -1,7 +1,7 @@
 // Shared by the GUI tests: a main that runs the real widgets offscreen, a
 // fixture with its own profile folder and modal-UI recorder that checks no
-// top-level window outlived the test, and helpers that act on a modal
-// dialog or a popup menu once it is up.
+// top-level window outlived the test, helpers that act on a modal dialog or
+// a popup menu once it is up, and one that follows the keyboard focus.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,12 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "Afx.h"
 #include "Profile.h"
@@ -66,6 +70,32 @@ inline void WhenPopup(std::function<void(QMenu*)> f)
     guitest::WhenUp([] { return QApplication::activePopupWidget(); },
                     [f](QWidget* w) { f(qobject_cast<QMenu*>(w)); });
 }
+
+// Names the widgets that may take the focus, so a failure reads as words.
+class FocusNames {
+public:
+    void Add(const char* name, QWidget* w) { m_names[w] = name; }
+    std::string Focused() const
+    {
+        auto it = m_names.find(QApplication::focusWidget());
+        return it == m_names.end() ? "(other)" : it->second;
+    }
+    // Tab from the focused control count times (back with Shift+Tab): where
+    // the focus went after each key.
+    std::vector<std::string> Tab(int count, bool back = false) const
+    {
+        std::vector<std::string> seen;
+        for (int i = 0; i < count; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            seen.push_back(Focused());
+        }
+        return seen;
+    }
+
+private:
+    std::map<QWidget*, std::string> m_names;
+};
 
 class GuiTest : public ::testing::Test {
 protected:

@@ -19,19 +19,22 @@ const AFX_MENU_ITEM kNested[] = {
     {MF_POPUP, 0, "&First"},        {MF_POPUP, 0, "&Inner"},           {MF_END, ID_D, "&Deep"},
     {MF_END, ID_A, "&After inner"}, {MF_POPUP | MF_END, 0, "&Second"}, {MF_END, ID_B, "&Only"},
 };
-const AFX_MENU_RESOURCE kMenus[] = {{IDR_POPUP, kPopup, 5}, {IDR_NESTED, kNested, 6}};
+const AFX_MENU_RESOURCE kPopupResource = {kPopup, 5};
+const AFX_MENU_RESOURCE kNestedResource = {kNested, 6};
+const AFX_RESOURCE kMenus[] = {{RT_MENU, IDR_POPUP, &kPopupResource},
+                               {RT_MENU, IDR_NESTED, &kNestedResource}};
 
 class MenuTest : public GuiTest {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        AfxRegisterMenus(kMenus, 2);
+        AfxRegisterResources(kMenus, 2);
         ASSERT_TRUE(owner.Create());
     }
     void TearDown() override
     {
-        AfxRegisterMenus(nullptr, 0);
+        AfxUnregisterResources(kMenus);
         owner.DestroyWindow();
         GuiTest::TearDown();
     }
@@ -148,24 +151,6 @@ TEST_F(MenuTest, TrackPopupMenuSendsTheChosenCommandToTheOwner)
             commands.push_back(n.id);
         EXPECT_EQ(commands, c.commands);
     }
-}
-
-TEST_F(MenuTest, AcceleratorKeysBecomeQtKeySequences)
-{
-    const struct {
-        ACCEL accel;
-        const char* keys;
-    } cases[] = {
-        {{FVIRTKEY | FCONTROL, 'N', 1}, "Ctrl+N"},
-        {{FVIRTKEY | FALT, VK_BACK, 1}, "Alt+Backspace"},
-        {{FVIRTKEY | FSHIFT, VK_DELETE, 1}, "Shift+Del"},
-        {{FVIRTKEY | FCONTROL, VK_INSERT, 1}, "Ctrl+Ins"},
-        {{FVIRTKEY | FSHIFT, VK_F6, 1}, "Shift+F6"},
-        {{FVIRTKEY, VK_F6, 1}, "F6"},
-        {{FCONTROL, 'N', 1}, ""}, // character accelerators are not used
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AfxAccelKeySequence(c.accel).toString().toStdString(), c.keys) << c.keys;
 }
 
 } // namespace

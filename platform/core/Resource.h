@@ -1,0 +1,54 @@
+// Resources: the program's strings, menus, accelerators, dialog templates,
+// toolbars, bitmaps, icons and cursors as data. The resource layer (res/)
+// registers its tables at start-up; every loader finds its resource here by
+// type and id, as FindResource finds one in a module's image, so a missing
+// id fails the same way everywhere: the loader returns its failure value
+// and the last error is ERROR_RESOURCE_NAME_NOT_FOUND (1814).
+#pragma once
+
+#include "String.h"
+#include "Types.h"
+
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+
+#define MAKEINTRESOURCE(i) ((LPCTSTR)(uintptr_t)(WORD)(i))
+#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
+
+// Resource types, and what the data of an entry of each type is.
+#define RT_BITMAP MAKEINTRESOURCE(2)        // LPCTSTR: the image file (a Qt resource path)
+#define RT_MENU MAKEINTRESOURCE(4)          // AFX_MENU_RESOURCE (Menu.h)
+#define RT_DIALOG MAKEINTRESOURCE(5)        // DLGTEMPLATE_ (DialogTemplate.h)
+#define RT_STRING MAKEINTRESOURCE(6)        // LPCTSTR: the string itself
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)   // AFX_ACCEL_RESOURCE (Accel.h)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12) // AFX_CURSOR_RESOURCE (Cursor.h)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)   // AFX_ICON_RESOURCE (Cursor.h)
+#define RT_TOOLBAR MAKEINTRESOURCE(241)     // AFX_TOOLBAR_RESOURCE (ControlBars.h)
+
+struct AFX_RESOURCE {
+    LPCTSTR lpszType; // RT_*
+    UINT nID;
+    const void* pData; // the type's data, as listed above
+};
+
+// Adds a table of resources (it stays the caller's and must outlive its
+// registration). Among tables holding the same type and id, the one
+// registered last wins, so a test can stand in for a resource; a table
+// registered again keeps its place.
+void AfxRegisterResources(const AFX_RESOURCE* pTable, int nCount);
+// Takes a table out again.
+void AfxUnregisterResources(const AFX_RESOURCE* pTable);
+
+// Resources live in the program itself, so every lookup names one module.
+HINSTANCE AfxGetResourceHandle();
+HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
+
+// Like FindResource, LoadResource and LockResource in one: the data of the
+// resource, or null with ERROR_RESOURCE_NAME_NOT_FOUND. Resources are named
+// by number (MAKEINTRESOURCE) only; a name given as text is never found.
+const void* AfxFindResourceData(LPCTSTR lpszName, LPCTSTR lpszType);
+
+// String nID of the string table, or an empty string with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+CString AfxLoadString(UINT nID);
+BOOL AfxHasString(UINT nID);
