@@ -78,6 +78,31 @@ int LineNumber(long long n)
     return n > INT_MAX ? INT_MAX : (int)n;
 }
 
+// One piece as the entries look at it; its trimmed form is made once, when
+// some entry first needs it.
+struct CPiece {
+    const char* p;
+    size_t len;
+    crt_fpos_t pos;
+    int nLine;
+    bool bBlank;
+    bool bTrimmed = false;
+    std::string strTrimmed;
+
+    CPiece(const char* pData, size_t nLen, crt_fpos_t posAfter, int nLineNo)
+        : p(pData), len(nLen), pos(posAfter), nLine(nLineNo), bBlank(IsBlank(pData, nLen))
+    {
+    }
+    const std::string& Trimmed()
+    {
+        if (!bTrimmed) {
+            strTrimmed = ::Trimmed(p, len);
+            bTrimmed = true;
+        }
+        return strTrimmed;
+    }
+};
+
 enum RecordState { RECORD_PENDING, RECORD_CLOSED, RECORD_NEVER };
 
 // A begin mark of an entry found in a line: a block that may open there.
@@ -144,20 +169,14 @@ public:
 
     void OnPiece(const char* p, size_t len, crt_fpos_t pos, int nLine)
     {
+        CPiece piece(p, len, pos, nLine);
         for (CEntryScan& e : m_entries)
-            Scan(e, p, len, pos, nLine);
+            Scan(e, piece);
         Resolve();
-        std::string strLine;
-        bool bTrimmed = false;
         for (size_t i = 0; i < m_entries.size(); ++i) {
             CEntryScan& e = m_entries[i];
-            if (!e.bUsable || !e.begin.FoundIn(p, len))
-                continue;
-            if (!bTrimmed) {
-                strLine = Trimmed(p, len);
-                bTrimmed = true;
-            }
-            Open(e, (int)i, pos, nLine, strLine);
+            if (e.bUsable && e.begin.FoundIn(p, len))
+                Open(e, (int)i, pos, nLine, piece.Trimmed());
         }
         ++m_nIndex;
     }
@@ -225,9 +244,18 @@ private:
         }
     }
 
+    // Clearing a hash table clears all its buckets, so an empty one is left be.
+    static void Forget(CEntryScan& e)
+    {
+        if (e.order.empty())
+            return;
+        e.order.clear();
+        e.last.clear();
+    }
+
     // One piece for the open blocks of one entry: it closes some, and is an
     // inner line of the others.
-    void Scan(CEntryScan& e, const char* p, size_t len, crt_fpos_t pos, int nLine)
+    void Scan(CEntryScan& e, CPiece& piece)
     {
         // A group whose records have all been decided otherwise is of no use.
         for (size_t i = 0; i < e.groups.size();) {
@@ -237,50 +265,45 @@ private:
                 ++i;
         }
         if (e.groups.empty()) {
-            e.order.clear();
-            e.last.clear();
+            Forget(e);
             return;
         }
-        if (e.end.FoundIn(p, len)) {
+        if (e.end.FoundIn(piece.p, piece.len)) {
             for (size_t i = 0; i < e.groups.size();) {
                 CGroup& g = e.groups[i];
                 if (++g.nHits < e.nCloseAt) {
                     ++i;
                     continue;
                 }
-                Close(e, g, pos, nLine);
+                Close(e, g, piece.pos, piece.nLine);
                 e.groups.erase(e.groups.begin() + (long)i);
             }
             if (e.groups.empty()) {
-                e.order.clear();
-                e.last.clear();
+                Forget(e);
                 return;
             }
         }
 
-        const bool bBlank = IsBlank(p, len);
+        const bool bBlank = piece.bBlank;
         bool bCollect = false;
         for (const CGroup& g : e.groups)
             bCollect = bCollect || !g.bOverflow;
-        std::string strLine;
-        bool bSeen = false, bScript = false;
-        long long nLastSeen = 0;
-        if (bCollect && !bBlank) {
-            strLine = Trimmed(p, len);
-            auto it = e.last.find(strLine);
-            if (it != e.last.end()) {
-                bSeen = true;
-                nLastSeen = it->second->second;
-            }
-            bScript = e.pShape->m_lines.count(strLine) > 0;
+        bCollect = bCollect && !bBlank;
+        auto it = e.last.end();
+        bool bScript = false;
+        if (bCollect) {
+            it = e.last.find(piece.Trimmed());
+            bScript = e.pShape->m_lines.count(piece.Trimmed()) > 0;
         }
+        const bool bSeen = it != e.last.end();
+        const long long nLastSeen = bSeen ? it->second->second : 0;
         for (CGroup& g : e.groups) {
             g.bNonBlank = g.bNonBlank || !bBlank;
             if (g.pDigest) {
                 if (++g.nLines > e.nMaxWritten)
                     g.pDigest.reset();
                 else
-                    AddLine(*g.pDigest, p, len);
+                    AddLine(*g.pDigest, piece.p, piece.len);
             }
             if (!g.bOverflow && !bBlank && (!bSeen || nLastSeen <= g.nBegin)) {
                 ++g.nDistinct;
@@ -290,15 +313,12 @@ private:
                     g.bOverflow = true;
             }
         }
-        if (bCollect && !bBlank) {
-            auto it = e.last.find(strLine);
-            if (it != e.last.end()) {
-                e.order.splice(e.order.end(), e.order, it->second);
-                it->second->second = m_nIndex;
-            } else {
-                e.order.emplace_back(strLine, m_nIndex);
-                e.last.emplace(strLine, std::prev(e.order.end()));
-            }
+        if (bSeen) {
+            e.order.splice(e.order.end(), e.order, it->second);
+            it->second->second = m_nIndex;
+        } else if (bCollect) {
+            e.order.emplace_back(piece.Trimmed(), m_nIndex);
+            e.last.emplace(piece.Trimmed(), std::prev(e.order.end()));
         }
         // Lines last read before every collecting group began count for none.
         long long nOldest = -1;
