@@ -5,7 +5,6 @@
 #include <deque>
 #include <list>
 #include <memory>
-#include <new>
 #include <unordered_map>
 #include <utility>
 

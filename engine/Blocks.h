@@ -98,8 +98,9 @@ struct CFoundBlock {
     crt_fpos_t m_posEnd = 0;   // just after the piece that closes the block
     int m_nBeginLine = 0;      // physical lines, counted from 1
     int m_nEndLine = 0;
-    // The entry whose text replaces the block, or -1: the block is like none
-    // of its candidates and is left unchanged.
+    // The entry the block belongs to, whose text replaces it (a block of a
+    // script that gave no text keeps its lines), or -1: the block is like
+    // none of its candidates and is left unchanged.
     int m_nOwner = -1;
     // The first candidate in list order that closes: the one an unlike
     // block is named after, and given to when unlike blocks are replaced.
