@@ -52,8 +52,8 @@ CRect AfxMapDialogRect(const DLGTEMPLATE_* pTemplate, const CRect& rect);
 // finds it until DDX_Control hands the handle to the system's own object.
 // The controls use a font made from the template (pParent's WM_GETFONT
 // answers it when the parent has none of its own) and show their texts as
-// AfxGetDialogText gives them. Returns the pixel size
-// of the template's client area, or (0, 0) when nothing could be created.
+// AfxGetDialogText gives them. Returns the pixel size of the template's
+// client area, or (0, 0) when nothing could be created.
 CSize AfxCreateDialogControls(CWnd* pParent, const DLGTEMPLATE_* pTemplate);
 // Destroys what AfxCreateDialogControls made for pParent: every control
 // handle (sending WM_DESTROY to a control that a CWnd of the system holds,
