@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package screenshot sanitize bench format clean
+.PHONY: all deps configure build test run install package screenshot sanitize bench format translations clean
 
 all: build
 
@@ -31,6 +31,11 @@ install: build
 # The Debian package, mosaiker_<version>_<arch>.deb in $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Brings the translation files i18n/*.ts up to date with the texts of the
+# sources (make test checks that the template is).
+translations: configure
+	cmake --build $(BUILD) --target update_translations
 
 # Formats every source file as .clang-format says (make test checks it).
 format:

@@ -55,6 +55,12 @@ CMosaikerApp::CMosaikerApp() = default;
 
 BOOL CMosaikerApp::InitInstance()
 {
+    // The texts in the user's language before anything loads one. The
+    // translations lie at the same place relative to the program installed
+    // and built.
+    QString strTranslations =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/" MOSAIKER_TRANSLATIONS_DIR);
+    AfxInstallTranslations("mosaiker", strTranslations.toUtf8().constData());
     AfxEnableControlContainer();
     Enable3dControls();
     // Desktops match the window to its desktop entry by this name, so it must

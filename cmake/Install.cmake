@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix, in the places GNUInstallDirs
 # names: the two programs, their man pages (written by help2man from each
 # program's own --help, so they follow the options), the completion of
-# mosaiker-update, and for the window program its desktop entry, metainfo and
-# icons. Nothing of the tests or the benchmark is installed.
+# mosaiker-update, and for the window program its desktop entry, metainfo,
+# icons and translations. Nothing of the tests or the benchmark is installed.
 set(data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS mosaiker-update RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -16,6 +16,7 @@ if(MOSAIKER_GUI)
   install(FILES ${data}/${MOSAIKER_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${data}/${MOSAIKER_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(DIRECTORY ${data}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  install(FILES ${MOSAIKER_QM_FILES} DESTINATION ${MOSAIKER_TRANSLATIONS_INSTALL_DIR})
 endif()
 
 # The sections --help does not hold (exit status, files, examples) come from

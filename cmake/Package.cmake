@@ -27,6 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(MOSAIKER_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+# Qt's own translations give the standard buttons and the file dialog in the
+# user's language.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, qt6-translations-l10n")
 
 include(CPack)

@@ -154,7 +154,7 @@ void ShowSystemError(DWORD code, const char* context)
     if (context && *context)
         strText += context;
     MessageBeep(0xFFFFFFFF);
-    MessageBox(nullptr, strText, "Error:", MB_ICONERROR);
+    MessageBox(nullptr, strText, AfxTranslate("Messages", "Error:"), MB_ICONERROR);
     if (pszSystem)
         LocalFree(pszSystem);
 }

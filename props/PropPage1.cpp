@@ -95,7 +95,8 @@ void CPropPage1::OnBrowse()
     CString strExtensions;
     GetDlgItemText(IDC_EXTENSIONS, strExtensions);
     CString strList = PatternList(strExtensions);
-    CString strFilter = "Source Files (" + strList + ")|" + strList + "|All Files (*.*)|*.*||";
+    CString strFilter;
+    AfxFormatString1(strFilter, IDS_SOURCE_FILTER, strList);
 
     // The dialog opens in the current directory: steer it to the Folder box's folder.
     char szSaved[MAX_PATH];

@@ -15,10 +15,13 @@ CString SystemErrorText(DWORD dwError)
     while (n > 0 && (szText[n - 1] == '\r' || szText[n - 1] == '\n'))
         --n;
     CString strText;
-    if (n > 0)
+    if (n > 0) {
         strText = CString(szText, (int)n);
-    else
-        strText.Format("error %u.", (unsigned)dwError);
+    } else {
+        CString strCode;
+        strCode.Format("%u", (unsigned)dwError);
+        AfxFormatString1(strText, IDS_ERROR_CODE, strCode);
+    }
     return strText;
 }
 
@@ -143,7 +146,7 @@ BOOL CPropPage2::BrowseScriptFile(CString& strPath)
         }
     }
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||", nullptr);
+                    AfxLoadString(IDS_SCRIPT_FILTER), nullptr);
     BOOL bResult = FALSE;
     if (dlg.DoModal() == IDOK) {
         strPath = dlg.GetPathName();
@@ -159,25 +162,24 @@ void CPropPage2::ExplainRefusedScript(const CString& strPath)
     CString strBegin, strEnd;
     if (!m_hWndList || m_dataCopy.ReadMarks(strPath, strBegin, strEnd))
         return; // the file was fine: nothing was selected to replace
-    CString strWhy;
+    CString strWhy, strText;
     DWORD dwAttr = GetFileAttributes(strPath);
     if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY)) {
-        strWhy = "it is a folder.";
+        strWhy = AfxLoadString(IDS_SCRIPT_IS_FOLDER);
     } else if (dwAttr != INVALID_FILE_ATTRIBUTES && !(dwAttr & FILE_ATTRIBUTE_ARCHIVE)) {
-        strWhy = "it is not a regular file.";
+        strWhy = AfxLoadString(IDS_SCRIPT_NOT_REGULAR);
     } else {
         CRTFILE* pFile = dwAttr != INVALID_FILE_ATTRIBUTES ? crt_fopen(strPath, "rt") : nullptr;
         if (pFile) {
             crt_fclose(pFile);
-            MessageBox(m_hWnd,
-                       strPath + " has no begin and end mark: its first and last lines that start with \"<\" "
-                                 "delimit the block.",
-                       "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+            AfxFormatString1(strText, IDS_SCRIPT_NO_MARKS, strPath);
+            MessageBox(m_hWnd, strText, AfxLoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         strWhy = SystemErrorText(GetLastError());
     }
-    MessageBox(m_hWnd, strPath + " cannot be read: " + strWhy, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+    AfxFormatString2(strText, IDS_SCRIPT_UNREADABLE, strPath, strWhy);
+    MessageBox(m_hWnd, strText, AfxLoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPropPage2::OnScriptAdd()

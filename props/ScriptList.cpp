@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ListView.h"
+#include "resource.h"
 
 namespace {
 const int kTextSize = 260; // row texts, terminator included
@@ -75,13 +76,14 @@ int CDataObj::InsertColumns(HWND hWndList)
 {
     if (!hWndList)
         return 0;
-    static const char* const titles[] = {"File", "Begin", "End", "Path"};
+    static const UINT titles[] = {IDS_COLUMN_FILE, IDS_COLUMN_BEGIN, IDS_COLUMN_END, IDS_COLUMN_PATH};
     for (int k = 0; k < 4; ++k) {
+        CString strTitle = AfxLoadString(titles[k]);
         LVCOLUMN col{};
         col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         col.fmt = LVCFMT_LEFT;
         col.cx = 73;
-        col.pszText = const_cast<LPTSTR>(titles[k]);
+        col.pszText = const_cast<LPTSTR>((LPCTSTR)strTitle);
         col.iSubItem = k;
         ::SendMessage(hWndList, LVM_INSERTCOLUMN, (WPARAM)k, reinterpret_cast<LPARAM>(&col));
     }
@@ -205,10 +207,8 @@ int CDataObj::UpdateAllScripts(HWND hWndList)
     if (missing.empty())
         return changed;
     MessageBeep(0xFFFFFFFF);
-    if (MessageBox(nullptr,
-                   "Found one or more not existing scripts file. Are your wish to delete all such files from "
-                   "the list?",
-                   "Confirm deleting files", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBox(nullptr, AfxLoadString(IDS_MISSING_SCRIPTS), AfxLoadString(IDS_CONFIRM_DELETE),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return changed;
     // From the highest row down, so the lower indices stay valid.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {

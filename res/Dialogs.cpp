@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <QtGlobal>
+
 #include "Cursor.h"
 #include "DialogTemplate.h"
 #include "ListView.h"
@@ -8,6 +10,9 @@
 
 #include "HandCursor.xpm"
 
+// The captions and control texts are marked for lupdate (context "Dialogs");
+// the dialogs show them in the user's language. An icon's text names its
+// resource, and a progress bar shows no text: they are not marked.
 namespace {
 #define CHILD (WS_CHILD | WS_VISIBLE)
 #define PAGE_STYLE (WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT)
@@ -17,16 +22,22 @@ namespace {
 // reach the dialog's right edge.
 const DLGITEMTEMPLATE_ g_aboutItems[] = {
     {"Static", IDC_STATIC, "#128", CHILD | SS_ICON, 0, 11, 17, 20, 20},
-    {"Static", IDC_STATIC, "Mosaiker Version 1.0", CHILD | SS_LEFT | SS_NOPREFIX, 0, 40, 10, 119, 8},
-    {"Static", IDC_STATIC, "Copyright (C) 2026 The Mosaiker developers", CHILD | SS_LEFT, 0, 40, 25, 147, 8},
-    {"Button", IDOK, "OK", CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 178, 7, 50, 14},
-    {"Static", IDC_STATIC, "Author:", CHILD | SS_RIGHT, 0, 40, 40, 67, 8},
-    {"Static", IDC_STATIC, "Home page:", CHILD | SS_RIGHT, 0, 46, 50, 61, 8},
-    {"Static", IDC_STATIC, "Send e-mail message:", CHILD | SS_RIGHT, 0, 36, 59, 71, 8},
-    {"Static", IDC_STATIC, "The Mosaiker developers", CHILD | SS_LEFT, 0, 120, 40, 100, 8},
-    {"Static", IDC_HOME_PAGE, "https://www.example.org/mosaiker", CHILD | SS_LEFT | SS_NOTIFY, 0, 120, 49,
-     115, 8},
-    {"Static", IDC_MAIL, "mailto:mosaiker@example.org", CHILD | SS_LEFT | SS_NOTIFY, 0, 120, 59, 115, 8},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Mosaiker Version 1.0"),
+     CHILD | SS_LEFT | SS_NOPREFIX, 0, 40, 10, 119, 8},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Copyright (C) 2026 The Mosaiker developers"),
+     CHILD | SS_LEFT, 0, 40, 25, 147, 8},
+    {"Button", IDOK, QT_TRANSLATE_NOOP("Dialogs", "OK"), CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 178, 7, 50,
+     14},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Author:"), CHILD | SS_RIGHT, 0, 40, 40, 67, 8},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Home page:"), CHILD | SS_RIGHT, 0, 46, 50, 61, 8},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Send e-mail message:"), CHILD | SS_RIGHT, 0, 36, 59,
+     71, 8},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "The Mosaiker developers"), CHILD | SS_LEFT, 0, 120,
+     40, 100, 8},
+    {"Static", IDC_HOME_PAGE, QT_TRANSLATE_NOOP("Dialogs", "https://www.example.org/mosaiker"),
+     CHILD | SS_LEFT | SS_NOTIFY, 0, 120, 49, 115, 8},
+    {"Static", IDC_MAIL, QT_TRANSLATE_NOOP("Dialogs", "mailto:mosaiker@example.org"),
+     CHILD | SS_LEFT | SS_NOTIFY, 0, 120, 59, 115, 8},
     {"Static", IDC_STATIC, "", CHILD | SS_BLACKRECT, 0, 7, 37, 221, 1},
 };
 
@@ -35,14 +46,16 @@ const DLGITEMTEMPLATE_ g_progressItems[] = {
 };
 
 const DLGITEMTEMPLATE_ g_sourceItems[] = {
-    {"Static", IDC_STATIC, "&Folder:", CHILD | SS_RIGHT, WS_EX_TRANSPARENT, 13, 7, 30, 10},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "&Folder:"), CHILD | SS_RIGHT, WS_EX_TRANSPARENT, 13,
+     7, 30, 10},
     {"Edit", IDC_FOLDER, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 7, 130, 12},
-    {"Button", IDC_BROWSE, "...", CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0, 179, 7, 14,
-     13},
-    {"Static", IDC_STATIC, "&Extensions:", CHILD | SS_RIGHT, WS_EX_TRANSPARENT, 7, 20, 36, 10},
+    {"Button", IDC_BROWSE, QT_TRANSLATE_NOOP("Dialogs", "..."),
+     CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0, 179, 7, 14, 13},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "&Extensions:"), CHILD | SS_RIGHT, WS_EX_TRANSPARENT,
+     7, 20, 36, 10},
     {"Edit", IDC_EXTENSIONS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 20, 130, 12},
-    {"Button", IDC_SUBFOLDERS, "Include &subfolders:", CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0,
-     103, 33, 74, 11},
+    {"Button", IDC_SUBFOLDERS, QT_TRANSLATE_NOOP("Dialogs", "Include &subfolders:"),
+     CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 103, 33, 74, 11},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -54,15 +67,16 @@ const DLGITEMTEMPLATE_ g_scriptsItems[] = {
 const DLGTEMPLATE_ g_aboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
                                  235,
                                  76,
-                                 "About Mosaiker",
+                                 QT_TRANSLATE_NOOP("Dialogs", "About Mosaiker"),
                                  8,
                                  "MS Sans Serif",
                                  ITEMS(g_aboutItems)};
 const DLGTEMPLATE_ g_progressBar = {WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif",
                                     ITEMS(g_progressItems)};
-const DLGTEMPLATE_ g_sourcePage = {PAGE_STYLE, 200, 52, "Source", 8, "MS Sans Serif", ITEMS(g_sourceItems)};
-const DLGTEMPLATE_ g_scriptsPage = {PAGE_STYLE,           212, 95, "Scripts", 8, "MS Sans Serif",
-                                    ITEMS(g_scriptsItems)};
+const DLGTEMPLATE_ g_sourcePage = {
+    PAGE_STYLE, 200, 52, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+const DLGTEMPLATE_ g_scriptsPage = {
+    PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 
 // The hot spot is the tip of the pointing finger.
 const AFX_CURSOR_RESOURCE g_handCursor = {hand_cursor_xpm, 12, 1};

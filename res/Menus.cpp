@@ -1,50 +1,54 @@
 #include "Menus.h"
 
+#include <QtGlobal>
+
 #include "Accel.h"
 #include "Menu.h"
 #include "resource.h"
 
 namespace {
-// Each popup's items are indented under it, as in a resource script.
+// Each popup's items are indented under it, as in a resource script. The
+// texts are marked for lupdate (context "Menus"); LoadMenu gives them in the
+// user's language.
 // clang-format off
 #define SEPARATOR {MF_SEPARATOR, 0, nullptr}
 
 const AFX_MENU_ITEM g_mainMenu[] = {
-    {MF_POPUP, 0, "&File"},
-        {MF_END, ID_APP_EXIT, "E&xit"},
-    {MF_POPUP, 0, "&Edit"},
-        {0, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&File")},
+        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "E&xit")},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&Edit")},
+        {0, ID_EDIT_UNDO, QT_TRANSLATE_NOOP("Menus", "&Undo\tCtrl+Z")},
         SEPARATOR,
-        {0, ID_EDIT_CUT, "Cu&t\tCtrl+X"},
-        {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},
-        {MF_END, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
-    {MF_POPUP, 0, "&View"},
-        {0, ID_VIEW_TOOLBAR, "&Toolbar"},
-        {MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"},
-    {MF_POPUP, 0, "Options"},
-        {0, ID_PROPERTIES, "&Properties..."},
+        {0, ID_EDIT_CUT, QT_TRANSLATE_NOOP("Menus", "Cu&t\tCtrl+X")},
+        {0, ID_EDIT_COPY, QT_TRANSLATE_NOOP("Menus", "&Copy\tCtrl+C")},
+        {MF_END, ID_EDIT_PASTE, QT_TRANSLATE_NOOP("Menus", "&Paste\tCtrl+V")},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&View")},
+        {0, ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("Menus", "&Toolbar")},
+        {MF_END, ID_VIEW_STATUS_BAR, QT_TRANSLATE_NOOP("Menus", "&Status Bar")},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "Options")},
+        {0, ID_PROPERTIES, QT_TRANSLATE_NOOP("Menus", "&Properties...")},
         SEPARATOR,
-        {MF_END, ID_UPDATE, "&Update"},
-    {MF_POPUP | MF_END, 0, "&Help"},
-        {MF_END, ID_APP_ABOUT, "&About Mosaiker..."},
+        {MF_END, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update")},
+    {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "&Help")},
+        {MF_END, ID_APP_ABOUT, QT_TRANSLATE_NOOP("Menus", "&About Mosaiker...")},
 };
 
 const AFX_MENU_ITEM g_scriptsMenu[] = {
-    {MF_POPUP | MF_END, 0, "ShortCut"},
-        {0, ID_SCRIPT_ADD, "&Add..."},
+    {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "ShortCut")},
+        {0, ID_SCRIPT_ADD, QT_TRANSLATE_NOOP("Menus", "&Add...")},
         SEPARATOR,
-        {0, ID_SCRIPT_REPLACE, "&Replace..."},
-        {0, ID_SCRIPT_DELETE, "&Delete"},
+        {0, ID_SCRIPT_REPLACE, QT_TRANSLATE_NOOP("Menus", "&Replace...")},
+        {0, ID_SCRIPT_DELETE, QT_TRANSLATE_NOOP("Menus", "&Delete")},
         SEPARATOR,
-        {MF_END, ID_SCRIPT_UPDATE_ALL, "&Update all"},
+        {MF_END, ID_SCRIPT_UPDATE_ALL, QT_TRANSLATE_NOOP("Menus", "&Update all")},
 };
 
 const AFX_MENU_ITEM g_viewMenu[] = {
-    {MF_POPUP | MF_END, 0, "Shortcut"},
-        {0, ID_PROPERTIES, "&Properties..."},
-        {0, ID_UPDATE, "&Update"},
+    {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "Shortcut")},
+        {0, ID_PROPERTIES, QT_TRANSLATE_NOOP("Menus", "&Properties...")},
+        {0, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update")},
         SEPARATOR,
-        {MF_END, ID_APP_EXIT, "&Exit"},
+        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "&Exit")},
 };
 
 // clang-format on

@@ -6,6 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <QtGlobal>
+
+#include "Resource.h"
+
 namespace {
 DWORD g_dwLastError = ERROR_SUCCESS;
 
@@ -14,39 +18,50 @@ struct SystemText {
     const char* text;
 };
 
-// The system's texts for every code the layer can report.
+// The system's texts for every code the layer can report, without the line
+// break FormatMessage ends them with, in the user's language when a
+// translation has them.
 const SystemText kSystemTexts[] = {
-    {ERROR_SUCCESS, "The operation completed successfully.\r\n"},
-    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
-    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file.\r\n"},
-    {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
-    {ERROR_INVALID_HANDLE, "The handle is invalid.\r\n"},
-    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command.\r\n"},
-    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive.\r\n"},
-    {ERROR_NO_MORE_FILES, "There are no more files.\r\n"},
-    {ERROR_WRITE_PROTECT, "The media is write protected.\r\n"},
-    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning.\r\n"},
+    {ERROR_SUCCESS, QT_TRANSLATE_NOOP("Platform", "The operation completed successfully.")},
+    {ERROR_FILE_NOT_FOUND, QT_TRANSLATE_NOOP("Platform", "The system cannot find the file specified.")},
+    {ERROR_PATH_NOT_FOUND, QT_TRANSLATE_NOOP("Platform", "The system cannot find the path specified.")},
+    {ERROR_TOO_MANY_OPEN_FILES, QT_TRANSLATE_NOOP("Platform", "The system cannot open the file.")},
+    {ERROR_ACCESS_DENIED, QT_TRANSLATE_NOOP("Platform", "Access is denied.")},
+    {ERROR_INVALID_HANDLE, QT_TRANSLATE_NOOP("Platform", "The handle is invalid.")},
+    {ERROR_NOT_ENOUGH_MEMORY,
+     QT_TRANSLATE_NOOP("Platform", "Not enough memory resources are available to process this command.")},
+    {ERROR_NOT_SAME_DEVICE,
+     QT_TRANSLATE_NOOP("Platform", "The system cannot move the file to a different disk drive.")},
+    {ERROR_NO_MORE_FILES, QT_TRANSLATE_NOOP("Platform", "There are no more files.")},
+    {ERROR_WRITE_PROTECT, QT_TRANSLATE_NOOP("Platform", "The media is write protected.")},
+    {ERROR_GEN_FAILURE, QT_TRANSLATE_NOOP("Platform", "A device attached to the system is not functioning.")},
     {ERROR_SHARING_VIOLATION,
-     "The process cannot access the file because it is being used by another process.\r\n"},
-    {ERROR_HANDLE_DISK_FULL, "The disk is full.\r\n"},
-    {ERROR_NOT_SUPPORTED, "The request is not supported.\r\n"},
-    {ERROR_FILE_EXISTS, "The file exists.\r\n"},
-    {ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n"},
-    {ERROR_BROKEN_PIPE, "The pipe has been ended.\r\n"},
-    {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
-    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\r\n"},
-    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
-    {ERROR_DIR_NOT_EMPTY, "The directory is not empty.\r\n"},
-    {ERROR_BUSY, "The requested resource is in use.\r\n"},
-    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
-    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long.\r\n"},
-    {ERROR_MORE_DATA, "More data is available.\r\n"},
-    {ERROR_NO_MORE_ITEMS, "No more data is available.\r\n"},
-    {ERROR_DIRECTORY, "The directory name is invalid.\r\n"},
-    {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error.\r\n"},
-    {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file.\r\n"},
-    {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system.\r\n"},
+     QT_TRANSLATE_NOOP("Platform",
+                       "The process cannot access the file because it is being used by another process.")},
+    {ERROR_HANDLE_DISK_FULL, QT_TRANSLATE_NOOP("Platform", "The disk is full.")},
+    {ERROR_NOT_SUPPORTED, QT_TRANSLATE_NOOP("Platform", "The request is not supported.")},
+    {ERROR_FILE_EXISTS, QT_TRANSLATE_NOOP("Platform", "The file exists.")},
+    {ERROR_INVALID_PARAMETER, QT_TRANSLATE_NOOP("Platform", "The parameter is incorrect.")},
+    {ERROR_BROKEN_PIPE, QT_TRANSLATE_NOOP("Platform", "The pipe has been ended.")},
+    {ERROR_DISK_FULL, QT_TRANSLATE_NOOP("Platform", "There is not enough space on the disk.")},
+    {ERROR_INSUFFICIENT_BUFFER,
+     QT_TRANSLATE_NOOP("Platform", "The data area passed to a system call is too small.")},
+    {ERROR_INVALID_NAME,
+     QT_TRANSLATE_NOOP("Platform", "The filename, directory name, or volume label syntax is incorrect.")},
+    {ERROR_DIR_NOT_EMPTY, QT_TRANSLATE_NOOP("Platform", "The directory is not empty.")},
+    {ERROR_BUSY, QT_TRANSLATE_NOOP("Platform", "The requested resource is in use.")},
+    {ERROR_ALREADY_EXISTS,
+     QT_TRANSLATE_NOOP("Platform", "Cannot create a file when that file already exists.")},
+    {ERROR_FILENAME_EXCED_RANGE, QT_TRANSLATE_NOOP("Platform", "The filename or extension is too long.")},
+    {ERROR_MORE_DATA, QT_TRANSLATE_NOOP("Platform", "More data is available.")},
+    {ERROR_NO_MORE_ITEMS, QT_TRANSLATE_NOOP("Platform", "No more data is available.")},
+    {ERROR_DIRECTORY, QT_TRANSLATE_NOOP("Platform", "The directory name is invalid.")},
+    {ERROR_IO_DEVICE,
+     QT_TRANSLATE_NOOP("Platform", "The request could not be performed because of an I/O device error.")},
+    {ERROR_RESOURCE_NAME_NOT_FOUND,
+     QT_TRANSLATE_NOOP("Platform", "The specified resource name cannot be found in the image file.")},
+    {ERROR_CANT_RESOLVE_FILENAME,
+     QT_TRANSLATE_NOOP("Platform", "The name of the file cannot be resolved by the system.")},
 };
 
 const char* FindSystemText(DWORD id)
@@ -145,12 +160,14 @@ DWORD FormatMessage(DWORD dwFlags, const void* lpSource, DWORD dwMessageId, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const char* text = FindSystemText(dwMessageId);
-    if (!text) {
+    const char* pszText = FindSystemText(dwMessageId);
+    if (!pszText) {
         SetLastError(ERROR_MR_MID_NOT_FOUND);
         return 0;
     }
-    size_t len = std::strlen(text);
+    CString strText = AfxTranslate("Platform", pszText) + "\r\n";
+    const char* text = strText;
+    size_t len = (size_t)strText.GetLength();
     if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
         size_t cap = len + 1 > nSize ? len + 1 : nSize;
         char* p = static_cast<char*>(std::malloc(cap));

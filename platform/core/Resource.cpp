@@ -1,6 +1,11 @@
 #include "Resource.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Error.h"
@@ -68,10 +73,103 @@ const void* AfxFindResourceData(LPCTSTR lpszName, LPCTSTR lpszType)
 
 CString AfxLoadString(UINT nID)
 {
-    return CString(static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING)));
+    auto psz = static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING));
+    return psz ? AfxTranslate("Strings", psz) : CString();
 }
 
 BOOL AfxHasString(UINT nID)
 {
     return AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING) != nullptr;
+}
+
+namespace {
+void FormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString)
+{
+    CString strFormat = AfxLoadString(nIDS);
+    CString strResult;
+    for (LPCTSTR p = strFormat; *p; ++p) {
+        int i = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? p[1] - '1' : -1;
+        if (i >= 0 && i < nString) {
+            strResult += rglpsz[i] ? rglpsz[i] : "";
+            ++p;
+        } else {
+            strResult += *p;
+        }
+    }
+    rString = strResult;
+}
+} // namespace
+
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1)
+{
+    FormatStrings(rString, nIDS, &lpsz1, 1);
+}
+
+void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2)
+{
+    LPCTSTR rglpsz[2] = {lpsz1, lpsz2};
+    FormatStrings(rString, nIDS, rglpsz, 2);
+}
+
+CString AfxTranslate(LPCTSTR lpszContext, LPCTSTR lpszText)
+{
+    if (!lpszText || !*lpszText)
+        return CString();
+    try {
+        // Qt gives an untranslated text back as UTF-8 read it; the text as
+        // written is kept then, so bytes that are not UTF-8 survive too.
+        QString strSource = QString::fromUtf8(lpszText);
+        QString strText = QCoreApplication::translate(lpszContext, lpszText);
+        if (strText == strSource)
+            return CString(lpszText);
+        QByteArray bytes = strText.toUtf8();
+        return CString(bytes.constData(), (int)bytes.size());
+    } catch (...) {
+        return CString(lpszText);
+    }
+}
+
+namespace {
+std::vector<QTranslator*>& Translators()
+{
+    static std::vector<QTranslator*> translators;
+    return translators;
+}
+
+// A translator with texts for the user's language, installed; false when
+// there is none. A file without texts (the template's) does not count.
+bool InstallTranslator(const QString& strName, const QString& strFolder)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(), strName, QStringLiteral("_"), strFolder) || translator->isEmpty() ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    Translators().push_back(translator.release());
+    return true;
+}
+} // namespace
+
+BOOL AfxInstallTranslations(LPCTSTR lpszName, LPCTSTR lpszFolder)
+{
+    AfxRemoveTranslations();
+    if (!QCoreApplication::instance() || !lpszName || !*lpszName)
+        return FALSE;
+    try {
+        // The translator installed last is asked first: the program's own.
+        InstallTranslator(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        return InstallTranslator(QString::fromUtf8(lpszName), QString::fromUtf8(lpszFolder ? lpszFolder : ""))
+                   ? TRUE
+                   : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void AfxRemoveTranslations()
+{
+    for (QTranslator* translator : Translators()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    Translators().clear();
 }

@@ -48,7 +48,32 @@ HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
 // by number (MAKEINTRESOURCE) only; a name given as text is never found.
 const void* AfxFindResourceData(LPCTSTR lpszName, LPCTSTR lpszType);
 
-// String nID of the string table, or an empty string with
-// ERROR_RESOURCE_NAME_NOT_FOUND.
+// String nID of the string table in the user's language (see AfxTranslate,
+// context "Strings"), or an empty string with ERROR_RESOURCE_NAME_NOT_FOUND.
 CString AfxLoadString(UINT nID);
 BOOL AfxHasString(UINT nID);
+
+// Like AfxFormatString1 and AfxFormatString2: string nIDS with each "%1"
+// (and "%2") replaced by lpsz1 (and lpsz2). The inserted texts are not looked
+// into again, so a "%2" in a path stays as it is. A missing string gives "".
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
+void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
+
+// The text in the user's language: its translation in lpszContext when an
+// installed QTranslator has one, otherwise the text itself, byte for byte.
+// The loaders of strings, menus and dialog templates pass their texts through
+// it (contexts "Strings", "Menus" and "Dialogs"), and so do the texts the
+// layer writes itself ("Platform"); lupdate finds the literal texts of its
+// calls and of QT_TRANSLATE_NOOP in the resource tables.
+CString AfxTranslate(LPCTSTR lpszContext, LPCTSTR lpszText);
+
+// The translations in the user's language (QLocale's UI languages, first
+// match wins), as a program loads its resources of that language: the
+// program's own from lpszFolder (lpszName "_" language ".qm"), and Qt's own
+// texts (the buttons of message boxes, the file dialog) from Qt's
+// translations folder. Replaces the translations installed by an earlier
+// call. Needs the application object; TRUE when the program's own texts have
+// a translation for the language.
+BOOL AfxInstallTranslations(LPCTSTR lpszName, LPCTSTR lpszFolder);
+// Takes the translations AfxInstallTranslations installed out again.
+void AfxRemoveTranslations();

@@ -18,7 +18,10 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     if (lpszAppName)
         m_strAppName = lpszAppName;
     else if (AfxHasString(AFX_IDS_APP_TITLE))
-        m_strAppName = AfxLoadString(AFX_IDS_APP_TITLE);
+        // As written, never translated: the name names the profile too, and a
+        // translation must not move the settings.
+        m_strAppName =
+            static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(AFX_IDS_APP_TITLE), RT_STRING));
     else
         m_strAppName = "Application";
     m_pszAppName = m_strAppName;

@@ -132,7 +132,7 @@ BOOL CDialog::CreateFromTemplate(QWidget* pWidget, HWND hParent, CSize* pSize)
     if (pSize)
         *pSize = size;
     if (pTemplate->lpszCaption)
-        pWidget->setWindowTitle(AfxToQString(pTemplate->lpszCaption));
+        pWidget->setWindowTitle(AfxToQString(AfxGetDialogText(pTemplate->lpszCaption)));
     pWidget->setFixedSize(size.cx, size.cy);
     SendMessage(WM_INITDIALOG);
     return TRUE;

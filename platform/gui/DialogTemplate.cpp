@@ -37,6 +37,18 @@ const DLGTEMPLATE_* AfxFindDialogTemplate(UINT nID)
     return static_cast<const DLGTEMPLATE_*>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_DIALOG));
 }
 
+CString AfxGetDialogText(LPCTSTR lpszText)
+{
+    return AfxTranslate("Dialogs", lpszText);
+}
+
+CString AfxGetDialogText(const DLGITEMTEMPLATE_& item)
+{
+    if (IsStatic(item) && (item.dwStyle & SS_TYPEMASK) == SS_ICON)
+        return CString(item.lpszText);
+    return AfxGetDialogText(item.lpszText);
+}
+
 CSize AfxGetDialogBaseUnits(HFONT hFont)
 {
     QFontMetrics fm(AfxGetQFont(hFont));
@@ -71,8 +83,8 @@ CSize AfxCreateDialogControls(CWnd* pParent, const DLGTEMPLATE_* pTemplate)
         CRect r(MulDiv(item.x, base.cx, 4), MulDiv(item.y, base.cy, 8), MulDiv(item.x + item.cx, base.cx, 4),
                 MulDiv(item.y + item.cy, base.cy, 8));
         auto wnd = std::make_unique<CWnd>();
-        HWND h = AfxCreateControl(wnd.get(), item.lpszClass, item.lpszText, item.dwStyle, item.dwExStyle, r,
-                                  pParent, item.nID, set.hFont);
+        HWND h = AfxCreateControl(wnd.get(), item.lpszClass, AfxGetDialogText(item), item.dwStyle,
+                                  item.dwExStyle, r, pParent, item.nID, set.hFont);
         if (!h)
             continue;
         set.handles.push_back(h);

@@ -35,6 +35,12 @@ struct DLGTEMPLATE_ {
 // ERROR_RESOURCE_NAME_NOT_FOUND.
 const DLGTEMPLATE_* AfxFindDialogTemplate(UINT nID);
 
+// A caption or control text of a template in the user's language
+// (AfxTranslate, context "Dialogs"). An icon's text names its resource and
+// stays as it is.
+CString AfxGetDialogText(LPCTSTR lpszText);
+CString AfxGetDialogText(const DLGITEMTEMPLATE_& item);
+
 // Base units of a font, in pixels (cx: average width, cy: height).
 CSize AfxGetDialogBaseUnits(HFONT hFont);
 // Dialog units of pTemplate's font into pixels, like MapDialogRect.
@@ -45,8 +51,9 @@ CRect AfxMapDialogRect(const DLGTEMPLATE_* pTemplate, const CRect& rect);
 // Every control gets a permanent CWnd owned by the layer, so GetDlgItem
 // finds it until DDX_Control hands the handle to the system's own object.
 // The controls use a font made from the template (pParent's WM_GETFONT
-// answers it when the parent has none of its own). Returns the pixel size
-// of the template's client area, or (0, 0) when nothing could be created.
+// answers it when the parent has none of its own) and show their texts as
+// AfxGetDialogText gives them. Returns the pixel size of the template's
+// client area, or (0, 0) when nothing could be created.
 CSize AfxCreateDialogControls(CWnd* pParent, const DLGTEMPLATE_* pTemplate);
 // Destroys what AfxCreateDialogControls made for pParent: every control
 // handle (sending WM_DESTROY to a control that a CWnd of the system holds,

@@ -6,8 +6,8 @@ namespace {
 void ReportCreateFailure()
 {
     CWinApp* pApp = AfxGetApp();
-    ::MessageBox(nullptr, "Failed to create empty document.", pApp ? pApp->m_pszAppName : "",
-                 MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(nullptr, AfxTranslate("Platform", "Failed to create empty document."),
+                 pApp ? pApp->m_pszAppName : "", MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -125,7 +125,7 @@ void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument)
 {
     CString strDocName;
     if (!GetDocString(strDocName, docName) || strDocName.IsEmpty())
-        strDocName = "Untitled";
+        strDocName = AfxTranslate("Platform", "Untitled");
     pDocument->SetTitle(strDocName);
 }
 

@@ -87,5 +87,5 @@ int AfxWinMain(int argc, char** argv);
 // backend of the modal UI (unless a test installed its own).
 BOOL AfxWinInit(int argc, char** argv);
 // Closes what documents are left, deletes the templates and takes the Qt
-// modal-UI backend out again.
+// modal-UI backend and the installed translations out again.
 void AfxWinTerm();

@@ -75,7 +75,9 @@ int Parse(HMENU h, const AFX_MENU_ITEM* pItems, int nItems, int i)
         MenuItem item;
         item.nFlags = src.nFlags & ~MF_END;
         item.nID = (src.nFlags & MF_POPUP) ? (UINT)-1 : src.nID;
-        item.strText = src.lpszText;
+        // A loaded menu holds its texts in the user's language, as a menu
+        // resource of that language would.
+        item.strText = AfxTranslate("Menus", src.lpszText);
         if (src.nFlags & MF_POPUP) {
             item.hSubMenu = NewMenu();
             i = Parse(item.hSubMenu, pItems, nItems, i);

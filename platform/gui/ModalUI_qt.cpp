@@ -28,7 +28,8 @@ int CQtModalUI::MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, U
     try {
         QMessageBox box(OwnerWidget(hOwner));
         box.setText(AfxToQString(lpszText));
-        box.setWindowTitle(AfxToQString(lpszCaption ? lpszCaption : "Error"));
+        box.setWindowTitle(
+            AfxToQString(lpszCaption ? CString(lpszCaption) : AfxTranslate("Platform", "Error")));
         switch (nType & MB_ICONMASK) {
         case MB_ICONHAND:
             box.setIcon(QMessageBox::Critical);

@@ -91,7 +91,7 @@ CString CPropertyPage::GetTabCaption() const
     if (m_nIDCaption)
         return AfxLoadString(m_nIDCaption);
     const DLGTEMPLATE_* t = PageTemplate(this);
-    return t && t->lpszCaption ? CString(t->lpszCaption) : CString();
+    return t ? AfxGetDialogText(t->lpszCaption) : CString();
 }
 
 BOOL CPropertyPage::CreatePage(CPropertySheet* pSheet, QWidget* pContainer)
@@ -240,10 +240,12 @@ intptr_t CPropertySheet::DoModal()
 
         CRect button(0, 0, MulDiv(50, base.cx, 4), MulDiv(14, base.cy, 8));
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-        AfxCreateControl(&m_wndOK, "Button", "OK", style | BS_DEFPUSHBUTTON, 0, button, this, IDOK, m_hFont);
-        AfxCreateControl(&m_wndCancel, "Button", "Cancel", style, 0, button, this, IDCANCEL, m_hFont);
-        AfxCreateControl(&m_wndApply, "Button", "&Apply", style | WS_DISABLED, 0, button, this, ID_APPLY_NOW,
-                         m_hFont);
+        AfxCreateControl(&m_wndOK, "Button", AfxTranslate("Platform", "OK"), style | BS_DEFPUSHBUTTON, 0,
+                         button, this, IDOK, m_hFont);
+        AfxCreateControl(&m_wndCancel, "Button", AfxTranslate("Platform", "Cancel"), style, 0, button, this,
+                         IDCANCEL, m_hFont);
+        AfxCreateControl(&m_wndApply, "Button", AfxTranslate("Platform", "&Apply"), style | WS_DISABLED, 0,
+                         button, this, ID_APPLY_NOW, m_hFont);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(MulDiv(4, base.cx, 4));
         buttons->addStretch(1);

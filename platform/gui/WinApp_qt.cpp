@@ -123,6 +123,7 @@ void AfxWinTerm()
         pApp->m_pMainWnd = nullptr;
         pApp->m_nCmdShow = SW_SHOWNORMAL;
     }
+    AfxRemoveTranslations();
     if (g_pQtModalUI && AfxGetModalUI() == g_pQtModalUI)
         AfxSetModalUI(nullptr);
     delete g_pQtModalUI;

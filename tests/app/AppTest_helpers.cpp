@@ -1,6 +1,7 @@
 #include "AppTest.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QWidget>
 #include <cstdlib>
 
@@ -126,6 +127,10 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // The program takes the translations of the user's language from beside
+    // itself, where the build puts them: whatever the machine's language, the
+    // tests see the texts as written.
+    QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

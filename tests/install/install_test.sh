@@ -26,9 +26,16 @@ if ! env -u DESTDIR cmake --install "$build" --prefix "$prefix" >"$tmp/install.l
     exit 1
 fi
 
+# The window program's translations: a .qm of the template and of each
+# language's .ts in i18n/.
+translations=$(for ts in "$here/../../i18n"/mosaiker*.ts; do
+    echo "share/mosaiker/translations/$(basename "${ts%.ts}").qm"
+done)
+
 # Exactly these files: nothing of the tests or the benchmark.
 expected=$(
     sort <<EOF2
+$translations
 bin/mosaiker
 bin/mosaiker-update
 share/applications/$id.desktop
@@ -48,6 +55,12 @@ EOF2
 actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "installed files differ from the list:
 $(diff <(echo "$expected") <(echo "$actual"))"
+
+# Each translation is one Qt can load: it starts with the .qm magic.
+for qm in $translations; do
+    magic=$(od -An -tx1 -N16 "$prefix/$qm" 2>/dev/null | tr -d ' \n')
+    [ "$magic" = "3cb86418caef9c95cd211cbf60a1bddd" ] || fail "$qm is not a Qt translation"
+done
 
 # Both programs name the build's version, without a display; the window
 # program also answers --help and refuses an unknown option there.

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include <cerrno>
 
@@ -20,6 +21,7 @@
 #include "PropSheet.h"
 #include "PropsTest.h"
 #include "Strings.h"
+#include "TestTranslation.h"
 #include "TestUtil.h"
 #include "platform/gui/GuiTest.h"
 
@@ -411,6 +413,66 @@ TEST_F(PropSheetTest, AddOrReplaceOfAFileThatGivesNoEntrySaysWhy)
     ASSERT_NE(LastFileDialog(), nullptr);
     for (const CTestModalUI::Call& call : m_ui.calls)
         EXPECT_NE(call.kind, "MessageBox") << call.text;
+}
+
+// In another language the pages' file filters, column titles and boxes are
+// the translation's, each text in the place the translation gives it.
+TEST_F(PropSheetTest, ThePagesSpeakTheInstalledLanguage)
+{
+    QTemporaryDir qm;
+    ASSERT_TRUE(qm.isValid());
+    std::string qmPath = qm.path().toStdString() + "/props_de.qm";
+    ASSERT_TRUE(MakeTranslationFile(
+        qmPath, {
+                    {"Strings", "Source Files (%1)|%1|All Files (*.*)|*.*||",
+                     "Quelldateien (%1)|%1|Alle Dateien|*.*||"},
+                    {"Strings", "Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||",
+                     "Skripte (*.js;*.vbs)|*.js;*.vbs|Alle Dateien|*.*||"},
+                    {"Strings", "File", "Datei"},
+                    {"Strings", "%1 cannot be read: %2", "%2 (%1 kann nicht gelesen werden)"},
+                    {"Strings", "it is a folder.", "es ist ein Ordner."},
+                    {"Strings", "Mosaiker", "Mosaiker auf Deutsch"},
+                    {"Platform", "The system cannot find the file specified.", "Die Datei fehlt."},
+                }));
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QString::fromStdString(qmPath)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+
+    const std::string folder = Folder(m_dir, "bad");
+    QDir().mkpath(QString::fromStdString(folder + "dir.js"));
+    std::string title;
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        Click(sheet.m_page1, IDC_BROWSE);
+        SelectTab(w, 1);
+        char szTitle[32] = "";
+        LVCOLUMN col{};
+        col.mask = LVCF_TEXT;
+        col.pszText = szTitle;
+        col.cchTextMax = sizeof(szTitle);
+        ::SendMessage(sheet.m_page2.m_hWndList, LVM_GETCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+        title = szTitle;
+        for (const std::string& path : {folder + "dir.js", folder + "gone.js"}) {
+            m_ui.fileAnswers = {path};
+            sheet.SendMessage(WM_COMMAND, ID_SCRIPT_ADD);
+        }
+        Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(title, "Datei");
+    std::vector<std::string> shown;
+    for (const CTestModalUI::Call& call : m_ui.calls)
+        if (call.kind == "FileDialog")
+            shown.push_back("filter " + call.text);
+        else if (call.kind == "MessageBox")
+            shown.push_back(call.caption + ": " + call.text);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{
+                  "filter Quelldateien (*.html;*.htm;*.asp)|*.html;*.htm;*.asp|Alle Dateien|*.*||",
+                  "filter Skripte (*.js;*.vbs)|*.js;*.vbs|Alle Dateien|*.*||",
+                  "Mosaiker auf Deutsch: es ist ein Ordner. (" + folder + "dir.js kann nicht gelesen werden)",
+                  "filter Skripte (*.js;*.vbs)|*.js;*.vbs|Alle Dateien|*.*||",
+                  "Mosaiker auf Deutsch: Die Datei fehlt. (" + folder + "gone.js kann nicht gelesen werden)",
+              }));
 }
 
 TEST_F(PropSheetTest, AddThenCancelLeavesTheDocumentUnchanged)

@@ -14,6 +14,7 @@ protected:
     {
         GuiTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
+        ResRegisterStrings(); // the column titles and the question
         AfxCreateQtHandle(&m_parent, new CQtWndImpl(new QWidget));
         m_hList = AfxCreateControl(nullptr, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT,
                                    0, CRect(0, 0, 400, 200), &m_parent, 1009, nullptr);

@@ -1,4 +1,6 @@
 // Windows error codes from errno, and the system's texts for them.
+#include <QCoreApplication>
+#include <QTranslator>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Error.h"
+#include "TestTranslation.h"
 #include "TestUtil.h"
 
 namespace {
@@ -119,6 +122,38 @@ TEST(ErrorTest, FormatMessageGivesTheSystemTexts)
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
         EXPECT_EQ(buf[0], '\xFF');
     }
+}
+
+// A translation of a system text keeps the line break and the buffer rules.
+TEST(ErrorTest, FormatMessageGivesTheTextInTheUsersLanguage)
+{
+    int argc = 1;
+    char name[] = "tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TempDir dir;
+    ASSERT_TRUE(MakeTranslationFile(dir / "platform.qm",
+                                    {{"Platform", "Access is denied.", "Zugriff verweigert (\xC3\xBC)."}}));
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QString::fromStdString(dir / "platform.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    const std::string text = "Zugriff verweigert (\xC3\xBC).\r\n";
+    char buf[512];
+    std::memset(buf, 0xFF, sizeof buf);
+    EXPECT_EQ(
+        FormatMessage(kFromSystem, nullptr, ERROR_ACCESS_DENIED, LANG_USER_DEFAULT, buf, sizeof buf, nullptr),
+        (DWORD)text.size());
+    EXPECT_EQ(std::string(buf), text);
+    SetLastError(kSentinel);
+    EXPECT_EQ(FormatMessage(kFromSystem, nullptr, ERROR_ACCESS_DENIED, LANG_USER_DEFAULT, buf,
+                            (DWORD)text.size(), nullptr),
+              0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(
+        FormatMessage(kFromSystem, nullptr, ERROR_FILE_EXISTS, LANG_USER_DEFAULT, buf, sizeof buf, nullptr),
+        18u)
+        << "a text without a translation";
+    EXPECT_STREQ(buf, "The file exists.\r\n");
 }
 
 // Whatever errno a call fails with, its code has a text to show the user.

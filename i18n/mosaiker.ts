@@ -1,0 +1,603 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Mosaiker Version 1.0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2026 The Mosaiker developers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Author:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home page:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send e-mail message:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Mosaiker developers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>https://www.example.org/mosaiker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mailto:mosaiker@example.org</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Extensions:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Include &amp;subfolders:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Mosaiker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Menus</name>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cu&amp;t	Ctrl+X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Paste	Ctrl+V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Properties...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About Mosaiker...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ShortCut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Update all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Platform</name>
+    <message>
+        <source>The operation completed successfully.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system cannot find the file specified.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system cannot find the path specified.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system cannot open the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access is denied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The handle is invalid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory resources are available to process this command.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system cannot move the file to a different disk drive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There are no more files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The media is write protected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A device attached to the system is not functioning.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because it is being used by another process.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The request is not supported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The parameter is incorrect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pipe has been ended.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough space on the disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data area passed to a system call is too small.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filename, directory name, or volume label syntax is incorrect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The directory is not empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The requested resource is in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create a file when that file already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filename or extension is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More data is available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No more data is available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The directory name is invalid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The request could not be performed because of an I/O device error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The specified resource name cannot be found in the image file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name of the file cannot be resolved by the system.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to create empty document.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Strings</name>
+    <message>
+        <source>Mosaiker
+
+Mosaik
+
+
+Mosaiker.Document
+Mosaik Document</source>
+        <extracomment>Seven parts between line breaks: the window&apos;s title first, the document&apos;s name third, the document type&apos;s id and name last. Keep the line breaks and the id.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mosaiker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mosaiker properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit properties
+Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add new script file
+Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace old script file to new file
+Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete script file
+Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update all files
+Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create a new document
+New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open an existing document
+Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close the active document
+Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the active document
+Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the active document with a new name
+Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase the selection
+Erase</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase everything
+Erase All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy the selection and put it on the Clipboard
+Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut the selection and put it on the Clipboard
+Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find the specified text
+Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert Clipboard contents
+Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat the last action
+Repeat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace specific text with different text
+Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the entire document
+Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo the last action
+Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo the previously undone action
+Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split the active window into panes
+Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit the application
+Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to the next window pane
+Next Pane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch back to the previous window pane
+Previous Pane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the toolbar
+Toggle ToolBar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the status bar
+Toggle StatusBar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EXT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CAP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NUM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SCRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OVR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the window size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the window position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the window to an icon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the window to full size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to the next document window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch to the previous document window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close the active window and prompts to save the documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore the window to normal size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activate Task List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source Files (%1)|%1|All Files (*.*)|*.*||</source>
+        <extracomment>Pairs of a name and its patterns, each followed by &quot;|&quot;. %1 is the pattern list of the extensions.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scripts Files (*.js;*.vbs)|*.js;*.vbs|All Files (*.*)|*.*||</source>
+        <extracomment>Pairs of a name and its patterns, each followed by &quot;|&quot;.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Begin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has no begin and end mark: its first and last lines that start with &quot;&lt;&quot; delimit the block.</source>
+        <extracomment>%1 is the script file&apos;s path.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <extracomment>%1 is the script file&apos;s path, %2 the reason.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>error %1.</source>
+        <extracomment>%1 is the number of a system error that has no text.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Found one or more not existing scripts file. Are your wish to delete all such files from the list?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm deleting files</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
