@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 
 namespace {
-DWORD g_dwLastError = ERROR_SUCCESS;
+// Each thread has its own, as on Windows.
+thread_local DWORD g_dwLastError = ERROR_SUCCESS;
 
 struct SystemText {
     DWORD id;
