@@ -19,10 +19,13 @@ public:
     int Load();
     int Save();
 
-    // The update run.
+    // The update run. UpdateFolder and UpdateFile are its walks' steps: in
+    // the processing walk, each file's result comes with its progress step,
+    // once the file is old or new for good; UpdateFolder's result tells of
+    // the folders that could not be listed.
     int Update();
     int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
-    int UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
+    void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);

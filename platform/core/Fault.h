@@ -4,6 +4,7 @@
 
 enum AfxFaultOp {
     AFX_FAULT_OPEN,    // crt_fopen, and the creation of a save's temporary file
+    AFX_FAULT_READ,    // reading a stream's next buffer full from its file
     AFX_FAULT_WRITE,   // crt_fputs, crt_fwrite
     AFX_FAULT_FLUSH,   // writing buffered data to the file (crt_fflush, a full buffer, closing)
     AFX_FAULT_CLOSE,   // crt_fclose

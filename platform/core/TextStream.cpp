@@ -77,6 +77,10 @@ long long Fill(CRTFILE* f)
     f->bufOffset += (crt_fpos_t)f->pos;
     f->pos = 0;
     f->end = keep;
+    if (int err = AfxTakeFault(AFX_FAULT_READ)) {
+        Fail(f, err);
+        return -1;
+    }
     long long n = crt_read(f->fd, f->buf + keep, kBufferSize - keep);
     if (n < 0) {
         f->error = true;

@@ -675,6 +675,29 @@ TEST_F(TextStreamTest, InjectedFlushOfAFullBufferGivesAShortCount)
     EXPECT_EQ(file, Repeat('b', file.size()));
 }
 
+// A failed read ends the lines as the end of the file would, but the stream
+// tells the error, so a caller never takes a part of a file for all of it.
+TEST_F(TextStreamTest, InjectedReadFaultIsAnErrorNotTheEnd)
+{
+    const std::string path = m_dir / "big.htm";
+    WriteFileBytes(path, Repeat('r', 100 * 1024) + "\n");
+    for (const char* mode : {"rt", "rb"}) {
+        SCOPED_TRACE(mode);
+        CRTFILE* f = crt_fopen(path.c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        AfxInjectFault(AFX_FAULT_READ, 2, EIO);
+        char buf[256];
+        size_t total = 0, len = 0;
+        SetLastError(kSentinel);
+        while (crt_fgets(buf, sizeof buf, f, &len))
+            total += len;
+        EXPECT_LT(total, 100u * 1024);
+        EXPECT_NE(crt_ferror(f), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_IO_DEVICE);
+        EXPECT_EQ(crt_fclose(f), 0);
+    }
+}
+
 TEST_F(TextStreamTest, InjectedFaultsOfFileOperationsLeaveFilesAsTheyWere)
 {
     const std::string a = m_dir / "a.tmp", b = m_dir / "b.htm";
