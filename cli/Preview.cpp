@@ -119,7 +119,7 @@ BOOL CPreviewSink::Begin(const char* path)
     m_strPath = path;
     m_pPage = crt_fopen(path, "rb");
     if (!m_pPage)
-        return Refuse(UPDATE_FAIL_SYSTEM, GetLastError());
+        return Refuse(UPDATE_FAIL_READ, GetLastError());
     if (m_bDiff) {
         char buf[65536];
         while (size_t n = crt_fread(buf, sizeof buf, m_pPage))
@@ -129,7 +129,7 @@ BOOL CPreviewSink::Begin(const char* path)
         crt_fclose(m_pPage);
         m_pPage = nullptr;
         if (bError)
-            return Refuse(UPDATE_FAIL_SYSTEM, dwError);
+            return Refuse(UPDATE_FAIL_READ, dwError);
     }
     return TRUE;
 }
@@ -178,7 +178,7 @@ BOOL CPreviewSink::End(BOOL bComplete)
         char c;
         m_bChanged = m_bDiffers || crt_fread(&c, 1, m_pPage) != 0;
         if (crt_ferror(m_pPage))
-            bOk = Refuse(UPDATE_FAIL_SYSTEM, GetLastError());
+            bOk = Refuse(UPDATE_FAIL_READ, GetLastError());
     }
     Close();
     if (bOk)

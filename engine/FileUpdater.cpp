@@ -263,7 +263,7 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
 
     CArray<CBlock, const CBlock&> blocks;
     if (!FindBlocks(path, scripts, blocks))
-        return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
+        return Fail(UPDATE_FAIL_READ, GetLastError());
     if (blocks.GetSize() == 0) {
         CloseAll();
         return CQueuedPage();
@@ -426,7 +426,7 @@ BOOL CFileUpdater::WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, cons
         }
     }
     if (bOk && crt_ferror(m_pInFile)) {
-        m_writeFailure.m_failure = UPDATE_FAIL_SYSTEM;
+        m_writeFailure.m_failure = UPDATE_FAIL_READ;
         m_writeFailure.m_dwError = GetLastError();
         bOk = FALSE;
     }

@@ -4,7 +4,7 @@
 // What a rewrite leaves, case by case (the result; the page afterwards; no
 // temporary file is ever left beside it):
 //   a stream left open cannot be closed               0  untouched
-//   page cannot be opened or read, or is no regular file  0  untouched
+//   page cannot be opened or read, or is no regular file   0  untouched
 //   no complete block                                 1  untouched (bytes and time)
 //   path without "." in the file's name               0  untouched
 //   path or temporary path over MAX_PATH              0  untouched

@@ -12,6 +12,7 @@ class CSaveFile;
 enum UpdateFailure {
     UPDATE_OK = 0,
     UPDATE_FAIL_SYSTEM,         // a system call failed: see the error code
+    UPDATE_FAIL_READ,           // the page could not be read to its end: see the error code
     UPDATE_FAIL_NO_DOT,         // the path has no "." for the temporary name
     UPDATE_FAIL_PATH_TOO_LONG,  // a path would not fit in MAX_PATH
     UPDATE_FAIL_READ_ONLY,      // the page is read-only

@@ -6,6 +6,12 @@ CSaveSink::CSaveSink() = default;
 
 CSaveSink::~CSaveSink() = default;
 
+void CSaveSink::SetCommitBatch(int nPages)
+{
+    int nMax = CSaveFile::GetWaitLimit();
+    m_nBatch = nPages < 1 ? 1 : nPages > nMax ? nMax : nPages;
+}
+
 BOOL CSaveSink::Prepare(const char* path)
 {
     m_pCurrent.reset(new CSaveFile);

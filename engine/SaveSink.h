@@ -22,7 +22,8 @@ public:
     void Commit(std::vector<CPageOutcome>& outcomes) override;
     int GetCommitBatch() const override { return m_nBatch; }
 
-    void SetCommitBatch(int nPages) { m_nBatch = nPages > 1 ? nPages : 1; }
+    // At most as many as CSaveFile lets wait.
+    void SetCommitBatch(int nPages);
 
 private:
     int m_nBatch = 1;

@@ -65,6 +65,9 @@ public:
     // each of their folders once. Each file's outcome is as Commit's.
     BOOL Finish();
     static void CommitAll(CSaveFile* const* files, int nFiles);
+    // How many finished files may wait for CommitAll at once: each holds one
+    // of the files the process may have open.
+    static int GetWaitLimit();
 
     SaveError GetError() const { return m_error; }
     DWORD GetSystemError() const { return m_dwError; }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,17 @@ void CSaveFile::RemoveTemp()
         return;
     unlink(m_strTemp);
     m_strTemp.Empty();
+}
+
+// A quarter of the descriptors the process may open, leaving the rest to
+// everything else.
+int CSaveFile::GetWaitLimit()
+{
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    rlim_t n = rl.rlim_cur / 4;
+    return n < 1 ? 1 : n > 1024 ? 1024 : (int)n;
 }
 
 BOOL CSaveFile::SyncFolder(const CString& strFolder, DWORD* pdwError)

@@ -88,7 +88,7 @@ TEST_F(PreviewTest, FaultsReachThePreviewsReads)
         AfxClearFaults();
         AfxInjectFault(c.op, c.nth, c.err);
         EXPECT_EQ(0, Preview(page));
-        EXPECT_EQ(UPDATE_FAIL_SYSTEM, updater.m_failure);
+        EXPECT_EQ(UPDATE_FAIL_READ, updater.m_failure);
         EXPECT_EQ(c.dwError, updater.m_dwLastError);
         EXPECT_EQ(page, ReadFileBytes(dir / "p.html"));
     }

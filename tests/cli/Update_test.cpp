@@ -252,23 +252,24 @@ TEST_F(UpdateTest, ReasonsStayWithTheirPagesAcrossCommits)
     const std::string menu = "<script id=\"menu\">\nold\n</script>\n";
     const std::string stats = "<script id=\"stats\">\nold\n</script>\n";
     std::string report = "site/\n";
-    for (int i = 0; i < 150; ++i) {
+    // More than one commit's worth, with a failure in the first and in the second.
+    for (int i = 0; i < 300; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.html", i);
-        Write(std::string("site/") + name, i == 140 ? stats + menu : menu);
+        Write(std::string("site/") + name, i == 290 ? stats + menu : menu);
         report +=
             std::string("    ") + name + "\n" + (i == 3 ? "" : "        " + Path("scripts/menu.js") + "\n");
     }
     chmod(Path("site/f003.html").c_str(), 0444);
     CliResult r = Run({});
     EXPECT_EQ(1, r.status);
-    EXPECT_EQ("site/f003.html: read-only\nsite/f140.html: script missing " + Path("scripts/stats.js") + "\n",
+    EXPECT_EQ("site/f003.html: read-only\nsite/f290.html: script missing " + Path("scripts/stats.js") + "\n",
               r.err);
     EXPECT_EQ(report, r.out);
     EXPECT_EQ(menu, Read("site/f003.html"));
     EXPECT_EQ(
         "<script id=\"stats\">\r\nold\r\n</script>\r\n<script id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n",
-        Read("site/f140.html"));
+        Read("site/f290.html"));
 }
 
 TEST_F(UpdateTest, ProgressBarOnlyOnATerminal)

@@ -271,22 +271,23 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         AfxFaultOp op;
         int nth;
         int err;
+        UpdateFailure failure;
     } rows[] = {
         // Opens: the page, the script (to find its text), then the temporary file.
-        {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES},
-        {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES},
-        {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC},
-        {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC},
+        {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES, UPDATE_FAIL_SYSTEM},
+        {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES, UPDATE_FAIL_SYSTEM},
+        {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC, UPDATE_FAIL_SYSTEM},
+        {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC, UPDATE_FAIL_SYSTEM},
         // Closes: the script once its text is read, then the temporary file.
-        {"the close fails", AFX_FAULT_CLOSE, 2, EIO},
-        {"the mode change fails", AFX_FAULT_MODE, 1, EPERM},
-        {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO},
-        {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV},
+        {"the close fails", AFX_FAULT_CLOSE, 2, EIO, UPDATE_FAIL_SYSTEM},
+        {"the mode change fails", AFX_FAULT_MODE, 1, EPERM, UPDATE_FAIL_SYSTEM},
+        {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO, UPDATE_FAIL_SYSTEM},
+        {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV, UPDATE_FAIL_SYSTEM},
         // Reads of a buffer full: the page to its end in pass 1 (two), the
         // script (two), then the page again in pass 2. A page read in part is
         // never taken for all of it.
-        {"the page cannot be read", AFX_FAULT_READ, 1, EIO},
-        {"the page cannot be read again", AFX_FAULT_READ, 5, EIO},
+        {"the page cannot be read", AFX_FAULT_READ, 1, EIO, UPDATE_FAIL_READ},
+        {"the page cannot be read again", AFX_FAULT_READ, 5, EIO, UPDATE_FAIL_READ},
     };
     for (bool bNamed : {false, true}) {
         for (const Row& row : rows) {
@@ -300,7 +301,7 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
             AfxClearFaults();
             EXPECT_EQ(page, Page());
             EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
-            EXPECT_EQ(UPDATE_FAIL_SYSTEM, updater.m_failure);
+            EXPECT_EQ(row.failure, updater.m_failure);
             EXPECT_NE(0u, updater.m_dwLastError);
         }
     }

@@ -221,20 +221,21 @@ TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
 {
     std::vector<std::string> expected;
     std::string listing;
-    for (int i = 0; i < 150; ++i) {
+    // More than one commit's worth, with a failure in the first and in the second.
+    for (int i = 0; i < 300; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.html", i);
         Page(name);
-        expected.push_back(std::string(name) + (i == 5 || i == 140 ? " old" : " new"));
+        expected.push_back(std::string(name) + (i == 5 || i == 290 ? " old" : " new"));
         listing += (i ? " " : "") + std::string(name);
     }
     chmod((dir / "site/f005.html").c_str(), 0444);
-    chmod((dir / "site/f140.html").c_str(), 0444);
+    chmod((dir / "site/f290.html").c_str(), 0444);
     EXPECT_EQ(0, data.Update());
     EXPECT_EQ(expected, wnd.stepped);
-    EXPECT_EQ(152u, wnd.messages.size());
-    EXPECT_EQ(150, data.m_nFileCount);
-    EXPECT_EQ(150, doc.m_sources.GetSize());
+    EXPECT_EQ(302u, wnd.messages.size());
+    EXPECT_EQ(300, data.m_nFileCount);
+    EXPECT_EQ(300, doc.m_sources.GetSize());
     EXPECT_EQ(listing, ListFolder(dir / "site/"));
 }
 
