@@ -42,10 +42,10 @@ private:
 
 // Pages written to disk wait for this many to be committed with one wait
 // for the disk (fewer where the process may open few files); their results,
-// steps and messages follow in walk order. On the benchmark's 20,000 pages a
-// sync of each page costs three times the I/O without syncs, 64 pages at a
-// time about 1.5 times, 256 about 1.4 times, and more gain nothing: the rest
-// is the disk writing the pages.
+// steps and messages follow in walk order. On the benchmark's 20,000 pages,
+// syncing each page on its own takes about three times as long as the same
+// I/O without syncs; 256 at a time costs little more than the disk writing
+// the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
 } // namespace
 

@@ -17,20 +17,20 @@ CSaveFile::~CSaveFile()
 
 BOOL CSaveFile::Fail(SaveError error, DWORD dwError)
 {
-    Release();
+    Cancel();
     m_error = error;
     m_dwError = dwError;
     return FALSE;
 }
 
-// Gives up the temporary file, named or not; the target is not touched.
 // A name that would not fit is refused as too long, never cut short.
 BOOL CSaveFile::FailSystem(DWORD dwError)
 {
     return Fail(dwError == ERROR_FILENAME_EXCED_RANGE ? SAVE_PATH_TOO_LONG : SAVE_SYSTEM, dwError);
 }
 
-void CSaveFile::Release()
+// The temporary file goes, named or not; the target is not touched.
+void CSaveFile::Cancel()
 {
     if (m_pStream) {
         crt_fclose(m_pStream);
@@ -41,11 +41,6 @@ void CSaveFile::Release()
         RemoveTemp();
         m_state = STATE_NAMED;
     }
-}
-
-void CSaveFile::Cancel()
-{
-    Release();
 }
 
 CString CSaveFile::TempName(int nTry) const

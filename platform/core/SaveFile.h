@@ -82,7 +82,6 @@ private:
     CString TempName(int nTry) const;
     BOOL Fail(SaveError error, DWORD dwError);
     BOOL FailSystem(DWORD dwError);
-    void Release();
     // The POSIX half (SaveFile_posix.cpp).
     BOOL CreateTemp();
     void StartWriting();
