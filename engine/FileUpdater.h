@@ -1,20 +1,20 @@
 // CFileUpdater: reads the marks of a script file and rewrites one page so
 // that each marked block holds the current text of its script file.
 //
-// What a rewrite leaves, case by case (the result; the page afterwards; no
-// temporary file is ever left beside it):
-//   a stream left open cannot be closed               0  untouched
-//   page cannot be opened or read, or is no regular file   0  untouched
-//   no complete block                                 1  untouched (bytes and time)
-//   path without "." in the file's name               0  untouched
-//   path or temporary path over MAX_PATH              0  untouched
-//   read-only page                                    0  untouched
-//   no block's script can be read                     0  untouched
-//   temporary file cannot be created                  0  untouched
-//   a write, flush, close, mode change, sync or rename fails  0  untouched
-//   the folder's sync after the rename fails          0  replaced
-//   rewritten, but some block's script was missing    0  replaced, that block kept
-//   rewritten                                         1  replaced
+// What a rewrite leaves, case by case (the result, then the page afterwards;
+// no case leaves a temporary file beside it):
+//   a stream left open cannot be closed                        0  untouched
+//   page cannot be opened or read, or is no regular file       0  untouched
+//   no complete block                                          1  untouched (bytes and time)
+//   path without "." in the file's name                        0  untouched
+//   path or temporary path over MAX_PATH                       0  untouched
+//   read-only page                                             0  untouched
+//   no block's script can be read                              0  untouched
+//   temporary file cannot be created                           0  untouched
+//   a write, flush, close, mode change, sync or rename fails   0  untouched
+//   the folder's sync after the rename fails                   0  replaced
+//   rewritten, but some block's script was missing             0  replaced, that block kept
+//   rewritten                                                  1  replaced
 // A replaced page's new text was on disk before the rename (CSaveFile).
 #pragma once
 
