@@ -2,9 +2,16 @@
 // reads every matching page twice, reads each script once per block, writes
 // each changed page to a new file and renames it over the page. Which pages
 // have blocks it takes from the generator's list, so it spends no time
-// looking for them. No fsync, as the update does none.
+// looking for them. No sync, as the update did before it made its pages
+// durable.
 //
-//   bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...
+// With --durable N, the durable floor: the same I/O with the syncs the update
+// makes. Each new page is an unnamed file in the page's folder (where the file
+// system has them) whose writing to disk starts once it is complete; every N
+// pages, each file is synced, named and renamed over its page, then each of
+// their folders is synced once.
+//
+//   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] --script FILE...
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +39,15 @@ std::string g_extensions;
 std::vector<Script> g_scripts;
 std::unordered_map<std::string, std::vector<int>> g_blocks; // path under the root -> scripts of its blocks
 long g_pages = 0, g_changed = 0;
+size_t g_durable = 0; // pages per commit; 0: no syncs
+
+// A new page, complete, waiting for its commit.
+struct Waiting {
+    int fd;
+    std::string name; // empty while it has none
+    std::string tmp, path, folder;
+};
+std::vector<Waiting> g_waiting;
 
 [[noreturn]] void Die(const std::string& what)
 {
@@ -78,7 +94,60 @@ void ReadThrough(const std::string& path, int out, const std::string& outPath, s
     close(fd);
 }
 
-void UpdatePage(const std::string& path, const std::string& rel, mode_t mode)
+void SyncFd(int fd, const std::string& what)
+{
+    if (fsync(fd) != 0)
+        Die(what);
+}
+
+void CommitWaiting()
+{
+    for (const Waiting& w : g_waiting)
+        SyncFd(w.fd, w.tmp);
+    std::vector<std::string> folders;
+    for (Waiting& w : g_waiting) {
+        if (w.name.empty()) {
+            std::string proc = "/proc/self/fd/" + std::to_string(w.fd);
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, w.tmp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                Die(w.tmp);
+        }
+        if (close(w.fd) != 0)
+            Die(w.tmp);
+        if (rename(w.tmp.c_str(), w.path.c_str()) != 0)
+            Die(w.path);
+        bool seen = false;
+        for (const std::string& f : folders)
+            seen = seen || f == w.folder;
+        if (!seen)
+            folders.push_back(w.folder);
+    }
+    for (const std::string& f : folders) {
+        int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            Die(f);
+        SyncFd(fd, f);
+        close(fd);
+    }
+    g_waiting.clear();
+}
+
+// The new file of a page: unnamed for the durable floor where it can be.
+int NewFile(const std::string& folder, const std::string& tmp, std::string& name)
+{
+    name = tmp;
+#ifdef O_TMPFILE
+    if (g_durable) {
+        int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            name.clear();
+            return fd;
+        }
+    }
+#endif
+    return open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+void UpdatePage(const std::string& folder, const std::string& path, const std::string& rel, mode_t mode)
 {
     ++g_pages;
     ReadThrough(path, -1, "");
@@ -90,18 +159,29 @@ void UpdatePage(const std::string& path, const std::string& rel, mode_t mode)
     for (int k : it->second)
         ReadThrough(g_scripts[(size_t)k].path, -1, "", &g_scripts[(size_t)k].text);
 
-    std::string tmp = path.substr(0, path.rfind('.') + 1) + "tmp";
-    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string tmp = path.substr(0, path.rfind('.') + 1) + "tmp", name;
+    int out = NewFile(folder, tmp, name);
     if (out < 0)
         Die(tmp);
     ReadThrough(path, out, tmp);
     for (int k : it->second)
         WriteAll(out, g_scripts[(size_t)k].text.data(), g_scripts[(size_t)k].text.size(), tmp);
+    ++g_changed;
+    if (g_durable) {
+        if (fchmod(out, mode & 07777) != 0)
+            Die(tmp);
+#ifdef SYNC_FILE_RANGE_WRITE
+        sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        g_waiting.push_back(Waiting{out, name, tmp, path, folder.substr(0, folder.size() - 1)});
+        if (g_waiting.size() >= g_durable)
+            CommitWaiting();
+        return;
+    }
     if (fchmod(out, mode & 07777) != 0 || close(out) != 0)
         Die(tmp);
     if (rename(tmp.c_str(), path.c_str()) != 0)
         Die(path);
-    ++g_changed;
 }
 
 // Matches as the update does: the text after the last "." found in the list.
@@ -134,7 +214,7 @@ void Walk(const std::string& folder, const std::string& rel)
         if (S_ISDIR(st.st_mode))
             subfolders.push_back(name);
         else if (S_ISREG(st.st_mode) && Matches(name.c_str()))
-            UpdatePage(path, rel + name, st.st_mode);
+            UpdatePage(folder, path, rel + name, st.st_mode);
     }
     for (const std::string& sub : subfolders)
         Walk(folder + sub + "/", rel + sub + "/");
@@ -170,8 +250,8 @@ void LoadManifest(const std::string& path)
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr,
-                 "usage: bench-floor --folder DIR --extensions LIST --manifest FILE --script FILE...\n");
+    std::fprintf(stderr, "usage: bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] "
+                         "--script FILE...\n");
     std::exit(2);
 }
 
@@ -190,6 +270,8 @@ int main(int argc, char** argv)
             g_extensions = argv[++i];
         else if (a == "--manifest")
             manifest = argv[++i];
+        else if (a == "--durable")
+            g_durable = (size_t)std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--script")
             g_scripts.push_back(Script{argv[++i], {}});
         else
@@ -201,6 +283,7 @@ int main(int argc, char** argv)
         g_root += '/';
     LoadManifest(manifest);
     Walk(g_root, "");
+    CommitWaiting();
     if (std::getenv("BENCH_FLOOR_VERBOSE"))
         std::fprintf(stderr, "bench-floor: %ld pages, %ld rewritten\n", g_pages, g_changed);
     return 0;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Times mosaiker-update next to the floor (bench-floor: the same file I/O and
-# nothing else) on fresh copies of one generated site, alternating, and
-# prints the medians and their ratio for two tree sizes; then the peak memory
-# of an update of a 200 MB page next to that of a 1 KB page.
+# Times mosaiker-update next to two floors on fresh copies of one generated
+# site, alternating: the floor (bench-floor: the same file I/O and nothing
+# else, without syncs) and the durable floor (the same I/O with the syncs the
+# update makes: every new page on disk before it replaces the old one, a
+# batch of pages at a time). Prints the medians and the update's ratio to
+# each for two tree sizes; then the peak memory of an update of a 200 MB page
+# next to that of a 1 KB page.
 #
 # Settings from the environment: BENCH_BUILD (build folder, build-bench),
 # BENCH_RUNS (runs of each side per size, 5; three times that below 10,000
@@ -17,6 +20,9 @@ PAGES=${BENCH_PAGES:-"20000 2000"}
 BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
 SEED=${BENCH_SEED:-1}
 EXTENSIONS=html,htm
+# Pages committed with one wait for the disk, as the update run commits them
+# (kPagesPerCommit in engine/UpdateRun.cpp).
+DURABLE_BATCH=256
 
 # The build's output is shown only when it fails.
 mkdir -p "$BUILD"
@@ -66,10 +72,10 @@ run_update() { # tree copy
   measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders "${scripts[@]}" --quiet
 }
 
-run_floor() { # tree copy
+run_floor() { # tree copy [bench-floor options]
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
-  measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${scripts[@]}"
+  measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${@:3}" "${scripts[@]}"
 }
 
 # A fresh copy of the site, its writes settled, so neither side pays for the
@@ -95,44 +101,60 @@ check_update() { # tree copy
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-declare -A UPD FLR
+declare -A UPD FLR DUR
 for n in $PAGES; do
   tree=$WORK/tree-$n
   "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
-  u=() f=()
+  u=() f=() d=()
   # A small tree's runs are short and easily disturbed; it gets three times
   # as many.
   runs=$RUNS
   [ "$n" -lt 10000 ] && runs=$((RUNS * 3))
   for ((i = 1; i <= runs; ++i)); do
-    # Which side goes first alternates from run to run.
-    for side in $( ((i % 2)) && echo "update floor" || echo "floor update"); do
+    # Which side goes first turns from run to run.
+    case $((i % 3)) in
+    1) order="update floor durable" ;;
+    2) order="floor durable update" ;;
+    *) order="durable update floor" ;;
+    esac
+    for side in $order; do
       fresh_copy "$tree" "$WORK/copy"
-      if [ "$side" = update ]; then
+      case $side in
+      update)
         run_update "$tree" "$WORK/copy"
         u+=("$SECONDS_TAKEN")
         [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy"
-      else
+        ;;
+      floor)
         run_floor "$tree" "$WORK/copy"
         f+=("$SECONDS_TAKEN")
-      fi
+        ;;
+      durable)
+        run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH"
+        d+=("$SECONDS_TAKEN")
+        ;;
+      esac
     done
   done
   rm -rf "$WORK/copy"
   UPD[$n]=$(echo "${u[*]}" | median)
   FLR[$n]=$(echo "${f[*]}" | median)
+  DUR[$n]=$(echo "${d[*]}" | median)
   size=$(du -sm "$tree/site" | cut -f1)
-  printf '%6d pages (%d MB, %d with blocks): update %.3f s, floor %.3f s (medians of %d), ratio %s (target <= 1.30)\n' \
-    "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "${UPD[$n]}" "${FLR[$n]}" "$runs" "$(ratio "${UPD[$n]}" "${FLR[$n]}")"
-  printf '         runs: update %s; floor %s\n' "${u[*]}" "${f[*]}"
+  printf '%6d pages (%d MB, %d with blocks): update %.3f s, floor %.3f s, durable floor %.3f s (medians of %d)\n' \
+    "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "${UPD[$n]}" "${FLR[$n]}" "${DUR[$n]}" "$runs"
+  printf '         ratio to the floor %s (target <= 1.30), to the durable floor %s\n' \
+    "$(ratio "${UPD[$n]}" "${FLR[$n]}")" "$(ratio "${UPD[$n]}" "${DUR[$n]}")"
+  printf '         runs: update %s; floor %s; durable floor %s\n' "${u[*]}" "${f[*]}" "${d[*]}"
   rm -rf "$tree"
 done
 
 read -r -a sizes <<<"$PAGES"
 if [ "${#sizes[@]}" -ge 2 ]; then
   a=${sizes[0]} b=${sizes[1]}
-  printf 'growth %d -> %d pages (%sx): update %sx (target <= 11x for 10x), floor %sx\n' "$b" "$a" "$(ratio "$a" "$b")" \
-    "$(ratio "${UPD[$a]}" "${UPD[$b]}")" "$(ratio "${FLR[$a]}" "${FLR[$b]}")"
+  printf 'growth %d -> %d pages (%sx): update %sx (target <= 11x for 10x), floor %sx, durable floor %sx\n' \
+    "$b" "$a" "$(ratio "$a" "$b")" "$(ratio "${UPD[$a]}" "${UPD[$b]}")" "$(ratio "${FLR[$a]}" "${FLR[$b]}")" \
+    "$(ratio "${DUR[$a]}" "${DUR[$b]}")"
 fi
 
 # Peak memory: one page with one block, 1 KB and then $BIG bytes.

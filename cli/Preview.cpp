@@ -1,8 +1,6 @@
 #include "Preview.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 #include "ConsoleWnd.h"
 #include "UnifiedDiff.h"
@@ -23,10 +21,16 @@ CPageWatch::CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWar
 {
 }
 
-void CPageWatch::Reset()
+const CPageWatch::CPageSeen& CPageWatch::Oldest() const
 {
-    m_bOpened = false;
-    m_openers.clear();
+    static const CPageSeen kNothing;
+    return m_pages.empty() ? kNothing : m_pages.front();
+}
+
+void CPageWatch::Done()
+{
+    if (!m_pages.empty())
+        m_pages.pop_front();
 }
 
 const char* CPageWatch::Name(int nEntry) const
@@ -42,14 +46,21 @@ void CPageWatch::Warn(const char* path, int nLine, const std::string& text)
         PrintWarning(m_pWnd, path, nLine, text.c_str());
 }
 
+void CPageWatch::OnPageStart(const char*)
+{
+    m_pages.emplace_back();
+}
+
 void CPageWatch::OnPageOpened(const char*)
 {
-    m_bOpened = true;
+    if (!m_pages.empty())
+        m_pages.back().bOpened = true;
 }
 
 void CPageWatch::OnBlock(const char*, int, int, int nOpener, int)
 {
-    m_openers.push_back(nOpener);
+    if (!m_pages.empty())
+        m_pages.back().openers.push_back(nOpener);
 }
 
 void CPageWatch::OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine, int nOpener)
@@ -92,7 +103,7 @@ void CPreviewSink::Reset()
 void CPreviewSink::Close()
 {
     if (m_pPage) {
-        std::fclose(m_pPage);
+        crt_fclose(m_pPage);
         m_pPage = nullptr;
     }
     m_strOld.clear();
@@ -106,71 +117,78 @@ BOOL CPreviewSink::Begin(const char* path)
     Close();
     m_bChanged = m_bDiffers = false;
     m_strPath = path;
-    // Opened as the engine opens it: without blocking, and only a regular
-    // file, so nothing put in the page's place can hang the preview.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 ||
-        !(m_pPage = fdopen(fd, "rb"))) {
-        if (fd >= 0)
-            close(fd);
-        return FALSE;
-    }
+    m_pPage = crt_fopen(path, "rb");
+    if (!m_pPage)
+        return Refuse(UPDATE_FAIL_READ, GetLastError());
     if (m_bDiff) {
         char buf[65536];
-        size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, m_pPage)) > 0)
+        while (size_t n = crt_fread(buf, sizeof buf, m_pPage))
             m_strOld.append(buf, n);
-        bool bError = std::ferror(m_pPage) != 0;
-        std::fclose(m_pPage);
+        bool bError = crt_ferror(m_pPage) != 0;
+        DWORD dwError = GetLastError();
+        crt_fclose(m_pPage);
         m_pPage = nullptr;
         if (bError)
-            return FALSE;
+            return Refuse(UPDATE_FAIL_READ, dwError);
     }
     return TRUE;
 }
 
-// The text comes as a text stream takes it: each "\n" is CR LF on disk.
+// The page's next bytes against the bytes the new text becomes.
+void CPreviewSink::Compare(const char* bytes, size_t len)
+{
+    char page[4096];
+    if (crt_fread(page, len, m_pPage) != len || std::memcmp(page, bytes, len) != 0)
+        m_bDiffers = true;
+}
+
 BOOL CPreviewSink::Write(const char* data, size_t len)
 {
-    if (m_bDiff) {
-        for (size_t i = 0; i < len; ++i) {
-            if (data[i] == '\n')
-                m_strNew += '\r';
-            m_strNew += data[i];
-        }
-        return TRUE;
-    }
-    if (m_bDiffers)
-        return TRUE;
-    for (size_t i = 0; i < len && !m_bDiffers; ++i) {
-        if (data[i] == '\n' && std::fgetc(m_pPage) != '\r') {
-            m_bDiffers = true;
-            break;
-        }
-        if (std::fgetc(m_pPage) != (unsigned char)data[i])
-            m_bDiffers = true;
+    char bytes[4096];
+    for (size_t at = 0; at < len && (m_bDiff || !m_bDiffers);) {
+        size_t used = 0;
+        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used);
+        if (m_bDiff)
+            m_strNew.append(bytes, used);
+        else
+            Compare(bytes, used);
     }
     return TRUE;
 }
 
 BOOL CPreviewSink::End(BOOL bComplete)
 {
+    if (!bComplete) {
+        Close();
+        return FALSE;
+    }
     BOOL bOk = TRUE;
-    if (bComplete) {
-        if (m_bDiff) {
-            m_bChanged = m_strOld != m_strNew;
-            if (m_bChanged) {
-                if (m_pWnd)
-                    m_pWnd->ClearProgress();
-                bOk = WriteUnifiedDiff(m_pOut, m_strPath, m_strOld, m_strNew) ? TRUE : FALSE;
-                std::fflush(m_pOut);
-            }
-        } else {
-            // Equal so far: the page must end where the new text ends.
-            m_bChanged = m_bDiffers || std::fgetc(m_pPage) != EOF;
+    if (m_bDiff) {
+        m_bChanged = m_strOld != m_strNew;
+        if (m_bChanged) {
+            if (m_pWnd)
+                m_pWnd->ClearProgress();
+            bOk = WriteUnifiedDiff(m_pOut, m_strPath, m_strOld, m_strNew) ? TRUE : FALSE;
+            std::fflush(m_pOut);
         }
+        if (!bOk)
+            Refuse(UPDATE_FAIL_SYSTEM, 0);
+    } else {
+        // Equal so far: the page must end where the new text ends.
+        char c;
+        m_bChanged = m_bDiffers || crt_fread(&c, 1, m_pPage) != 0;
+        if (crt_ferror(m_pPage))
+            bOk = Refuse(UPDATE_FAIL_READ, GetLastError());
     }
     Close();
+    if (bOk)
+        ++m_nTaken;
     return bOk;
+}
+
+// Nothing to put in place: a page taken is done.
+void CPreviewSink::Commit(std::vector<CPageOutcome>& outcomes)
+{
+    outcomes.resize(outcomes.size() + (size_t)m_nTaken);
+    m_nTaken = 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,14 @@ class CConsoleWnd;
 // Writes "path:line: warning: text" on stderr (without the line when it is 0).
 void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* text);
 
+// Pages are told done in the order they started, possibly some pages later
+// (when the disk commits several at once), so the watch keeps what it saw of
+// each page until then.
 class CPageWatch : public CPageObserver {
 public:
     CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn);
 
+    void OnPageStart(const char* path) override;
     void OnPageOpened(const char* path) override;
     void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) override;
     void OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine,
@@ -26,11 +31,13 @@ public:
     void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) override;
     void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) override;
 
-    // Forgets the page, before the next one.
-    void Reset();
-
-    bool m_bOpened = false;
-    std::vector<int> m_openers; // the entry of each complete block, in page order
+    struct CPageSeen {
+        bool bOpened = false;
+        std::vector<int> openers; // the entry of each complete block, in page order
+    };
+    // The oldest page whose result is not yet told; Done forgets it.
+    const CPageSeen& Oldest() const;
+    void Done();
 
 private:
     void Warn(const char* path, int nLine, const std::string& text);
@@ -39,8 +46,13 @@ private:
     const CScriptArray& m_scripts;
     CConsoleWnd* m_pWnd;
     bool m_bWarn;
+    std::deque<CPageSeen> m_pages;
 };
 
+// Reads the page as the engine reads it, through the platform's streams (so
+// the same faults reach it), and compares its bytes with the new text as a
+// text stream would write it. It refuses what the save would refuse, and puts
+// nothing anywhere: each page taken is done at once.
 class CPreviewSink : public CPageSink {
 public:
     // With bDiff the page's old and new text are kept and their difference
@@ -51,6 +63,7 @@ public:
     BOOL Begin(const char* path) override;
     BOOL Write(const char* data, size_t len) override;
     BOOL End(BOOL bComplete) override;
+    void Commit(std::vector<CPageOutcome>& outcomes) override;
 
     void Reset();
 
@@ -58,11 +71,13 @@ public:
 
 private:
     void Close();
+    void Compare(const char* bytes, size_t len);
 
     CConsoleWnd* m_pWnd;
     bool m_bDiff;
     std::FILE* m_pOut;
-    std::FILE* m_pPage = nullptr;
+    CRTFILE* m_pPage = nullptr;
+    int m_nTaken = 0;
     std::string m_strPath;
     std::string m_strOld;
     std::string m_strNew;

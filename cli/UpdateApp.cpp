@@ -156,7 +156,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pSink = options.bCheck ? &sink : nullptr;
     m_pMarksReader = &reader;
     data.m_fileUpdater.SetPageObserver(&watch);
-    data.m_fileUpdater.SetPreviewSink(m_pSink);
+    data.m_fileUpdater.SetPageSink(m_pSink);
     wnd.SetFileDoneListener(this);
     m_pMainWnd = &wnd;
 
@@ -165,7 +165,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pMainWnd = nullptr;
     wnd.ClearProgress();
     data.m_fileUpdater.SetPageObserver(nullptr);
-    data.m_fileUpdater.SetPreviewSink(nullptr);
+    data.m_fileUpdater.SetPageSink(nullptr);
     data.SetWalkObserver(nullptr);
     AfxSetModalUI(pPrevUI);
 
@@ -186,13 +186,17 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     return nResult ? 0 : 1;
 }
 
-// After each file of the processing walk: the last report entry is that file,
-// and the file updater still holds why it failed.
+// After each file of the processing walk, in walk order, once the file is
+// old or new for good: the n-th file done has the n-th report entry (later
+// files may have theirs already), the file updater holds why it failed, and
+// the watch's oldest page is this file.
 void CUpdateApp::OnFileDone()
 {
-    int nIndex = m_pDoc->m_sources.GetSize() - 1;
-    const CSource* pSource =
-        nIndex >= 0 ? static_cast<const CSource*>(m_pDoc->m_sources.GetAt(nIndex)) : nullptr;
+    int nIndex = m_nFilesDone++;
+    const CSource* pSource = nIndex < m_pDoc->m_sources.GetSize()
+                                 ? static_cast<const CSource*>(m_pDoc->m_sources.GetAt(nIndex))
+                                 : nullptr;
+    const CPageWatch::CPageSeen& seen = m_pWatch->Oldest();
     if (pSource) {
         if ((int)m_changed.size() < nIndex + 1)
             m_changed.resize((size_t)nIndex + 1, 0);
@@ -202,13 +206,12 @@ void CUpdateApp::OnFileDone()
         UpdateFailure failure = updater.m_failure;
         CString strPath = pSource->m_strFolder + pSource->m_strFileName;
         if (failure != UPDATE_OK) {
-            std::string strLine =
-                std::string(strPath) + ": " +
-                (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, m_pWatch->m_bOpened);
+            std::string strLine = std::string(strPath) + ": " +
+                                  (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, seen.bOpened);
             if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
                 // Name the scripts that could not give their text.
                 std::vector<std::string> missing;
-                for (int nEntry : m_pWatch->m_openers) {
+                for (int nEntry : seen.openers) {
                     const CSctipt& entry = m_pDoc->m_data.m_scripts.GetAt(nEntry);
                     std::string strScript = (LPCTSTR)(entry.m_strPath + entry.m_strName);
                     bool bListed = false;
@@ -224,7 +227,7 @@ void CUpdateApp::OnFileDone()
             m_failures.push_back(strLine);
         }
     }
-    m_pWatch->Reset();
+    m_pWatch->Done();
     if (m_pSink)
         m_pSink->Reset();
 }

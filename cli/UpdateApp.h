@@ -33,6 +33,7 @@ private:
     CPageWatch* m_pWatch = nullptr;
     CPreviewSink* m_pSink = nullptr;
     CFileUpdater* m_pMarksReader = nullptr;
+    int m_nFilesDone = 0;
     std::vector<char> m_changed;         // per report entry: the page would change
     std::vector<std::string> m_failures; // "path: reason", in walk order
 };

@@ -33,6 +33,10 @@ CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened
         return "no \".\" in its name for the temporary file";
     case UPDATE_FAIL_SCRIPT_MISSING:
         return "script missing";
+    case UPDATE_FAIL_READ:
+        return "cannot be read: " + SystemText(dwError);
+    case UPDATE_FAIL_NOT_DURABLE:
+        return "replaced, but its folder could not be synced: " + SystemText(dwError);
     case UPDATE_FAIL_SYSTEM:
         break;
     }

@@ -53,20 +53,6 @@ void CopyMark(char* dest, unsigned size, const char* line)
     dest[n] = 0;
 }
 
-// The name of the temporary file: the page's path up to its last "." and
-// "tmp", or with a number after "tmp" when that name is taken.
-CString TempPath(const CString& strBase, int nTry)
-{
-    CString s = strBase + "tmp";
-    if (nTry > 0) {
-        CString n;
-        n.Format("%d", nTry);
-        s += n;
-    }
-    return s;
-}
-
-const int kMaxTempTries = 1000;
 } // namespace
 
 CFileUpdater::CFileUpdater() = default;
@@ -84,10 +70,6 @@ int CFileUpdater::CloseAll()
     if (m_pScriptFile) {
         crt_fclose(m_pScriptFile);
         m_pScriptFile = nullptr;
-    }
-    if (m_pOutFile) {
-        crt_fclose(m_pOutFile);
-        m_pOutFile = nullptr;
     }
     if (!m_pInFile)
         return 1;
@@ -128,19 +110,22 @@ int CFileUpdater::FileExists(const char* path)
     return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-int CFileUpdater::Fail(UpdateFailure failure, DWORD dwError)
+CFileUpdater::CQueuedPage CFileUpdater::Fail(UpdateFailure failure, DWORD dwError)
 {
     CloseAll();
-    m_failure = failure;
-    m_dwLastError = dwError;
-    return 0;
+    CQueuedPage page;
+    page.outcome.m_failure = failure;
+    page.outcome.m_dwError = dwError;
+    return page;
 }
 
 BOOL CFileUpdater::WriteOut(const char* data, size_t len)
 {
-    if (m_pPreview)
-        return m_pPreview->Write(data, len);
-    return m_pOutFile && crt_fwrite(data, len, m_pOutFile) == len;
+    if (m_pSink->Write(data, len))
+        return TRUE;
+    m_writeFailure.m_failure = m_pSink->m_failure;
+    m_writeFailure.m_dwError = m_pSink->m_dwError;
+    return FALSE;
 }
 
 // The text that replaces a block: the script from its first line that starts
@@ -187,7 +172,7 @@ BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
 
 int CFileUpdater::CopyScript(const char* path)
 {
-    if (!m_pOutFile && !m_pPreview)
+    if (!m_bWriting)
         return 0;
     CString strText;
     if (!ReadScriptText(path, strText))
@@ -195,10 +180,77 @@ int CFileUpdater::CopyScript(const char* path)
     return WriteOut(strText, (size_t)strText.GetLength()) ? 1 : 0;
 }
 
+void CFileUpdater::SetPageSink(CPageSink* pSink)
+{
+    CommitQueued();
+    m_pSink = pSink ? pSink : &m_saveSink;
+}
+
 int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
 {
-    m_failure = UPDATE_OK;
-    m_dwLastError = 0;
+    CommitQueued();
+    CPageDoneListener* pDone = m_pDone;
+    m_pDone = nullptr;
+    QueueFile(document, path, scripts);
+    CommitQueued();
+    m_pDone = pDone;
+    return m_failure == UPDATE_OK ? 1 : 0;
+}
+
+void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
+{
+    m_queue.push_back(Rewrite(document, path, scripts));
+    if (m_queue.back().bTaken && ++m_nTaken >= m_pSink->GetCommitBatch())
+        CommitTaken();
+    TellDone();
+}
+
+void CFileUpdater::CommitQueued()
+{
+    if (m_nTaken > 0)
+        CommitTaken();
+    TellDone();
+}
+
+// The sink's outcomes belong to the taken pages of the queue, in order. A
+// taken page keeps the failure it had already (a missing script) unless
+// putting it in place failed.
+void CFileUpdater::CommitTaken()
+{
+    std::vector<CPageOutcome> outcomes;
+    m_pSink->Commit(outcomes);
+    size_t nNext = 0;
+    for (CQueuedPage& page : m_queue) {
+        if (!page.bTaken)
+            continue;
+        page.bTaken = FALSE;
+        CPageOutcome outcome =
+            nNext < outcomes.size() ? outcomes[nNext++] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0};
+        if (outcome.m_failure != UPDATE_OK)
+            page.outcome = outcome;
+    }
+    m_nTaken = 0;
+}
+
+// Tells the pages at the head of the queue whose results are known, in the
+// order they were queued.
+void CFileUpdater::TellDone()
+{
+    while (!m_queue.empty() && !m_queue.front().bTaken) {
+        CPageOutcome outcome = m_queue.front().outcome;
+        m_queue.pop_front();
+        m_failure = outcome.m_failure;
+        m_dwLastError = outcome.m_dwError;
+        if (m_pDone)
+            m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+    }
+}
+
+CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const char* path,
+                                                const CScriptArray& scripts)
+{
+    if (m_pObserver)
+        m_pObserver->OnPageStart(path);
     if (!CloseAll())
         return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
     if (std::strlen(path) >= MAX_PATH)
@@ -209,14 +261,70 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     if (m_pObserver)
         m_pObserver->OnPageOpened(path);
 
-    // Pass 1: find the blocks. The state goes on from entry to entry, so one
-    // line can close a block and open the next, or open and close one.
+    CArray<CBlock, const CBlock&> blocks;
+    if (!FindBlocks(path, scripts, blocks))
+        return Fail(UPDATE_FAIL_READ, GetLastError());
+    if (blocks.GetSize() == 0) {
+        CloseAll();
+        return CQueuedPage();
+    }
+    // Refused before its scripts are read or anything is written; a preview
+    // refuses what the save would.
+    if (!m_pSink->Prepare(path))
+        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
+
+    // A block whose script cannot give its text keeps its lines.
+    // Each script of the page is read once, however many blocks it fills.
+    CStringArray texts;
+    int nReplaceable = 0;
+    for (int i = 0; i < blocks.GetSize(); ++i) {
+        CBlock& block = blocks.ElementAt(i);
+        int nSame = i - 1;
+        while (nSame >= 0 && blocks.GetAt(nSame).m_strScript != block.m_strScript)
+            --nSame;
+        if (nSame >= 0) {
+            block.m_nText = blocks.GetAt(nSame).m_nText;
+        } else {
+            CString strText;
+            if (ReadScriptText(block.m_strScript, strText))
+                block.m_nText = texts.Add(strText);
+        }
+        if (block.m_nText >= 0)
+            ++nReplaceable;
+    }
+    if (nReplaceable == 0)
+        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
+
+    if (!m_pSink->Begin(path))
+        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
+    m_bWriting = TRUE;
+    m_writeFailure = CPageOutcome();
+    BOOL bOk = WriteBlocks(document, blocks, texts);
+    m_bWriting = FALSE;
+    BOOL bTaken = m_pSink->End(bOk);
+    CloseAll();
+    if (!bTaken || !bOk) {
+        CPageOutcome failure = bOk ? CPageOutcome{m_pSink->m_failure, m_pSink->m_dwError} : m_writeFailure;
+        return Fail(failure.m_failure, failure.m_dwError);
+    }
+    CQueuedPage page;
+    page.bTaken = TRUE;
+    if (nReplaceable < blocks.GetSize())
+        page.outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
+    return page;
+}
+
+// Pass 1: the blocks of the page, in file order. The state goes on from
+// entry to entry, so one line can close a block and open the next, or open
+// and close one. FALSE when the page cannot be read to its end.
+BOOL CFileUpdater::FindBlocks(const char* path, const CScriptArray& scripts,
+                              CArray<CBlock, const CBlock&>& blocks)
+{
     const int nEntries = scripts.GetSize();
     std::vector<CEntryKeys> keys;
     keys.reserve((size_t)nEntries);
     for (int i = 0; i < nEntries; ++i)
         keys.emplace_back(scripts.GetAt(i));
-    CArray<CBlock, const CBlock&> blocks;
     BOOL bInside = FALSE;
     CBlock pending;
     size_t len = 0;
@@ -265,80 +373,26 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
             }
         }
     }
+    if (crt_ferror(m_pInFile))
+        return FALSE;
     if (bInside && m_pObserver)
         m_pObserver->OnUnclosedBlock(path, nBeginLine, nOpener);
-    if (blocks.GetSize() == 0) {
-        CloseAll();
-        return 1;
-    }
+    return TRUE;
+}
 
-    // A page that is a link is updated through it: its file is replaced and
-    // the temporary file goes beside that file.
-    char szTarget[MAX_PATH];
-    if (!AfxResolveLink(path, szTarget, MAX_PATH))
-        return Fail(GetLastError() == ERROR_FILENAME_EXCED_RANGE ? UPDATE_FAIL_PATH_TOO_LONG
-                                                                 : UPDATE_FAIL_SYSTEM,
-                    GetLastError());
-    CString strTarget = szTarget;
-    // The "." must be in the file's own name, so the temporary file stays
-    // in the page's folder.
-    int nDot = strTarget.ReverseFind('.');
-    if (nDot < 0 || nDot < strTarget.ReverseFind(AFX_PATH_SEP))
-        return Fail(UPDATE_FAIL_NO_DOT);
-    CString strTempBase = strTarget.Left(nDot + 1);
-    if (TempPath(strTempBase, 0).GetLength() >= MAX_PATH)
-        return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
-    // Refused before anything is written; a preview refuses it too, as the
-    // update would.
-    DWORD dwAttr = GetFileAttributes(strTarget);
-    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
-        return Fail(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED);
-
-    // A block whose script cannot give its text keeps its lines.
-    // Each script of the page is read once, however many blocks it fills.
-    CStringArray texts;
-    int nReplaceable = 0;
-    for (int i = 0; i < blocks.GetSize(); ++i) {
-        CBlock& block = blocks.ElementAt(i);
-        int nSame = i - 1;
-        while (nSame >= 0 && blocks.GetAt(nSame).m_strScript != block.m_strScript)
-            --nSame;
-        if (nSame >= 0) {
-            block.m_nText = blocks.GetAt(nSame).m_nText;
-        } else {
-            CString strText;
-            if (ReadScriptText(block.m_strScript, strText))
-                block.m_nText = texts.Add(strText);
-        }
-        if (block.m_nText >= 0)
-            ++nReplaceable;
-    }
-    if (nReplaceable == 0)
-        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
-
-    CString strTemp;
-    if (m_pPreview) {
-        if (!m_pPreview->Begin(path))
-            return Fail(UPDATE_FAIL_SYSTEM);
-    } else {
-        for (int nTry = 0; nTry < kMaxTempTries && !m_pOutFile; ++nTry) {
-            strTemp = TempPath(strTempBase, nTry);
-            if (strTemp.GetLength() >= MAX_PATH)
-                return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
-            m_pOutFile = crt_fopen(strTemp, "wxt");
-            if (!m_pOutFile && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-                break;
-        }
-        if (!m_pOutFile)
-            return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
-    }
-
-    // Pass 2: copy the lines outside the blocks, put each script's text in
-    // place of its block. Several boundaries may fall on one line.
+// Pass 2: the lines outside the blocks, each script's text in place of its
+// block. Several boundaries may fall on one line. FALSE when a write fails
+// or the page cannot be read to its end, so that a part of it is never put
+// in its place.
+BOOL CFileUpdater::WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, const CBlock&>& blocks,
+                               const CStringArray& texts)
+{
     BOOL bOk = TRUE;
     crt_rewind(m_pInFile);
     int nCur = 0;
-    bInside = FALSE;
+    BOOL bInside = FALSE;
+    size_t len = 0;
+    crt_fpos_t pos = 0;
     while (bOk && crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
         BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
         // A line is dropped only when every block it belongs to is replaced.
@@ -371,41 +425,10 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
                 document->AddScriptToLastSource(block.m_strScript);
         }
     }
-
-    if (m_pPreview) {
-        BOOL bEnd = m_pPreview->End(bOk);
-        CloseAll();
-        if (!bOk || !bEnd)
-            return Fail(UPDATE_FAIL_SYSTEM);
-    } else {
-        DWORD dwError = 0;
-        if (!bOk)
-            dwError = GetLastError();
-        if (bOk && crt_fcopymode(m_pOutFile, strTarget) != 0) {
-            bOk = FALSE;
-            dwError = GetLastError();
-        }
-        if (bOk && crt_fflush(m_pOutFile) != 0) {
-            bOk = FALSE;
-            dwError = GetLastError();
-        }
-        int nClose = crt_fclose(m_pOutFile);
-        m_pOutFile = nullptr;
-        if (bOk && nClose != 0) {
-            bOk = FALSE;
-            dwError = GetLastError();
-        }
-        CloseAll();
-        if (bOk && crt_rename(strTemp, strTarget) != 0) {
-            bOk = FALSE;
-            dwError = GetLastError();
-        }
-        if (!bOk) {
-            crt_remove(strTemp);
-            return Fail(UPDATE_FAIL_SYSTEM, dwError);
-        }
+    if (bOk && crt_ferror(m_pInFile)) {
+        m_writeFailure.m_failure = UPDATE_FAIL_READ;
+        m_writeFailure.m_dwError = GetLastError();
+        bOk = FALSE;
     }
-    if (nReplaceable < blocks.GetSize())
-        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
-    return 1;
+    return bOk;
 }

@@ -1,8 +1,29 @@
 // CFileUpdater: reads the marks of a script file and rewrites one page so
 // that each marked block holds the current text of its script file.
+//
+// What a rewrite leaves, case by case (the result, then the page afterwards;
+// no case leaves a temporary file beside it):
+//   a stream left open cannot be closed                        0  untouched
+//   page cannot be opened or read, or is no regular file       0  untouched
+//   no complete block                                          1  untouched (bytes and time)
+//   path without "." in the file's name                        0  untouched
+//   path or temporary path over MAX_PATH                       0  untouched
+//   read-only page                                             0  untouched
+//   no block's script can be read                              0  untouched
+//   temporary file cannot be created                           0  untouched
+//   a write, flush, close, mode change, sync or rename fails   0  untouched
+//   the folder's sync after the rename fails                   0  replaced
+//   rewritten, but some block's script was missing             0  replaced, that block kept
+//   rewritten                                                  1  replaced
+// A replaced page's new text was on disk before the rename (CSaveFile).
 #pragma once
 
+#include <deque>
+#include <vector>
+
 #include "Afx.h"
+#include "PageSink.h"
+#include "SaveSink.h"
 #include "Sctipt.h"
 
 class CMosaikerDoc;
@@ -19,29 +40,6 @@ struct CBlock {
     int m_nText = -1;
 };
 
-// Why the last UpdateFile returned 0, for callers that report failures.
-enum UpdateFailure {
-    UPDATE_OK = 0,
-    UPDATE_FAIL_SYSTEM,         // a system call failed: see m_dwLastError
-    UPDATE_FAIL_NO_DOT,         // the path has no "." for the temporary name
-    UPDATE_FAIL_PATH_TOO_LONG,  // a path would not fit in MAX_PATH
-    UPDATE_FAIL_READ_ONLY,      // the page is read-only
-    UPDATE_FAIL_SCRIPT_MISSING, // some block's script could not be read
-};
-
-// Where a rewrite sends the new text of a page. The default writes the
-// temporary file and replaces the page; a preview compares or collects.
-class CPageSink {
-public:
-    virtual ~CPageSink() = default;
-    // Called once a page with blocks will be rewritten; FALSE stops it.
-    virtual BOOL Begin(const char* path) = 0;
-    // The next piece of the new page's text, as written to a text stream
-    // (each "\n" becomes CR LF in the file). FALSE stops the rewrite.
-    virtual BOOL Write(const char* data, size_t len) = 0;
-    virtual BOOL End(BOOL bComplete) = 0;
-};
-
 // Watches pass 1 of UpdateFile, the search for blocks, so that a caller can
 // warn of a page whose marks do not pair up as the user meant. Lines are
 // physical lines counted from 1; entries are indices into the script list.
@@ -49,6 +47,9 @@ public:
 class CPageObserver {
 public:
     virtual ~CPageObserver() = default;
+    // A page's rewrite starts, before it is opened; every page given to the
+    // updater gets one call, in the order given.
+    virtual void OnPageStart(const char* path) {}
     // The page was opened for reading; pass 1 starts.
     virtual void OnPageOpened(const char* path) {}
     // A complete block, opened by nOpener's begin mark and closed by nCloser's end mark.
@@ -62,9 +63,20 @@ public:
     virtual void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) {}
 };
 
+// Told of each page given to CFileUpdater::QueueFile, in the order given,
+// once the page is old or new for good.
+class CPageDoneListener {
+public:
+    virtual ~CPageDoneListener() = default;
+    // The page's result, as UpdateFile returns it; meanwhile the updater's
+    // m_failure and m_dwLastError tell why it failed.
+    virtual void OnPageDone(int nResult) = 0;
+};
+
 class CFileUpdater {
 public:
     CFileUpdater();
+    // Pages still waiting for their commit are dropped and stay as they were.
     virtual ~CFileUpdater();
     CFileUpdater(const CFileUpdater&) = delete;
     CFileUpdater& operator=(const CFileUpdater&) = delete;
@@ -73,30 +85,63 @@ public:
     int ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark, unsigned endSize);
     int FileExists(const char* path);
     // Rewrites the page at path from scripts; the document (may be null)
-    // receives the path of every script inserted.
+    // receives the path of every script inserted. The page is old or new for
+    // good when it returns (pages queued before it are committed first).
     int UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
+    // As UpdateFile, for a run of many pages: the result goes to the page-done
+    // listener instead, once the page is old or new for good. A page written
+    // to disk waits there until the sink commits several together (see
+    // SetCommitBatch) or CommitQueued is called, so that they cost one wait
+    // for the disk.
+    void QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
+    // Commits every waiting page and tells every result still due.
+    void CommitQueued();
+    // Writes the text of the script file at path into the page being
+    // rewritten. Used by UpdateFile only; 0 outside a rewrite.
     int CopyScript(const char* path);
 
-    // A preview: the page's new text goes to pSink instead of the disk
-    // (null restores the rewrite). Nothing is written or reported.
-    void SetPreviewSink(CPageSink* pSink) { m_pPreview = pSink; }
+    // Where new pages go: a preview that compares or collects them, or null
+    // (the default) for the disk. Waiting pages are committed first.
+    void SetPageSink(CPageSink* pSink);
     // Null (the default) watches nothing.
     void SetPageObserver(CPageObserver* pObserver) { m_pObserver = pObserver; }
+    void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
+    // How many pages written to disk wait for one commit (1 commits each at once).
+    void SetCommitBatch(int nPages) { m_saveSink.SetCommitBatch(nPages); }
 
+    // Why the last page told (returned by UpdateFile, or given to the
+    // page-done listener) failed.
     UpdateFailure m_failure = UPDATE_OK;
     DWORD m_dwLastError = 0;
 
     CRTFILE* m_pInFile = nullptr;
-    CRTFILE* m_pOutFile = nullptr;
     CRTFILE* m_pScriptFile = nullptr;
     char m_szLine[256];
     char m_szScriptLine[256];
 
 private:
-    int Fail(UpdateFailure failure, DWORD dwError = 0);
+    // A page given to QueueFile whose result is not yet told.
+    struct CQueuedPage {
+        BOOL bTaken = FALSE; // the sink holds it until its next Commit
+        CPageOutcome outcome;
+    };
+
+    CQueuedPage Rewrite(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
+    BOOL FindBlocks(const char* path, const CScriptArray& scripts, CArray<CBlock, const CBlock&>& blocks);
+    BOOL WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, const CBlock&>& blocks,
+                     const CStringArray& texts);
+    CQueuedPage Fail(UpdateFailure failure, DWORD dwError = 0);
     BOOL WriteOut(const char* data, size_t len);
     BOOL ReadScriptText(const char* path, CString& strText);
+    void CommitTaken();
+    void TellDone();
 
-    CPageSink* m_pPreview = nullptr;
+    CSaveSink m_saveSink;
+    CPageSink* m_pSink = &m_saveSink;
     CPageObserver* m_pObserver = nullptr;
+    CPageDoneListener* m_pDone = nullptr;
+    BOOL m_bWriting = FALSE; // a page's new text is going to the sink
+    CPageOutcome m_writeFailure;
+    std::deque<CQueuedPage> m_queue;
+    int m_nTaken = 0; // pages of the queue that the sink holds
 };

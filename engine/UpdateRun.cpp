@@ -20,6 +20,33 @@ void Send(CWnd* pMainWnd, UINT message, WPARAM wParam)
     if (pMainWnd)
         pMainWnd->SendMessage(message, wParam, 0);
 }
+
+// The processing walk's files, told in walk order once each is old or new
+// for good: a progress step and a count for each, and whether any failed.
+class CWalkSteps : public CPageDoneListener {
+public:
+    CWalkSteps(CWnd* pMainWnd, int& nFileCount) : m_pMainWnd(pMainWnd), m_nFileCount(nFileCount) {}
+    void OnPageDone(int nResult) override
+    {
+        if (!nResult)
+            m_nResult = 0;
+        Send(m_pMainWnd, WM_PROGRESS_STEP, 0);
+        ++m_nFileCount;
+    }
+    int m_nResult = 1;
+
+private:
+    CWnd* m_pMainWnd;
+    int& m_nFileCount;
+};
+
+// Pages written to disk wait for this many to be committed with one wait
+// for the disk (fewer where the process may open few files); their results,
+// steps and messages follow in walk order. On the benchmark's 20,000 pages,
+// syncing each page on its own takes about three times as long as the same
+// I/O without syncs; 256 at a time costs little more than the disk writing
+// the pages, and larger batches gain nothing measurable.
+const int kPagesPerCommit = 256;
 } // namespace
 
 int CDataObj::Update()
@@ -43,9 +70,15 @@ int CDataObj::Update()
     int nCount = m_nFileCount;
     m_nFileCount = 0;
     Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
+    CWalkSteps steps(pMainWnd, m_nFileCount);
+    m_fileUpdater.SetPageDoneListener(&steps);
+    m_fileUpdater.SetCommitBatch(kPagesPerCommit);
     int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
+    m_fileUpdater.CommitQueued();
+    m_fileUpdater.SetCommitBatch(1);
+    m_fileUpdater.SetPageDoneListener(nullptr);
     Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult;
+    return nResult && steps.m_nResult ? 1 : 0;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -77,7 +110,10 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     // A pattern that would not fit in MAX_PATH fails to list, never cut short.
     HANDLE hFind = FindFirstFile(strPattern, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        ShowSystemError(GetLastError(), "FindFirstFile");
+        // The files before it are done first, so what is shown keeps walk order.
+        DWORD dwError = GetLastError();
+        m_fileUpdater.CommitQueued();
+        ShowSystemError(dwError, "FindFirstFile");
         return 0;
     }
 
@@ -110,14 +146,10 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (!_mbsstr(m_strExtensions, pDot + 1))
             continue;
-        if (countOnly) {
+        if (countOnly)
             ++m_nFileCount;
-        } else {
-            if (!UpdateFile(document, folder, fd.cFileName))
-                nResult = 0;
-            Send(pMainWnd, WM_PROGRESS_STEP, 0);
-            ++m_nFileCount;
-        }
+        else
+            UpdateFile(document, folder, fd.cFileName);
     } while (FindNextFile(hFind, &fd));
     FindClose(hFind);
 
@@ -129,14 +161,14 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     return nResult;
 }
 
-int CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName)
+void CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName)
 {
     // A path that would not fit in MAX_PATH keeps its report entry; the file
     // updater refuses it.
     CString strPath = CString(folder) + fileName;
     if (document)
         document->AddSource(folder, fileName);
-    return m_fileUpdater.UpdateFile(document, strPath, m_scripts);
+    m_fileUpdater.QueueFile(document, strPath, m_scripts);
 }
 
 void ShowSystemError(DWORD code, const char* context)

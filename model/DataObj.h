@@ -38,10 +38,13 @@ public:
     int LoadSettings();
     int Save();
 
-    // The update run.
+    // The update run. UpdateFolder and UpdateFile are its walks' steps: in
+    // the processing walk, each file's result comes with its progress step,
+    // once the file is old or new for good; UpdateFolder's result tells of
+    // the folders that could not be listed.
     int Update();
     int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
-    int UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
+    void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
 

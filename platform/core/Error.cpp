@@ -11,7 +11,8 @@
 #include "Resource.h"
 
 namespace {
-DWORD g_dwLastError = ERROR_SUCCESS;
+// Each thread has its own, as on Windows.
+thread_local DWORD g_dwLastError = ERROR_SUCCESS;
 
 struct SystemText {
     DWORD id;

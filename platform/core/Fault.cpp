@@ -1,6 +1,8 @@
 #include "Fault.h"
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -10,23 +12,34 @@ struct PendingFault {
     int err;
 };
 
+// File calls may come from several threads; without a pending fault they
+// pass without taking the lock.
+std::mutex g_lock;
 std::vector<PendingFault> g_faults;
+std::atomic<bool> g_bAny{false};
 } // namespace
 
 void AfxInjectFault(AfxFaultOp op, int nth, int err)
 {
     if (nth < 1 || err == 0)
         return;
+    std::lock_guard<std::mutex> lock(g_lock);
     g_faults.push_back({op, nth, err});
+    g_bAny = true;
 }
 
 void AfxClearFaults()
 {
+    std::lock_guard<std::mutex> lock(g_lock);
     g_faults.clear();
+    g_bAny = false;
 }
 
 int AfxTakeFault(AfxFaultOp op)
 {
+    if (!g_bAny)
+        return 0;
+    std::lock_guard<std::mutex> lock(g_lock);
     // Every pending fault of this kind counts the call, so faults injected
     // together fire at their own Nth call.
     int err = 0;
@@ -40,5 +53,6 @@ int AfxTakeFault(AfxFaultOp op)
         }
         ++i;
     }
+    g_bAny = !g_faults.empty();
     return err;
 }

@@ -1,20 +1,18 @@
+// The portable half of the C runtime streams: buffering, the text-mode
+// rules, positions and the list of open streams. The descriptors under them
+// come from LowIo.h (TextStream_posix.cpp).
 #include "TextStream.h"
-
-#include "Posix.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <limits.h>
+#include <mutex>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Error.h"
 #include "Fault.h"
-#include "FileFind.h"
+#include "LowIo.h"
 
 namespace {
 const size_t kBufferSize = 64 * 1024;
@@ -23,7 +21,8 @@ const size_t kBufferSize = 64 * 1024;
 struct CRTFILE {
     int fd = -1;
     bool writing = false;
-    bool eof = false; // read(2) reported the end; sticky until crt_rewind
+    bool text = true; // CR LF reads as "\n"; "rb" reads the bytes as they are
+    bool eof = false; // the file reported its end; sticky until crt_rewind
     bool error = false;
     char* buf = nullptr;
     // Reading: buf[pos, end) is unread; bufOffset is the file offset of buf[0].
@@ -36,7 +35,10 @@ struct CRTFILE {
 };
 
 namespace {
-CRTFILE* g_streams = nullptr; // every open stream, for crt_flushall
+// Every open stream, for crt_flushall. Streams of different threads may open
+// and close at the same time; one stream is used by one thread at a time.
+std::mutex g_streamsLock;
+CRTFILE* g_streams = nullptr;
 
 void Fail(CRTFILE* f, int err)
 {
@@ -57,25 +59,17 @@ bool Push(CRTFILE* f)
         Fail(f, err);
         return false;
     }
-    const char* p = f->buf;
-    while (len) {
-        ssize_t n = write(f->fd, p, len);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(f, errno);
-            return false;
-        }
-        p += n;
-        len -= (size_t)n;
-        f->bufOffset += n;
+    if (crt_write(f->fd, f->buf, len) != 0) {
+        f->error = true;
+        return false;
     }
+    f->bufOffset += (crt_fpos_t)len;
     return true;
 }
 
 // Refills the read buffer, keeping the unread bytes (at most a CR that may
 // start a CR LF pair). The bytes read, 0 at the end, -1 on an error.
-ssize_t Fill(CRTFILE* f)
+long long Fill(CRTFILE* f)
 {
     size_t keep = f->end - f->pos;
     if (keep && f->pos)
@@ -83,12 +77,13 @@ ssize_t Fill(CRTFILE* f)
     f->bufOffset += (crt_fpos_t)f->pos;
     f->pos = 0;
     f->end = keep;
-    ssize_t n;
-    do
-        n = read(f->fd, f->buf + keep, kBufferSize - keep);
-    while (n < 0 && errno == EINTR);
+    if (int err = AfxTakeFault(AFX_FAULT_READ)) {
+        Fail(f, err);
+        return -1;
+    }
+    long long n = crt_read(f->fd, f->buf + keep, kBufferSize - keep);
     if (n < 0) {
-        Fail(f, errno);
+        f->error = true;
         return -1;
     }
     if (n == 0)
@@ -97,220 +92,40 @@ ssize_t Fill(CRTFILE* f)
     return n;
 }
 
-// Writes len bytes, each "\n" as CR LF. The bytes of s taken in before a
-// failure, len when all went.
-size_t PutText(const char* s, size_t len, CRTFILE* f)
+// Reads at most limit bytes into buf, in a text stream with CR LF as "\n";
+// with bLine it stops after the first "\n". The bytes read; *pError tells of
+// a failed read.
+size_t ReadInto(CRTFILE* f, char* buf, size_t limit, bool bLine, bool* pError)
 {
-    // The usual call: one line piece that fits, with "\n" as its last byte
-    // at most.
-    if (len + 1 < kBufferSize - f->pos) {
-        const char* lf = static_cast<const char*>(std::memchr(s, '\n', len));
-        if (!lf || lf == s + len - 1) {
-            size_t run = lf ? len - 1 : len;
-            std::memcpy(f->buf + f->pos, s, run);
-            f->pos += run;
-            if (lf) {
-                f->buf[f->pos++] = '\r';
-                f->buf[f->pos++] = '\n';
-            }
-            return len;
-        }
-    }
-    size_t done = 0;
-    while (done < len) {
-        const char* p = s + done;
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', len - done));
-        size_t run = lf ? (size_t)(lf - p) : len - done;
-        while (run) {
-            if (f->pos == kBufferSize && !Push(f))
-                return done;
-            size_t n = kBufferSize - f->pos < run ? kBufferSize - f->pos : run;
-            std::memcpy(f->buf + f->pos, p, n);
-            f->pos += n;
-            p += n;
-            done += n;
-            run -= n;
-        }
-        if (lf) {
-            if (kBufferSize - f->pos < 2 && !Push(f))
-                return done;
-            f->buf[f->pos++] = '\r';
-            f->buf[f->pos++] = '\n';
-            ++done;
-        }
-    }
-    return len;
-}
-
-bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive)
-{
-    if (!mode || (mode[0] != 'r' && mode[0] != 'w'))
-        return false;
-    *pWrite = mode[0] == 'w';
-    *pExclusive = false;
-    bool text = false;
-    for (const char* p = mode + 1; *p; ++p) {
-        if (*p == 't' && !text)
-            text = true;
-        else if (*p == 'x' && *pWrite && !*pExclusive)
-            *pExclusive = true;
-        else
-            return false;
-    }
-    return true;
-}
-
-// A regular file that is read-only cannot be deleted or replaced.
-bool RefuseReadOnly(const char* path)
-{
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && AfxIsReadOnlyFile(path, st)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return true;
-    }
-    return false;
-}
-
-// Once the file is known to be regular, its reads and writes may block again.
-bool ClearNonBlock(int fd)
-{
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        int err = errno;
-        close(fd);
-        SetLastError(AfxErrnoToWin32(err));
-        return false;
-    }
-    return true;
-}
-
-// "wt": an existing regular file is emptied unless it is read-only; a new
-// file is created. Never blocks on a FIFO.
-int OpenForWriting(const char* path)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat st;
-            if (fstat(fd, &st) != 0) {
-                int err = errno;
-                close(fd);
-                SetLastError(AfxErrnoToWin32(err));
-                return -1;
-            }
-            if (!S_ISREG(st.st_mode) || AfxIsReadOnlyFile(path, st)) {
-                close(fd);
-                SetLastError(ERROR_ACCESS_DENIED);
-                return -1;
-            }
-            if (ftruncate(fd, 0) != 0) {
-                int err = errno;
-                close(fd);
-                SetLastError(AfxErrnoToWin32(err));
-                return -1;
-            }
-            return ClearNonBlock(fd) ? fd : -1;
-        }
-        if (errno == ENXIO) { // a FIFO without a reader, or a socket
-            SetLastError(ERROR_ACCESS_DENIED);
-            return -1;
-        }
-        if (errno != ENOENT)
-            break;
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST) // EEXIST: made by someone else meanwhile
-            break;
-    }
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
-    return -1;
-}
-
-int OpenForReading(const char* path)
-{
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, path));
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    // O_NONBLOCK has no effect on a regular file's reads, so it may stay.
-    return fd;
-}
-} // namespace
-
-CRTFILE* crt_fopen(const char* path, const char* mode)
-{
-    bool bWrite = false, bExclusive = false;
-    if (!path || !ParseMode(mode, &bWrite, &bExclusive)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (int err = AfxTakeFault(AFX_FAULT_OPEN)) {
-        SetLastError(AfxPathErrnoToWin32(err, path));
-        return nullptr;
-    }
-    int fd;
-    if (!bWrite) {
-        fd = OpenForReading(path);
-    } else if (bExclusive) {
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
-    } else {
-        fd = OpenForWriting(path);
-    }
-    if (fd < 0)
-        return nullptr;
-
-    CRTFILE* f = new (std::nothrow) CRTFILE;
-    if (f)
-        f->buf = static_cast<char*>(std::malloc(kBufferSize));
-    if (!f || !f->buf) {
-        close(fd);
-        delete f;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    f->fd = fd;
-    f->writing = bWrite;
-    f->next = g_streams;
-    if (g_streams)
-        g_streams->prev = f;
-    g_streams = f;
-    return f;
-}
-
-char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen)
-{
-    if (!buf || size < 2 || !f) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (f->writing) {
-        Fail(f, EBADF);
-        return nullptr;
-    }
-    const size_t limit = (size_t)size - 1;
+    *pError = false;
     size_t n = 0;
     while (n < limit) {
         size_t avail = f->end - f->pos;
-        // A CR alone at the end of the buffer may be the first half of a CR LF.
-        if (avail == 0 || (avail == 1 && f->buf[f->pos] == '\r' && !f->eof)) {
+        // In text, a CR alone at the end of the buffer may be the first half
+        // of a CR LF.
+        if (avail == 0 || (f->text && avail == 1 && f->buf[f->pos] == '\r' && !f->eof)) {
             if (f->eof)
                 break;
-            if (Fill(f) < 0)
-                return nullptr;
+            if (Fill(f) < 0) {
+                *pError = true;
+                break;
+            }
             continue;
         }
         const char* in = f->buf + f->pos;
         const size_t room = limit - n;
+        if (!f->text) {
+            size_t take = avail < room ? avail : room;
+            const char* lf = bLine ? static_cast<const char*>(std::memchr(in, '\n', take)) : nullptr;
+            if (lf)
+                take = (size_t)(lf - in) + 1;
+            std::memcpy(buf + n, in, take);
+            n += take;
+            f->pos += take;
+            if (lf)
+                break;
+            continue;
+        }
         // One byte more than fits: a CR LF pair as the last piece of room
         // still fits, as it reads as one "\n".
         const size_t w = avail < room + 1 ? avail : room + 1;
@@ -329,8 +144,11 @@ char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen)
                 std::memcpy(buf + n, in, room);
                 n += room;
                 f->pos += room;
+                break;
             }
-            break;
+            if (bLine)
+                break;
+            continue;
         }
         if (w > room) {
             // The piece is full; a CR that would have come next stays for the
@@ -345,12 +163,158 @@ char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen)
         n += take;
         f->pos += take;
     }
-    if (n == 0)
+    return n;
+}
+
+// Writes len bytes of text, each "\n" as CR LF. The bytes of s taken in
+// before a failure, len when all went.
+size_t PutText(const char* s, size_t len, CRTFILE* f)
+{
+    size_t done = 0;
+    while (done < len) {
+        // Room for a CR LF at least, so that every round takes something.
+        if (kBufferSize - f->pos < 2 && !Push(f))
+            return done;
+        size_t used = 0;
+        done += AfxTextToFileBytes(s + done, len - done, f->buf + f->pos, kBufferSize - f->pos, &used);
+        f->pos += used;
+    }
+    return len;
+}
+
+bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
+{
+    if (!mode || (mode[0] != 'r' && mode[0] != 'w'))
+        return false;
+    *pWrite = mode[0] == 'w';
+    *pExclusive = false;
+    *pText = true;
+    bool bKind = false; // "t" or "b" given
+    for (const char* p = mode + 1; *p; ++p) {
+        if (*p == 't' && !bKind)
+            bKind = true;
+        else if (*p == 'b' && !bKind && !*pWrite)
+            bKind = true, *pText = false;
+        else if (*p == 'x' && *pWrite && !*pExclusive)
+            *pExclusive = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+CRTFILE* NewStream(int fd, bool bWrite, bool bText)
+{
+    CRTFILE* f = new (std::nothrow) CRTFILE;
+    if (f)
+        f->buf = static_cast<char*>(std::malloc(kBufferSize));
+    if (!f || !f->buf) {
+        delete f;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    f->fd = fd;
+    f->writing = bWrite;
+    f->text = bText;
+    std::lock_guard<std::mutex> lock(g_streamsLock);
+    f->next = g_streams;
+    if (g_streams)
+        g_streams->prev = f;
+    g_streams = f;
+    return f;
+}
+} // namespace
+
+int crt_fileno(CRTFILE* f)
+{
+    return f ? f->fd : -1;
+}
+
+CRTFILE* crt_fopen(const char* path, const char* mode)
+{
+    bool bWrite = false, bExclusive = false, bText = true;
+    if (!path || !ParseMode(mode, &bWrite, &bExclusive, &bText)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (int err = AfxTakeFault(AFX_FAULT_OPEN)) {
+        SetLastError(AfxPathErrnoToWin32(err, path));
+        return nullptr;
+    }
+    int fd = crt_open(path, bWrite, bExclusive);
+    if (fd < 0)
+        return nullptr;
+    CRTFILE* f = NewStream(fd, bWrite, bText);
+    if (!f)
+        crt_close(fd);
+    return f;
+}
+
+CRTFILE* crt_fdopen(int fd, const char* mode)
+{
+    bool bWrite = false, bExclusive = false, bText = true;
+    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText) || !bWrite || bExclusive) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return NewStream(fd, bWrite, bText);
+}
+
+char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen)
+{
+    if (!buf || size < 2 || !f) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (f->writing) {
+        Fail(f, EBADF);
+        return nullptr;
+    }
+    bool bError = false;
+    size_t n = ReadInto(f, buf, (size_t)size - 1, true, &bError);
+    if (n == 0 || bError)
         return nullptr;
     buf[n] = '\0';
     if (pLen)
         *pLen = n;
     return buf;
+}
+
+size_t crt_fread(char* buf, size_t size, CRTFILE* f)
+{
+    if (!f || (!buf && size)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (f->writing) {
+        Fail(f, EBADF);
+        return 0;
+    }
+    bool bError = false;
+    return ReadInto(f, buf, size, false, &bError);
+}
+
+size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed)
+{
+    size_t in = 0, used = 0;
+    while (in < len && used < size) {
+        const char* p = s + in;
+        size_t n = len - in < size - used ? len - in : size - used;
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+        size_t run = lf ? (size_t)(lf - p) : n;
+        std::memcpy(out + used, p, run);
+        in += run;
+        used += run;
+        if (lf) {
+            if (size - used < 2)
+                break;
+            out[used++] = '\r';
+            out[used++] = '\n';
+            ++in;
+        }
+    }
+    *pUsed = used;
+    return in;
 }
 
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f)
@@ -409,8 +373,8 @@ void crt_rewind(CRTFILE* f)
         return;
     if (f->writing)
         Push(f);
-    if (lseek(f->fd, 0, SEEK_SET) == (off_t)-1) {
-        Fail(f, errno);
+    if (crt_seekstart(f->fd) != 0) {
+        f->error = true;
         return;
     }
     f->pos = f->end = 0;
@@ -422,6 +386,7 @@ void crt_rewind(CRTFILE* f)
 int crt_fflush(CRTFILE* f)
 {
     if (!f) {
+        std::lock_guard<std::mutex> lock(g_streamsLock);
         int rc = 0;
         for (CRTFILE* p = g_streams; p; p = p->next)
             if (p->writing && !Push(p))
@@ -444,16 +409,19 @@ int crt_fclose(CRTFILE* f)
         dwError = GetLastError();
     // The descriptor is released whatever the outcome.
     int err = AfxTakeFault(AFX_FAULT_CLOSE);
-    if (close(f->fd) != 0 && !err && errno != EINTR)
-        err = errno;
+    if (crt_close(f->fd) != 0 && dwError == ERROR_SUCCESS && !err)
+        dwError = GetLastError();
     if (err && dwError == ERROR_SUCCESS)
         dwError = AfxErrnoToWin32(err);
-    if (f->prev)
-        f->prev->next = f->next;
-    else
-        g_streams = f->next;
-    if (f->next)
-        f->next->prev = f->prev;
+    {
+        std::lock_guard<std::mutex> lock(g_streamsLock);
+        if (f->prev)
+            f->prev->next = f->next;
+        else
+            g_streams = f->next;
+        if (f->next)
+            f->next->prev = f->prev;
+    }
     std::free(f->buf);
     delete f;
     if (dwError != ERROR_SUCCESS) {
@@ -465,6 +433,7 @@ int crt_fclose(CRTFILE* f)
 
 int crt_flushall()
 {
+    std::lock_guard<std::mutex> lock(g_streamsLock);
     int count = 0;
     for (CRTFILE* p = g_streams; p; p = p->next) {
         if (p->writing)
@@ -472,106 +441,4 @@ int crt_flushall()
         ++count;
     }
     return count;
-}
-
-int crt_remove(const char* path)
-{
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (int err = AfxTakeFault(AFX_FAULT_REMOVE)) {
-        SetLastError(AfxPathErrnoToWin32(err, path));
-        return -1;
-    }
-    if (RefuseReadOnly(path))
-        return -1;
-    if (unlink(path) != 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, path));
-        return -1;
-    }
-    return 0;
-}
-
-int crt_rename(const char* oldPath, const char* newPath)
-{
-    if (!oldPath || !newPath) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (int err = AfxTakeFault(AFX_FAULT_RENAME)) {
-        SetLastError(AfxPathErrnoToWin32(err, oldPath));
-        return -1;
-    }
-    if (RefuseReadOnly(newPath))
-        return -1;
-    if (rename(oldPath, newPath) != 0) {
-        int err = errno;
-        // A missing source names the source's context, anything else the target's.
-        struct stat st;
-        SetLastError(AfxPathErrnoToWin32(err, lstat(oldPath, &st) == 0 ? newPath : oldPath));
-        return -1;
-    }
-    return 0;
-}
-
-int crt_fcopymode(CRTFILE* f, const char* fromPath)
-{
-    if (!f || !fromPath) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (int err = AfxTakeFault(AFX_FAULT_MODE)) {
-        SetLastError(AfxErrnoToWin32(err));
-        return -1;
-    }
-    struct stat st;
-    if (stat(fromPath, &st) != 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, fromPath));
-        return -1;
-    }
-    // Owner first: a change of owner clears the set-id bits that fchmod then gives.
-    uid_t euid = geteuid();
-    if ((euid == 0 || st.st_uid == euid) && fchown(f->fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
-        SetLastError(AfxErrnoToWin32(errno));
-        return -1;
-    }
-    if (fchmod(f->fd, st.st_mode & 07777) != 0) {
-        SetLastError(AfxErrnoToWin32(errno));
-        return -1;
-    }
-    return 0;
-}
-
-DWORD AfxResolveLink(const char* path, char* buf, DWORD size)
-{
-    if (!path || !buf) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    struct stat st;
-    if (lstat(path, &st) != 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, path));
-        return 0;
-    }
-    const char* result = path;
-    char* resolved = nullptr;
-    if (S_ISLNK(st.st_mode)) {
-        resolved = realpath(path, nullptr);
-        if (!resolved) {
-            SetLastError(AfxPathErrnoToWin32(errno, path));
-            return 0;
-        }
-        result = resolved;
-    }
-    size_t len = std::strlen(result);
-    DWORD dwResult = 0;
-    if (len + 1 > size) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    } else {
-        std::memcpy(buf, result, len + 1);
-        dwResult = (DWORD)len;
-    }
-    std::free(resolved);
-    return dwResult;
 }

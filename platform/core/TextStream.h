@@ -1,7 +1,8 @@
 // C runtime text streams with the Windows text-mode rules on every platform:
 // a CR LF pair reads as "\n" and every "\n" written becomes CR LF; a lone CR
 // stays a CR and Ctrl+Z is ordinary data; a stream position is the byte
-// offset in the file. Every call sets the last error (GetLastError) on failure.
+// offset in the file. A binary stream ("rb") reads the bytes as they are.
+// Every call sets the last error (GetLastError) on failure.
 #pragma once
 
 #include <cstddef>
@@ -12,23 +13,35 @@
 struct CRTFILE;
 typedef int64_t crt_fpos_t;
 
-// Like fopen with "rt" (read) or "wt" (create or empty, then write); "wxt"
-// creates a new file, readable and writable by its owner only, and fails if
-// the name exists. A file opened for reading is opened without blocking and
-// must be a regular file (else null with ERROR_ACCESS_DENIED), so a FIFO can
-// never hang a run. Null on failure.
+// Like fopen with "rt" (read text), "rb" (read bytes) or "wt" (create or
+// empty, then write); "wxt" creates a new file, readable and writable by its
+// owner only, and fails if the name exists. A file opened for reading is
+// opened without blocking and must be a regular file (else null with
+// ERROR_ACCESS_DENIED), so a FIFO can never hang a run. Null on failure.
 CRTFILE* crt_fopen(const char* path, const char* mode);
+// Like _fdopen with "wt": a text stream that writes to the open descriptor fd
+// and closes it with the stream. Null (fd still open) on failure.
+CRTFILE* crt_fdopen(int fd, const char* mode);
 
 // Like fgets: reads the rest of the current line, up to and including its
 // "\n", but at most size - 1 bytes, and terminates it. *pLen (when given)
 // receives the number of bytes read, so a NUL byte in the line is data.
 // Null at the end of the file or on an error.
 char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen = nullptr);
+// Like fread of size bytes: as many as there are, read as crt_fgets reads
+// them (in a text stream, CR LF as "\n"). 0 at the end or on an error.
+size_t crt_fread(char* buf, size_t size, CRTFILE* f);
 
 // Like fputs / fwrite: every byte written, "\n" as CR LF. 0 (fputs) or len
 // (fwrite) on success, EOF / a short count on failure.
 int crt_fputs(const char* s, CRTFILE* f);
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
+
+// The one home of the text-mode rule for writing: the bytes that text
+// s[0, len) becomes in a file, put into out[0, size) as far as they fit
+// (a "\n" only with room for its CR LF). *pUsed receives the bytes of out
+// used; returns the bytes of s taken, at least one when size >= 2.
+size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed);
 
 // Like fgetpos: the byte offset of the next byte to read. 0 on success.
 int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);

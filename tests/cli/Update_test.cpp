@@ -1,5 +1,7 @@
 // mosaiker-update run as a user runs it: an update of a small site, the
 // profile it reads and never writes, usage errors, refused runs, failures.
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +278,37 @@ TEST_F(UpdateTest, FailedPagesAreListedWithTheirReasons)
               "id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n",
               Read("site/sub/deep.html"));
     EXPECT_EQ(kUpdatedSite.at("index.html"), Read("site/index.html"));
+}
+
+// Pages are committed to disk several at a time; the report and the reasons
+// still name each page in walk order with what happened to it.
+TEST_F(UpdateTest, ReasonsStayWithTheirPagesAcrossCommits)
+{
+    Write("scripts/menu.js", kMenu);
+    Write("scripts/stats.js", kStats);
+    StoreProfile("site/", "html", 0, {"scripts/menu.js", "scripts/stats.js"});
+    unlink(Path("scripts/stats.js").c_str());
+    const std::string menu = "<script id=\"menu\">\nold\n</script>\n";
+    const std::string stats = "<script id=\"stats\">\nold\n</script>\n";
+    std::string report = "site/\n";
+    // More than one commit's worth, with a failure in the first and in the second.
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.html", i);
+        Write(std::string("site/") + name, i == 290 ? stats + menu : menu);
+        report +=
+            std::string("    ") + name + "\n" + (i == 3 ? "" : "        " + Path("scripts/menu.js") + "\n");
+    }
+    chmod(Path("site/f003.html").c_str(), 0444);
+    CliResult r = Run({});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/f003.html: read-only\nsite/f290.html: script missing " + Path("scripts/stats.js") + "\n",
+              r.err);
+    EXPECT_EQ(report, r.out);
+    EXPECT_EQ(menu, Read("site/f003.html"));
+    EXPECT_EQ(
+        "<script id=\"stats\">\r\nold\r\n</script>\r\n<script id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n",
+        Read("site/f290.html"));
 }
 
 TEST_F(UpdateTest, ProgressBarOnlyOnATerminal)

@@ -172,6 +172,10 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
         {AFX_FAULT_OPEN, 3, EACCES, "cannot be written: Access is denied."},
         {AFX_FAULT_RENAME, 1, EXDEV,
          "cannot be written: The system cannot move the file to a different disk drive."},
+        {AFX_FAULT_SYNC, 1, EIO,
+         "cannot be written: The request could not be performed because of an I/O device error."},
+        {AFX_FAULT_READ, 1, EIO,
+         "cannot be read: The request could not be performed because of an I/O device error."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -179,6 +183,9 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
     }
     EXPECT_EQ("read-only", std::string(UpdateFailureText(UPDATE_FAIL_READ_ONLY, ERROR_ACCESS_DENIED, TRUE)));
     EXPECT_EQ("script missing", std::string(UpdateFailureText(UPDATE_FAIL_SCRIPT_MISSING, 0, TRUE)));
+    EXPECT_EQ("replaced, but its folder could not be synced: The request could not be performed because of "
+              "an I/O device error.",
+              std::string(UpdateFailureText(UPDATE_FAIL_NOT_DURABLE, ERROR_IO_DEVICE, TRUE)));
 }
 
 } // namespace

@@ -205,11 +205,18 @@ TEST_F(FileUpdaterTest, ExistingTemporaryNamesSurvive)
     AddScript("a.js", kScriptA);
     WriteFileBytes(Path("page.tmp"), "precious");
     WriteFileBytes(Path("page.tmp1"), "precious too");
-    EXPECT_EQ(1, Update("<a>\nold\n</a>\n"));
-    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", Page());
-    EXPECT_EQ("precious", ReadFileBytes(Path("page.tmp")));
-    EXPECT_EQ("precious too", ReadFileBytes(Path("page.tmp1")));
-    EXPECT_EQ("a.js page.html page.tmp page.tmp1", ListFolder(dir.path()));
+    // The temporary file is named when it is complete, or, where the file
+    // system has no unnamed files, from the start: the same rule either way.
+    for (bool bNamed : {false, true}) {
+        SCOPED_TRACE(bNamed ? "named" : "unnamed");
+        if (bNamed)
+            AfxInjectFault(AFX_FAULT_TMPFILE, 1, EOPNOTSUPP);
+        EXPECT_EQ(1, Update("<a>\nold\n</a>\n"));
+        EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", Page());
+        EXPECT_EQ("precious", ReadFileBytes(Path("page.tmp")));
+        EXPECT_EQ("precious too", ReadFileBytes(Path("page.tmp1")));
+        EXPECT_EQ("a.js page.html page.tmp page.tmp1", ListFolder(dir.path()));
+    }
 }
 
 TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
@@ -264,29 +271,97 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         AfxFaultOp op;
         int nth;
         int err;
+        UpdateFailure failure;
     } rows[] = {
         // Opens: the page, the script (to find its text), then the temporary file.
-        {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES},
-        {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES},
-        {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC},
-        {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC},
+        {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES, UPDATE_FAIL_SYSTEM},
+        {"temporary file cannot be created", AFX_FAULT_OPEN, 3, EACCES, UPDATE_FAIL_SYSTEM},
+        {"a write fails", AFX_FAULT_WRITE, 2, ENOSPC, UPDATE_FAIL_SYSTEM},
+        {"the flush fails", AFX_FAULT_FLUSH, 1, ENOSPC, UPDATE_FAIL_SYSTEM},
         // Closes: the script once its text is read, then the temporary file.
-        {"the close fails", AFX_FAULT_CLOSE, 2, EIO},
-        {"the mode change fails", AFX_FAULT_MODE, 1, EPERM},
-        {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV},
+        {"the close fails", AFX_FAULT_CLOSE, 2, EIO, UPDATE_FAIL_SYSTEM},
+        {"the mode change fails", AFX_FAULT_MODE, 1, EPERM, UPDATE_FAIL_SYSTEM},
+        {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO, UPDATE_FAIL_SYSTEM},
+        {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV, UPDATE_FAIL_SYSTEM},
+        // Reads of a buffer full: the page to its end in pass 1 (two), the
+        // script (two), then the page again in pass 2. A page read in part is
+        // never taken for all of it.
+        {"the page cannot be read", AFX_FAULT_READ, 1, EIO, UPDATE_FAIL_READ},
+        {"the page cannot be read again", AFX_FAULT_READ, 5, EIO, UPDATE_FAIL_READ},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(Path("page.html"), page);
-        AfxClearFaults();
-        AfxInjectFault(row.op, row.nth, row.err);
-        EXPECT_EQ(0, UpdateAgain());
-        AfxClearFaults();
-        EXPECT_EQ(page, Page());
-        EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
-        EXPECT_EQ(UPDATE_FAIL_SYSTEM, updater.m_failure);
-        EXPECT_NE(0u, updater.m_dwLastError);
+    for (bool bNamed : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (bNamed ? ", named temporary file" : ""));
+            WriteFileBytes(Path("page.html"), page);
+            AfxClearFaults();
+            if (bNamed)
+                AfxInjectFault(AFX_FAULT_TMPFILE, 1, EOPNOTSUPP);
+            AfxInjectFault(row.op, row.nth, row.err);
+            EXPECT_EQ(0, UpdateAgain());
+            AfxClearFaults();
+            EXPECT_EQ(page, Page());
+            EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+            EXPECT_EQ(row.failure, updater.m_failure);
+            EXPECT_NE(0u, updater.m_dwLastError);
+        }
     }
+    // Once the page is replaced, a failing sync of its folder is still a
+    // failure: the replacement might not survive a power cut.
+    WriteFileBytes(Path("page.html"), page);
+    AfxInjectFault(AFX_FAULT_SYNC, 2, EIO);
+    EXPECT_EQ(0, UpdateAgain());
+    EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+    EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+    EXPECT_EQ(UPDATE_FAIL_NOT_DURABLE, updater.m_failure);
+    EXPECT_EQ((DWORD)ERROR_IO_DEVICE, updater.m_dwLastError);
+}
+
+// Queued pages: those written wait for their commit, a batch at a time; each
+// page's result is told in the order queued, and only once the page is old
+// or new for good.
+TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
+{
+    AddScript("a.js", kScriptA);
+    const std::string oldPage = "<a>\nold\n</a>\n", newPage = "<a>\r\ncode A\r\n</a>\r\n";
+    const char* names[] = {"p1.html", "p2.html", "p3.html", "p4.html", "p5.html"};
+    for (const char* name : names)
+        WriteFileBytes(Path(name), oldPage);
+    chmod(Path("p2.html").c_str(), 0444); // fails at once
+    WriteFileBytes(Path("p3.html"), "no block\n");
+    struct Told : CPageDoneListener {
+        std::string folder;
+        std::vector<std::string> lines; // "page result text-on-disk"
+        int nNext = 0;
+        void OnPageDone(int nResult) override
+        {
+            std::string name = "p" + std::to_string(++nNext) + ".html";
+            std::string text = ReadFileBytes(folder + name);
+            lines.push_back(name + " " + std::to_string(nResult) + " " +
+                            (text == "<a>\r\ncode A\r\n</a>\r\n" ? "new" : "old"));
+        }
+    } told;
+    told.folder = dir.path();
+    updater.SetPageDoneListener(&told);
+    updater.SetCommitBatch(2);
+    // The sync of p4's text, the second of its batch, fails: p4 is told
+    // failed, and stays old.
+    AfxInjectFault(AFX_FAULT_SYNC, 2, EIO);
+    for (const char* name : names) {
+        updater.QueueFile(nullptr, Path(name).c_str(), scripts);
+        if (std::string(name) == "p3.html") {
+            EXPECT_TRUE(told.lines.empty()) << "p1 waits for its batch, p2 and p3 for p1";
+            EXPECT_EQ(oldPage, Page("p1.html"));
+            // The waiting page's new text has no name yet.
+            EXPECT_EQ("a.js p1.html p2.html p3.html p4.html p5.html", ListFolder(dir.path()));
+        }
+    }
+    EXPECT_EQ(4u, told.lines.size()) << "p5 waits for a commit";
+    updater.CommitQueued();
+    updater.SetPageDoneListener(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"p1.html 1 new", "p2.html 0 old", "p3.html 1 old", "p4.html 0 old",
+                                        "p5.html 1 new"}),
+              told.lines);
+    EXPECT_EQ("a.js p1.html p2.html p3.html p4.html p5.html", ListFolder(dir.path()));
 }
 
 TEST_F(FileUpdaterTest, ReadOnlyPageIsRefusedBeforeAnythingIsWritten)

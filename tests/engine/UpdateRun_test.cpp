@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,23 @@ class CRecordingWnd : public CWnd {
 public:
     CMosaikerDoc* m_pDoc = nullptr;
     std::vector<std::pair<UINT, WPARAM>> messages;
+    std::vector<std::string> stepped; // "file new" or "file old" at each step
     CDocument* GetActiveDocument() override { return m_pDoc; }
     LRESULT OnProgress(WPARAM w, LPARAM) { return Record(WM_PROGRESS_START, w); }
-    LRESULT OnStep(WPARAM w, LPARAM) { return Record(WM_PROGRESS_STEP, w); }
+    LRESULT OnStep(WPARAM w, LPARAM)
+    {
+        // The file of this step, by walk order, as it is on disk right now.
+        size_t nStep = 0;
+        for (const auto& m : messages)
+            nStep += m.first == WM_PROGRESS_STEP;
+        if (m_pDoc && (int)nStep < m_pDoc->m_sources.GetSize()) {
+            CSource* s = static_cast<CSource*>(m_pDoc->m_sources.GetAt((int)nStep));
+            std::string text = ReadFileBytes(std::string(s->m_strFolder + s->m_strFileName));
+            stepped.push_back(std::string(s->m_strFileName) +
+                              (text.find('\r') != std::string::npos ? " new" : " old"));
+        }
+        return Record(WM_PROGRESS_STEP, w);
+    }
     LRESULT OnEnd(WPARAM w, LPARAM) { return Record(WM_PROGRESS_END, w); }
     LRESULT Record(UINT m, WPARAM w)
     {
@@ -277,6 +292,30 @@ TEST_F(UpdateRunTest, FailedFileKeepsItsEntryAndTheRunGoesOn)
     EXPECT_EQ(5u, wnd.messages.size());
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/x/a.html"));
     EXPECT_TRUE(ui.calls.empty());
+}
+
+// Pages written to disk are committed several at a time; still each file's
+// step comes in walk order, and only once the file is old or new for good.
+TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
+{
+    std::vector<std::string> expected;
+    std::string listing;
+    // More than one commit's worth, with a failure in the first and in the second.
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.html", i);
+        Page(name);
+        expected.push_back(std::string(name) + (i == 5 || i == 290 ? " old" : " new"));
+        listing += (i ? " " : "") + std::string(name);
+    }
+    chmod((dir / "site/f005.html").c_str(), 0444);
+    chmod((dir / "site/f290.html").c_str(), 0444);
+    EXPECT_EQ(0, data.Update());
+    EXPECT_EQ(expected, wnd.stepped);
+    EXPECT_EQ(302u, wnd.messages.size());
+    EXPECT_EQ(300, data.m_nFileCount);
+    EXPECT_EQ(300, doc.m_sources.GetSize());
+    EXPECT_EQ(listing, ListFolder(dir / "site/"));
 }
 
 TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)

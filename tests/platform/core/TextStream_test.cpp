@@ -240,6 +240,55 @@ TEST_F(TextStreamTest, RewindReadsFromTheStartAgain)
     EXPECT_EQ(crt_fclose(f), 0);
 }
 
+// A binary stream reads the bytes as they are; crt_fread reads as many as
+// asked for, in a text stream with CR LF as "\n". A file of a few read
+// buffers, with a CR LF across every refill, comes back whole either way.
+TEST_F(TextStreamTest, BinaryStreamAndFreadReadTheWholeFile)
+{
+    std::string raw;
+    for (int i = 0; raw.size() < 200 * 1024; ++i)
+        raw += std::to_string(i) + (i % 3 ? "\r\n" : "\r\r\n") + std::string("\0\x1a", 2);
+    const std::string path = m_dir / "page.htm";
+    WriteFileBytes(path, raw);
+    const struct {
+        const char* name;
+        const char* mode;
+        size_t chunk;
+        std::string expected;
+    } cases[] = {
+        {"binary, 1 byte at a time", "rb", 1, raw},
+        {"binary, 4 KB at a time", "rb", 4096, raw},
+        {"binary, more than a buffer", "rb", 100 * 1024, raw},
+        {"text, odd size", "rt", 777, FromCrlf(raw)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRTFILE* f = crt_fopen(path.c_str(), c.mode);
+        ASSERT_NE(f, nullptr);
+        std::string got;
+        std::vector<char> buf(c.chunk);
+        while (size_t n = crt_fread(buf.data(), buf.size(), f))
+            got.append(buf.data(), n);
+        EXPECT_EQ(crt_ferror(f), 0);
+        crt_fpos_t pos = 0;
+        ASSERT_EQ(crt_fgetpos(f, &pos), 0);
+        EXPECT_EQ(pos, (crt_fpos_t)raw.size());
+        EXPECT_EQ(crt_fclose(f), 0);
+        EXPECT_TRUE(got == c.expected) << "read " << got.size() << " of " << c.expected.size();
+    }
+    // Lines of a binary stream end at LF and keep their CR.
+    WriteFileBytes(path, "a\r\nb\rc\nd");
+    CRTFILE* f = crt_fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    size_t len = 0;
+    std::vector<std::string> lines;
+    while (crt_fgets(line, sizeof line, f, &len))
+        lines.emplace_back(line, len);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", "b\rc\n", "d"}));
+    EXPECT_EQ(crt_fclose(f), 0);
+}
+
 // --- Writing ---------------------------------------------------------------
 
 struct WriteCase {
@@ -273,6 +322,45 @@ TEST_F(TextStreamTest, WritesLineBreaksAsCrLf)
             EXPECT_EQ(crt_fwrite(w.data(), w.size(), f), w.size());
         EXPECT_EQ(crt_fclose(f), 0);
         EXPECT_TRUE(ReadFileBytes(path) == c.file);
+    }
+}
+
+// The text-mode rule as a function: a "\n" goes in only with room for its
+// CR LF, so text cut at any size puts together the same bytes.
+TEST_F(TextStreamTest, TextToFileBytesFillsWhatFits)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        size_t size;
+        size_t taken;
+        std::string out;
+    } cases[] = {
+        {"all fits", "a\nb", 8, 3, "a\r\nb"},
+        {"LF without room for its pair", "ab\n", 3, 2, "ab"},
+        {"LF with exactly its room", "ab\n", 4, 3, "ab\r\n"},
+        {"cut inside a run", "abcdef", 4, 4, "abcd"},
+        {"LF first", "\n\nx", 2, 1, "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out(c.size, '\xFF');
+        size_t used = 999;
+        EXPECT_EQ(AfxTextToFileBytes(c.text.data(), c.text.size(), &out[0], c.size, &used), c.taken);
+        EXPECT_EQ(out.substr(0, used), c.out);
+    }
+    std::string text, file;
+    for (int i = 0; i < 300; ++i) {
+        text += std::string((size_t)(i % 7), 'x') + "\n";
+        file += std::string((size_t)(i % 7), 'x') + "\r\n";
+    }
+    for (size_t size : {2, 3, 5, 64}) {
+        SCOPED_TRACE(size);
+        std::string got;
+        std::vector<char> out(size);
+        for (size_t at = 0, used = 0; at < text.size(); got.append(out.data(), used))
+            at += AfxTextToFileBytes(text.data() + at, text.size() - at, out.data(), size, &used);
+        EXPECT_EQ(got, file);
     }
 }
 
@@ -324,11 +412,13 @@ TEST_F(TextStreamTest, OpenFailuresGiveTheWindowsError)
         {"folder, write", "dir", "wt", ERROR_ACCESS_DENIED},
         {"FIFO, read (returns at once)", "fifo", "rt", ERROR_ACCESS_DENIED},
         {"FIFO, write (returns at once)", "fifo", "wt", ERROR_ACCESS_DENIED},
+        {"FIFO, binary read (returns at once)", "fifo", "rb", ERROR_ACCESS_DENIED},
         {"new file over an existing one", "file", "wxt", ERROR_FILE_EXISTS},
         {"read-only file, write", "ro", "wt", ERROR_ACCESS_DENIED},
         {"append mode", "file", "a", ERROR_INVALID_PARAMETER},
         {"update mode", "file", "r+", ERROR_INVALID_PARAMETER},
         {"binary mode", "file", "wb", ERROR_INVALID_PARAMETER},
+        {"binary and text", "file", "rbt", ERROR_INVALID_PARAMETER},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,6 +673,29 @@ TEST_F(TextStreamTest, InjectedFlushOfAFullBufferGivesAShortCount)
     const std::string file = ReadFileBytes(path);
     EXPECT_LT(file.size(), n);
     EXPECT_EQ(file, Repeat('b', file.size()));
+}
+
+// A failed read ends the lines as the end of the file would, but the stream
+// tells the error, so a caller never takes a part of a file for all of it.
+TEST_F(TextStreamTest, InjectedReadFaultIsAnErrorNotTheEnd)
+{
+    const std::string path = m_dir / "big.htm";
+    WriteFileBytes(path, Repeat('r', 100 * 1024) + "\n");
+    for (const char* mode : {"rt", "rb"}) {
+        SCOPED_TRACE(mode);
+        CRTFILE* f = crt_fopen(path.c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        AfxInjectFault(AFX_FAULT_READ, 2, EIO);
+        char buf[256];
+        size_t total = 0, len = 0;
+        SetLastError(kSentinel);
+        while (crt_fgets(buf, sizeof buf, f, &len))
+            total += len;
+        EXPECT_LT(total, 100u * 1024);
+        EXPECT_NE(crt_ferror(f), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_IO_DEVICE);
+        EXPECT_EQ(crt_fclose(f), 0);
+    }
 }
 
 TEST_F(TextStreamTest, InjectedFaultsOfFileOperationsLeaveFilesAsTheyWere)

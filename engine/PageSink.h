@@ -1,0 +1,63 @@
+// Where a rewrite sends the new text of a page, and why a page failed.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "Afx.h"
+
+class CSaveFile;
+
+// Why a page's rewrite failed, for callers that report failures.
+enum UpdateFailure {
+    UPDATE_OK = 0,
+    UPDATE_FAIL_SYSTEM,         // a system call failed: see the error code
+    UPDATE_FAIL_READ,           // the page could not be read to its end: see the error code
+    UPDATE_FAIL_NO_DOT,         // the path has no "." for the temporary name
+    UPDATE_FAIL_PATH_TOO_LONG,  // a path would not fit in MAX_PATH
+    UPDATE_FAIL_READ_ONLY,      // the page is read-only
+    UPDATE_FAIL_SCRIPT_MISSING, // some block's script could not be read
+    UPDATE_FAIL_NOT_DURABLE,    // replaced, but its folder could not be synced
+};
+
+// What became of one page: UPDATE_OK, or why it failed with the system's code.
+struct CPageOutcome {
+    UpdateFailure m_failure = UPDATE_OK;
+    DWORD m_dwError = 0;
+};
+
+// Takes the new text of pages: to disk (CSaveSink), or a preview that
+// compares or collects it. Each page goes through Prepare, Begin, Write...
+// and End; the pages End took are put in place by Commit, in the order
+// taken. A sink may gather several pages before a Commit (GetCommitBatch),
+// so that a caller learns a page's outcome only then.
+class CPageSink {
+public:
+    virtual ~CPageSink() = default;
+    // A page with blocks is about to be rewritten. FALSE refuses it before
+    // its scripts are read, with m_failure saying why. The default refuses
+    // what a save to disk would refuse, so that a preview refuses it too.
+    virtual BOOL Prepare(const char* path);
+    // The new text follows; FALSE when it cannot be taken.
+    virtual BOOL Begin(const char* path) = 0;
+    // The next piece of the new text, as a text stream takes it (each "\n"
+    // becomes CR LF in the file). FALSE stops the rewrite.
+    virtual BOOL Write(const char* data, size_t len) = 0;
+    // bComplete: the whole text was given, and TRUE takes the page for the
+    // next Commit. Otherwise, or on FALSE, the page stays as it was.
+    virtual BOOL End(BOOL bComplete) = 0;
+    // Puts every page taken since the last Commit in place, in the order
+    // taken, appending the outcome of each to outcomes.
+    virtual void Commit(std::vector<CPageOutcome>& outcomes) = 0;
+    // How many taken pages the sink gathers before its Commit is due.
+    virtual int GetCommitBatch() const { return 1; }
+
+    // Why the last call that returned FALSE failed.
+    UpdateFailure m_failure = UPDATE_OK;
+    DWORD m_dwError = 0;
+
+protected:
+    BOOL Refuse(UpdateFailure failure, DWORD dwError);
+    // The failure of a save, in the rewrite's terms.
+    static CPageOutcome OutcomeOf(const CSaveFile& file);
+};

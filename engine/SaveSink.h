@@ -1,0 +1,32 @@
+// CSaveSink: the new text of pages to disk, each through a CSaveFile. Pages
+// taken wait, their text complete, until Commit puts them all in place with
+// one wait for the disk.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "PageSink.h"
+#include "SaveFile.h"
+
+class CSaveSink : public CPageSink {
+public:
+    CSaveSink();
+    // Waiting pages are dropped and stay as they were.
+    ~CSaveSink() override;
+
+    BOOL Prepare(const char* path) override;
+    BOOL Begin(const char* path) override;
+    BOOL Write(const char* data, size_t len) override;
+    BOOL End(BOOL bComplete) override;
+    void Commit(std::vector<CPageOutcome>& outcomes) override;
+    int GetCommitBatch() const override { return m_nBatch; }
+
+    // At most as many as CSaveFile lets wait.
+    void SetCommitBatch(int nPages);
+
+private:
+    int m_nBatch = 1;
+    std::unique_ptr<CSaveFile> m_pCurrent; // the page being written
+    std::vector<std::unique_ptr<CSaveFile>> m_taken;
+};
