@@ -17,6 +17,7 @@ struct CUpdateOptions {
     bool bCheck = false; // --check, or --diff
     bool bDiff = false;
     bool bWarn = false;
+    int nJobs = 0; // pages rewritten at once; 0: the machine's default
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

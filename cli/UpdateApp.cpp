@@ -155,6 +155,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pWatch = &watch;
     m_pSink = options.bCheck ? &sink : nullptr;
     m_pMarksReader = &reader;
+    data.m_fileUpdater.SetWorkers(options.nJobs);
     data.m_fileUpdater.SetPageObserver(&watch);
     data.m_fileUpdater.SetPageSink(m_pSink);
     wnd.SetFileDoneListener(this);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MosaikerDoc.h"
+#include "PagePool.h"
 
 namespace {
 const int kLineSize = 256;
@@ -59,6 +60,7 @@ CFileUpdater::CFileUpdater() = default;
 
 CFileUpdater::~CFileUpdater()
 {
+    m_pPool.reset();
     CloseAll();
     crt_flushall();
 }
@@ -197,8 +199,49 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     return m_failure == UPDATE_OK ? 1 : 0;
 }
 
+int CFileUpdater::GetWorkers() const
+{
+    return m_nWorkers > 0 ? m_nWorkers : CPagePool::DefaultWorkers();
+}
+
+// A preview is one sink for every page: it stays on this thread.
+void CFileUpdater::StartWorkers()
+{
+    StopWorkers();
+    int nWorkers = GetWorkers();
+    if (nWorkers <= 1 || m_pSink != &m_saveSink)
+        return;
+    int nBatch = m_saveSink.GetCommitBatch() / nWorkers;
+    m_pPool.reset(new CPagePool(nWorkers, nBatch, m_pObserver));
+}
+
+void CFileUpdater::StopWorkers()
+{
+    CommitQueued();
+    m_pPool.reset();
+}
+
+void CFileUpdater::TellPool(BOOL bWait)
+{
+    CPageOutcome outcome;
+    while (m_pPool->TakeDone(outcome, bWait)) {
+        m_failure = outcome.m_failure;
+        m_dwLastError = outcome.m_dwError;
+        if (m_pDone)
+            m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+    }
+}
+
 void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
 {
+    if (m_pPool && m_pSink == &m_saveSink) {
+        while (!m_pPool->Queue(document, path, scripts)) {
+            TellPool(FALSE);
+            m_pPool->WaitForRoomOrDone();
+        }
+        TellPool(FALSE);
+        return;
+    }
     m_queue.push_back(Rewrite(document, path, scripts));
     if (m_queue.back().bTaken && ++m_nTaken >= m_pSink->GetCommitBatch())
         CommitTaken();
@@ -207,6 +250,8 @@ void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CSc
 
 void CFileUpdater::CommitQueued()
 {
+    if (m_pPool)
+        TellPool(TRUE);
     if (m_nTaken > 0)
         CommitTaken();
     TellDone();

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "Afx.h"
@@ -27,6 +28,7 @@
 #include "Sctipt.h"
 
 class CMosaikerDoc;
+class CPagePool;
 
 typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 
@@ -108,6 +110,19 @@ public:
     void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
     // How many pages written to disk wait for one commit (1 commits each at once).
     void SetCommitBatch(int nPages) { m_saveSink.SetCommitBatch(nPages); }
+    // How many pages a run rewrites at once: 1 one after another on the
+    // caller's thread, 0 (the default) CPagePool::DefaultWorkers().
+    void SetWorkers(int nWorkers) { m_nWorkers = nWorkers; }
+    int GetWorkers() const;
+    // From StartWorkers to StopWorkers, pages queued for the disk are
+    // rewritten by that many threads, each committing its own batches (the
+    // commit batch shared among them); their results are still told in the
+    // order queued, on this thread, and the page observer set now is told
+    // each page's search for blocks just before its result. The script list
+    // must not change while pages are queued. StopWorkers commits and tells
+    // every page first.
+    void StartWorkers();
+    void StopWorkers();
 
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.
@@ -135,6 +150,7 @@ private:
     BOOL ReadScriptText(const char* path, CString& strText);
     void CommitTaken();
     void TellDone();
+    void TellPool(BOOL bWait);
 
     CSaveSink m_saveSink;
     CPageSink* m_pSink = &m_saveSink;
@@ -144,4 +160,6 @@ private:
     CPageOutcome m_writeFailure;
     std::deque<CQueuedPage> m_queue;
     int m_nTaken = 0; // pages of the queue that the sink holds
+    int m_nWorkers = 0;
+    std::unique_ptr<CPagePool> m_pPool;
 };

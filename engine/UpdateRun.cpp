@@ -58,6 +58,7 @@ int CDataObj::Update()
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
     m_nFileCount = 0;
+    m_bCancel = false;
     if (document)
         document->ClearReport();
 
@@ -73,12 +74,13 @@ int CDataObj::Update()
     CWalkSteps steps(pMainWnd, m_nFileCount);
     m_fileUpdater.SetPageDoneListener(&steps);
     m_fileUpdater.SetCommitBatch(kPagesPerCommit);
+    m_fileUpdater.StartWorkers();
     int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
-    m_fileUpdater.CommitQueued();
+    m_fileUpdater.StopWorkers();
     m_fileUpdater.SetCommitBatch(1);
     m_fileUpdater.SetPageDoneListener(nullptr);
     Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult && steps.m_nResult ? 1 : 0;
+    return nResult && steps.m_nResult && !IsUpdateCancelled() ? 1 : 0;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -93,8 +95,11 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
         if (!walked.second) {
-            if (!countOnly && m_pWalkObserver)
+            if (!countOnly && m_pWalkObserver) {
+                // The pages before it are told first, so what is shown keeps walk order.
+                m_fileUpdater.CommitQueued();
                 m_pWalkObserver->OnFolderSkipped(folder, walked.first->second);
+            }
             return 1;
         }
     }
@@ -120,6 +125,9 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     int nResult = 1;
     CStringArray subfolders;
     do {
+        // A cancelled run hands out no more pages; those handed out finish.
+        if (!countOnly && IsUpdateCancelled())
+            break;
         DWORD dwAttr = fd.dwFileAttributes;
         if (dwAttr == INVALID_FILE_ATTRIBUTES)
             continue;
@@ -129,6 +137,7 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
                 CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
                 AFX_FILE_ID target;
                 auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
+                m_fileUpdater.CommitQueued();
                 m_pWalkObserver->OnFolderSkipped(strSub,
                                                  it != m_walked.end() ? (LPCTSTR)it->second : nullptr);
             }
@@ -153,7 +162,7 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     } while (FindNextFile(hFind, &fd));
     FindClose(hFind);
 
-    for (int i = 0; i < subfolders.GetSize(); ++i) {
+    for (int i = 0; i < subfolders.GetSize() && !(countOnly == 0 && IsUpdateCancelled()); ++i) {
         CString strSub = CString(folder) + subfolders.GetAt(i) + AFX_PATH_SEP;
         if (!UpdateFolder(pMainWnd, document, strSub, countOnly))
             nResult = 0;

@@ -2,6 +2,7 @@
 // update and edits the Scripts page's list view.
 #pragma once
 
+#include <atomic>
 #include <map>
 
 #include "Afx.h"
@@ -47,6 +48,11 @@ public:
     void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
+    // Stops the run under way after the pages being written: the walk hands
+    // out no further page, and the run returns 0. Any thread may call it; a
+    // run clears it as it starts.
+    void CancelUpdate() { m_bCancel = true; }
+    BOOL IsUpdateCancelled() const { return m_bCancel ? TRUE : FALSE; }
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -82,6 +88,7 @@ private:
     std::map<AFX_FILE_ID, CString> m_walked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
+    std::atomic<bool> m_bCancel{false};
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".
