@@ -132,7 +132,7 @@ private:
     CPagePool& m_pool;
     CFileUpdater m_updater;
     CMosaikerDoc m_doc;
-    CSlot* m_pCurrent = nullptr; // the page being rewritten
+    CSlot* m_pCurrent = nullptr;  // the page being rewritten
     std::deque<CSlot*> m_pending; // given to the updater, result not yet told
     std::vector<CSlot*> m_told;   // told by the updater, not yet done for the pool
     std::thread m_thread;

@@ -67,8 +67,8 @@ private:
     size_t m_nMaxWaiting;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_wake; // a page to take, or the end
-    std::condition_variable m_done; // a page done, or taken
+    std::condition_variable m_wake;             // a page to take, or the end
+    std::condition_variable m_done;             // a page done, or taken
     std::deque<std::unique_ptr<CSlot>> m_slots; // in walk order; guarded by m_lock
     size_t m_nNext = 0;                         // the first slot no worker has taken
     BOOL m_bStop = FALSE;

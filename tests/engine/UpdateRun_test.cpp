@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "DataObj.h"
+#include "Fault.h"
 #include "MosaikerDoc.h"
 #include "TestModalUI.h"
 #include "TestUtil.h"
@@ -51,6 +53,24 @@ BEGIN_MESSAGE_MAP(CRecordingWnd, CWnd)
 ON_MESSAGE(WM_PROGRESS_START, OnProgress)
 ON_MESSAGE(WM_PROGRESS_STEP, OnStep)
 ON_MESSAGE(WM_PROGRESS_END, OnEnd)
+END_MESSAGE_MAP()
+
+// Cancels the run at its fifth step, as a Cancel button pressed meanwhile would.
+class CCancellingWnd : public CRecordingWnd {
+public:
+    CDataObj* m_pData = nullptr;
+    int m_nSteps = 0;
+    LRESULT OnCancellingStep(WPARAM w, LPARAM l)
+    {
+        if (++m_nSteps == 5)
+            m_pData->CancelUpdate();
+        return OnStep(w, l);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCancellingWnd, CRecordingWnd)
+ON_MESSAGE(WM_PROGRESS_STEP, OnCancellingStep)
 END_MESSAGE_MAP()
 
 class UpdateRunTest : public ::testing::Test {
@@ -316,6 +336,113 @@ TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
     EXPECT_EQ(300, data.m_nFileCount);
     EXPECT_EQ(300, doc.m_sources.GetSize());
     EXPECT_EQ(listing, ListFolder(dir / "site/"));
+}
+
+// Pages of a run rewritten by several workers: a page whose save fails stays
+// old, every other is new, and the steps still come in walk order, each once
+// its page is in place.
+TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
+{
+    struct Row {
+        const char* name;
+        AfxFaultOp op;
+        int nth;
+    } rows[] = {
+        {"a rename fails", AFX_FAULT_RENAME, 37},
+        {"a write fails", AFX_FAULT_WRITE, 100},
+        {"a page cannot be opened", AFX_FAULT_OPEN, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir / "site");
+        Folder("");
+        for (int i = 0; i < 200; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s/f%03d.html", i < 100 ? "a" : "b", i);
+            if (i == 0 || i == 100)
+                Folder(i ? "b" : "a");
+            Page(name);
+        }
+        wnd.messages.clear();
+        wnd.stepped.clear();
+        data.m_fileUpdater.SetWorkers(4);
+        AfxInjectFault(row.op, row.nth, EIO);
+        EXPECT_EQ(0, data.Update());
+        AfxClearFaults();
+        data.m_fileUpdater.SetWorkers(0);
+
+        ASSERT_EQ(200u, wnd.stepped.size());
+        std::vector<std::string> old;
+        for (int i = 0; i < 200; ++i) {
+            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            std::string path = std::string(s->m_strFolder + s->m_strFileName);
+            std::string text = ReadFileBytes(path);
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.html", i);
+            EXPECT_EQ(name, std::string(s->m_strFileName));
+            bool bNew = text == "<s>\r\nnew\r\n</s>\r\n";
+            EXPECT_TRUE(bNew || text == "<s>\nold\n</s>\n") << path;
+            EXPECT_EQ(std::string(name) + (bNew ? " new" : " old"), wnd.stepped[(size_t)i]);
+            if (bNew)
+                EXPECT_EQ(1, s->m_scriptPaths.GetSize()) << path;
+            else
+                old.push_back(name);
+        }
+        EXPECT_EQ(1u, old.size());
+        EXPECT_EQ(ListFolder(dir / "site/a/").find("tmp"), std::string::npos);
+        EXPECT_EQ(ListFolder(dir / "site/b/").find("tmp"), std::string::npos);
+    }
+}
+
+// Cancel stops the walk between pages: the pages handed out are finished and
+// reported, no other page is touched, and the run tells it did not complete.
+TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
+{
+    for (int nWorkers : {1, 4}) {
+        SCOPED_TRACE(nWorkers);
+        std::filesystem::remove_all(dir / "site");
+        Folder("");
+        Folder("sub");
+        for (int i = 0; i < 600; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%sf%03d.html", i % 2 ? "sub/" : "", i);
+            Page(name);
+        }
+        CCancellingWnd cancelling;
+        cancelling.CreateHandle();
+        cancelling.m_pDoc = &doc;
+        cancelling.m_pData = &data;
+        app.m_pMainWnd = &cancelling;
+        data.m_fileUpdater.SetWorkers(nWorkers);
+        EXPECT_EQ(0, data.Update());
+        data.m_fileUpdater.SetWorkers(0);
+        app.m_pMainWnd = &wnd;
+
+        // Every page handed out has its entry and its step, and is new.
+        int nReported = doc.m_sources.GetSize();
+        EXPECT_LT(nReported, 600);
+        EXPECT_GE(nReported, 5);
+        EXPECT_EQ((size_t)nReported, cancelling.stepped.size());
+        std::set<std::string> reported;
+        for (int i = 0; i < nReported; ++i) {
+            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            reported.insert(std::string(s->m_strFolder + s->m_strFileName));
+        }
+        int nNew = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "site")) {
+            if (!entry.is_regular_file())
+                continue;
+            std::string text = ReadFileBytes(entry.path().string());
+            bool bNew = text == "<s>\r\nnew\r\n</s>\r\n";
+            EXPECT_TRUE(bNew || text == "<s>\nold\n</s>\n") << entry.path();
+            EXPECT_EQ(bNew, reported.count(entry.path().string()) == 1) << entry.path();
+            nNew += bNew;
+        }
+        EXPECT_EQ(nReported, nNew);
+        // The next run starts afresh.
+        EXPECT_EQ(1, data.Update());
+        EXPECT_EQ(600, doc.m_sources.GetSize());
+    }
 }
 
 TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)
