@@ -104,7 +104,8 @@ TEST_F(JobsTest, AMixedSiteComesOutAsWithOneJob)
     Outcome one = RunOnFresh([this] { MakeMixedSite(); }, {}, "1");
     EXPECT_EQ(1, one.result.status);
     EXPECT_NE(std::string::npos, one.result.err.find("site/a/x/p069.html: read-only\n"));
-    EXPECT_NE(std::string::npos, one.result.err.find("site/a/x/p009.html: script missing " + Path("scripts/gone.js")));
+    EXPECT_NE(std::string::npos,
+              one.result.err.find("site/a/x/p009.html: script missing " + Path("scripts/gone.js")));
     EXPECT_NE(std::string::npos, one.site["a/y/p030.html"].find("showMenu(3);\r\n"));
     Outcome warned = RunOnFresh([this] { MakeMixedSite(); }, {"--warn"}, "1");
     EXPECT_NE(std::string::npos,
