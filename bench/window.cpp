@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "MainFrm.h"
-#include "QtWnd.h"
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
+#include "QtWnd.h"
 #include "resource.h"
 
 namespace {

@@ -22,7 +22,7 @@ struct CRTFILE {
     int fd = -1;
     bool writing = false;
     bool text = true; // CR LF reads as "\n"; "rb" reads the bytes as they are
-    bool eof = false; // the file reported its end; sticky until crt_rewind
+    bool eof = false; // the file reported its end; sticky until crt_rewind reads it again
     bool error = false;
     char* buf = nullptr;
     // Reading: buf[pos, end) is unread; bufOffset is the file offset of buf[0].
@@ -68,20 +68,24 @@ bool Push(CRTFILE* f)
 }
 
 // Refills the read buffer, keeping the unread bytes (at most a CR that may
-// start a CR LF pair). The bytes read, 0 at the end, -1 on an error.
+// start a CR LF pair). While the buffer holds the file from its start and
+// has room, it reads on behind it, so that a file that fits stays whole in
+// it (see crt_rewind). The bytes read, 0 at the end, -1 on an error.
 long long Fill(CRTFILE* f)
 {
-    size_t keep = f->end - f->pos;
-    if (keep && f->pos)
-        std::memmove(f->buf, f->buf + f->pos, keep);
-    f->bufOffset += (crt_fpos_t)f->pos;
-    f->pos = 0;
-    f->end = keep;
+    if (f->bufOffset != 0 || f->end == kBufferSize) {
+        size_t keep = f->end - f->pos;
+        if (keep && f->pos)
+            std::memmove(f->buf, f->buf + f->pos, keep);
+        f->bufOffset += (crt_fpos_t)f->pos;
+        f->pos = 0;
+        f->end = keep;
+    }
     if (int err = AfxTakeFault(AFX_FAULT_READ)) {
         Fail(f, err);
         return -1;
     }
-    long long n = crt_read(f->fd, f->buf + keep, kBufferSize - keep);
+    long long n = crt_read(f->fd, f->buf + f->end, kBufferSize - f->end);
     if (n < 0) {
         f->error = true;
         return -1;
@@ -371,6 +375,12 @@ void crt_rewind(CRTFILE* f)
 {
     if (!f)
         return;
+    // A file read whole into the buffer is read from it again: the second
+    // pass over a page costs no system call and sees the bytes the first saw.
+    if (!f->writing && f->eof && !f->error && f->bufOffset == 0) {
+        f->pos = 0;
+        return;
+    }
     if (f->writing)
         Push(f);
     if (crt_seekstart(f->fd) != 0) {

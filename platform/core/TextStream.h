@@ -67,4 +67,6 @@ int crt_fcopymode(CRTFILE* f, const char* fromPath);
 // If path is a symbolic link, the path of the file it finally leads to (the
 // real path), else path unchanged; its length, or 0 on failure with the last
 // error set (ERROR_FILENAME_EXCED_RANGE when it would not fit in size).
-DWORD AfxResolveLink(const char* path, char* buf, DWORD size);
+// pbReadOnly (may be null) is told, from the same look-up, whether that file
+// is a regular file with FILE_ATTRIBUTE_READONLY.
+DWORD AfxResolveLink(const char* path, char* buf, DWORD size, BOOL* pbReadOnly = nullptr);
