@@ -207,11 +207,35 @@ bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
     return true;
 }
 
+// A run opens and closes several streams for each page (the page, its
+// scripts, the new text): each thread keeps the buffer of its last closed
+// stream for its next.
+struct SpareBuffer {
+    char* p = nullptr;
+    ~SpareBuffer() { std::free(p); }
+};
+thread_local SpareBuffer t_spare;
+
+char* TakeBuffer()
+{
+    char* p = t_spare.p;
+    t_spare.p = nullptr;
+    return p ? p : static_cast<char*>(std::malloc(kBufferSize));
+}
+
+void GiveBack(char* p)
+{
+    if (t_spare.p)
+        std::free(p);
+    else
+        t_spare.p = p;
+}
+
 CRTFILE* NewStream(int fd, bool bWrite, bool bText)
 {
     CRTFILE* f = new (std::nothrow) CRTFILE;
     if (f)
-        f->buf = static_cast<char*>(std::malloc(kBufferSize));
+        f->buf = TakeBuffer();
     if (!f || !f->buf) {
         delete f;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -432,7 +456,7 @@ int crt_fclose(CRTFILE* f)
         if (f->next)
             f->next->prev = f->prev;
     }
-    std::free(f->buf);
+    GiveBack(f->buf);
     delete f;
     if (dwError != ERROR_SUCCESS) {
         SetLastError(dwError);
