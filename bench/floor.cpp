@@ -13,7 +13,7 @@
 //
 // With --threads T (T > 1), the parallel floor: the walk hands the pages to T
 // threads, each doing the same plain work on its own pages (with --durable N,
-// committing its own N / T at a time, as the update's workers share its batch).
+// each committing its own N at a time, as the update's workers do).
 //
 //   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] [--threads T]
 //               --script FILE...
@@ -50,7 +50,7 @@ std::vector<Script> g_scriptList;                           // as given
 thread_local std::vector<Script> g_scripts;                 // each thread's copy, its texts as it read them
 std::unordered_map<std::string, std::vector<int>> g_blocks; // path under the root -> scripts of its blocks
 std::atomic<long> g_pages{0}, g_changed{0};
-size_t g_durable = 0; // pages per commit (per thread); 0: no syncs
+size_t g_durable = 0; // pages per commit, of each thread; 0: no syncs
 int g_threads = 1;
 
 // A new page, complete, waiting for its commit.
@@ -340,8 +340,6 @@ int main(int argc, char** argv)
     if (g_root.back() != '/')
         g_root += '/';
     LoadManifest(manifest);
-    if (g_threads > 1 && g_durable)
-        g_durable = g_durable / (size_t)g_threads > 0 ? g_durable / (size_t)g_threads : 1;
     std::vector<std::thread> threads;
     for (int t = 0; g_threads > 1 && t < g_threads; ++t)
         threads.emplace_back(Work);

@@ -29,12 +29,20 @@ BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
 SEED=${BENCH_SEED:-1}
 EXTENSIONS=html,htm
 # Pages committed with one wait for the disk, as the update run commits them
-# (kPagesPerCommit in engine/UpdateRun.cpp); the update's workers share them.
+# (kPagesPerCommit in engine/UpdateRun.cpp).
 DURABLE_BATCH=256
 # The update's default workers: the hardware threads, at most 8
 # (CPagePool::DefaultWorkers in engine/PagePool.cpp).
 WORKERS=$(nproc)
 [ "$WORKERS" -gt 8 ] && WORKERS=8
+# Each worker commits its own batches, fewer pages than DURABLE_BATCH when a
+# quarter of the files the process may open (at most 1024) does not hold all
+# of them (CSaveFile::GetWaitLimit, CFileUpdater::StartWorkers).
+WAIT_LIMIT=$(($(ulimit -n) / 4))
+[ "$WAIT_LIMIT" -gt 1024 ] && WAIT_LIMIT=1024
+WORKER_BATCH=$((WAIT_LIMIT / WORKERS))
+[ "$WORKER_BATCH" -gt "$DURABLE_BATCH" ] && WORKER_BATCH=$DURABLE_BATCH
+[ "$WORKER_BATCH" -lt 1 ] && WORKER_BATCH=1
 
 # The build's output is shown only when it fails.
 mkdir -p "$BUILD"
@@ -94,11 +102,10 @@ run_window() { # tree copy
   measure "$WINDOW" --folder "$2/" --extensions "$EXTENSIONS" "${scripts[@]}"
 }
 
-run_floor() { # tree copy [bench-floor options]
+run_floor() { # tree copy bench-floor-options...
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
-  measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" --durable "$DURABLE_BATCH" \
-    "${@:3}" "${scripts[@]}"
+  measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${@:3}" "${scripts[@]}"
 }
 
 # A fresh copy of the site, its writes settled, so neither side pays for the
@@ -125,7 +132,8 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 most() { tr ' ' '\n' | grep . | sort -g | tail -n 1; }
 
-echo "$(nproc) hardware threads; default workers $WORKERS; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(nproc) hardware threads; default workers $WORKERS, each committing $WORKER_BATCH pages at a time;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A T1 TN F1 FN TW
 for n in $PAGES; do
   tree=$WORK/tree-$n
@@ -148,8 +156,8 @@ for n in $PAGES; do
       case $side in
       one) run_update "$tree" "$WORK/copy" --jobs 1 ;;
       many) run_update "$tree" "$WORK/copy" ;;
-      floor1) run_floor "$tree" "$WORK/copy" ;;
-      floorN) run_floor "$tree" "$WORK/copy" --threads "$WORKERS" ;;
+      floor1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
+      floorN) run_floor "$tree" "$WORK/copy" --durable "$WORKER_BATCH" --threads "$WORKERS" ;;
       window) run_window "$tree" "$WORK/copy" ;;
       esac
       times[$side]="${times[$side]:-} $SECONDS_TAKEN"

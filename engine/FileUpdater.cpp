@@ -1,5 +1,6 @@
 #include "FileUpdater.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -211,7 +212,9 @@ void CFileUpdater::StartWorkers()
     int nWorkers = GetWorkers();
     if (nWorkers <= 1 || m_pSink != &m_saveSink)
         return;
-    int nBatch = m_saveSink.GetCommitBatch() / nWorkers;
+    // Each worker commits its own batches, as large as the run's while the
+    // files the process may keep open for them allow.
+    int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
     m_pPool.reset(new CPagePool(nWorkers, nBatch, m_pObserver));
 }
 

@@ -115,8 +115,9 @@ public:
     void SetWorkers(int nWorkers) { m_nWorkers = nWorkers; }
     int GetWorkers() const;
     // From StartWorkers to StopWorkers, pages queued for the disk are
-    // rewritten by that many threads, each committing its own batches (the
-    // commit batch shared among them); their results are still told in the
+    // rewritten by that many threads, each committing its own batches (of
+    // the commit batch, fewer where the files the process may open do not
+    // suffice for all of them); their results are still told in the
     // order queued, on this thread, and the page observer set now is told
     // each page's search for blocks just before its result. The script list
     // must not change while pages are queued. StopWorkers commits and tells
