@@ -216,6 +216,8 @@ void CFileUpdater::StartWorkers()
     // files the process may keep open for them allow.
     int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
     m_pPool.reset(new CPagePool(nWorkers, nBatch, m_pObserver));
+    if (m_pPool->GetWorkerCount() == 0)
+        m_pPool.reset();
 }
 
 void CFileUpdater::StopWorkers()

@@ -144,11 +144,23 @@ CPagePool::CPagePool(int nWorkers, int nBatch, CPageObserver* pObserver) : m_pOb
     nBatch = std::max(nBatch, 1);
     m_nMaxWaiting = (size_t)nWorkers * kWaitingPerWorker;
     m_nMaxInFlight = (size_t)nWorkers * (size_t)nBatch + m_nMaxWaiting;
-    for (int i = 0; i < nWorkers; ++i)
-        m_workers.emplace_back(new CWorker(*this, nBatch));
+    // A thread the system refuses (std::system_error) leaves the pool with
+    // the workers it has.
+    try {
+        for (int i = 0; i < nWorkers; ++i) {
+            std::unique_ptr<CWorker> pWorker(new CWorker(*this, nBatch));
+            m_workers.push_back(std::move(pWorker));
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 CPagePool::~CPagePool()
+{
+    Stop();
+}
+
+void CPagePool::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -230,12 +242,6 @@ BOOL CPagePool::TakeDone(CPageOutcome& outcome, BOOL bWait)
     }
     outcome = pSlot->outcome;
     return TRUE;
-}
-
-BOOL CPagePool::IsEmpty() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_slots.empty();
 }
 
 void CPagePool::Replay(const CSlot& slot)

@@ -24,9 +24,10 @@ class CSource;
 
 class CPagePool {
 public:
-    // nWorkers threads; each lets up to nBatch of its pages written to disk
-    // wait for one commit. pObserver (may be null) is told what each page's
-    // search for blocks met, just before its result.
+    // nWorkers threads (fewer when the system refuses more); each lets up to
+    // nBatch of its pages written to disk wait for one commit. pObserver (may
+    // be null) is told what each page's search for blocks met, just before
+    // its result.
     CPagePool(int nWorkers, int nBatch, CPageObserver* pObserver);
     // Waits for the pages in flight, whose results are then dropped.
     ~CPagePool();
@@ -43,7 +44,8 @@ public:
     // search for blocks; FALSE when no page is in flight or, without bWait,
     // the oldest is not done.
     BOOL TakeDone(CPageOutcome& outcome, BOOL bWait);
-    BOOL IsEmpty() const;
+    // The workers the system let the pool start; with none it takes no page.
+    int GetWorkerCount() const { return (int)m_workers.size(); }
 
     // The hardware threads, up to the most that still make a run faster.
     static int DefaultWorkers();
@@ -58,6 +60,7 @@ private:
     enum { kWaitingPerWorker = 2 };
 
     BOOL HasRoom() const; // with m_lock held
+    void Stop();
     std::shared_ptr<const CScriptArray> ScriptsFor(const CScriptArray& scripts);
     void Replay(const CSlot& slot);
 
