@@ -403,9 +403,9 @@ TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
         std::filesystem::remove_all(dir / "site");
         Folder("");
         Folder("sub");
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             char name[32];
-            std::snprintf(name, sizeof name, "%sf%03d.html", i % 2 ? "sub/" : "", i);
+            std::snprintf(name, sizeof name, "%sf%04d.html", i % 2 ? "sub/" : "", i);
             Page(name);
         }
         CCancellingWnd cancelling;
@@ -420,7 +420,8 @@ TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
 
         // Every page handed out has its entry and its step, and is new.
         int nReported = doc.m_sources.GetSize();
-        EXPECT_LT(nReported, 600);
+        // The fifth step comes once a commit's worth of pages is in place.
+        EXPECT_LT(nReported, 1500);
         EXPECT_GE(nReported, 5);
         EXPECT_EQ((size_t)nReported, cancelling.stepped.size());
         std::set<std::string> reported;
@@ -441,7 +442,7 @@ TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
         EXPECT_EQ(nReported, nNew);
         // The next run starts afresh.
         EXPECT_EQ(1, data.Update());
-        EXPECT_EQ(600, doc.m_sources.GetSize());
+        EXPECT_EQ(1500, doc.m_sources.GetSize());
     }
 }
 
