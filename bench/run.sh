@@ -183,9 +183,11 @@ for n in $PAGES; do
     printf '         the window %.3f s: ratio to the console %s (target <= 1.10)\n' \
       "${TW[$n]}" "$(ratio "${TW[$n]}" "${TN[$n]}")"
   fi
-  printf '         peak memory: 1 worker %d KB, %d workers %d KB (bound %d KB: workers x largest page + 16 MB)\n' \
-    "$(echo "${peaks[one]}" | most)" "$WORKERS" "$(echo "${peaks[many]}" | most)" \
-    "$((WORKERS * largest / 1024 + 16384))"
+  # Both hold the report, an entry per page; the workers add their own.
+  p1=$(echo "${peaks[one]}" | most)
+  pn=$(echo "${peaks[many]}" | most)
+  printf '         peak memory: 1 worker %d KB, %d workers %d KB, %d KB more (bound %d KB: workers x largest page + 16 MB)\n' \
+    "$p1" "$WORKERS" "$pn" "$((pn - p1))" "$((WORKERS * largest / 1024 + 16384))"
   for side in $sides; do
     printf '         runs %s:%s\n' "$side" "${times[$side]}"
   done
