@@ -22,7 +22,7 @@ struct CRTFILE {
     int fd = -1;
     bool writing = false;
     bool text = true; // CR LF reads as "\n"; "rb" reads the bytes as they are
-    bool eof = false; // the file reported its end; sticky until crt_rewind reads it again
+    bool eof = false; // the file reported its end; sticky until crt_rewind
     bool error = false;
     char* buf = nullptr;
     // Reading: buf[pos, end) is unread; bufOffset is the file offset of buf[0].

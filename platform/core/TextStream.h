@@ -48,6 +48,8 @@ int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);
 // Like ferror: nonzero once a read or write of the stream failed (so a null
 // from crt_fgets can be told from the end of the file); crt_rewind clears it.
 int crt_ferror(CRTFILE* f);
+// Like rewind. A read stream that holds the whole file in its buffer (a file
+// of less than 64 KB) reads it from there again, without a system call.
 void crt_rewind(CRTFILE* f);
 // 0 on success, EOF when pending data could not be written or the close failed.
 int crt_fflush(CRTFILE* f);
