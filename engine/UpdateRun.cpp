@@ -53,8 +53,11 @@ int CDataObj::Update()
 {
     CWinThread* pThread = AfxGetThread();
     CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
-    CMosaikerDoc* document = pMainWnd ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+    CMosaikerDoc* document = m_pReportDoc ? m_pReportDoc
+                             : pMainWnd   ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument())
+                                          : nullptr;
 
+    m_bStopped = FALSE;
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
     m_nFileCount = 0;
@@ -62,7 +65,7 @@ int CDataObj::Update()
         document->ClearReport();
 
     CString strFolder = WalkFolder(m_strFolder);
-    if (!UpdateFolder(pMainWnd, document, strFolder, 1))
+    if (!UpdateFolder(pMainWnd, document, strFolder, 1) || m_bStopped)
         return 0;
     if (m_nFileCount == 0)
         return 1;
@@ -78,7 +81,15 @@ int CDataObj::Update()
     m_fileUpdater.SetCommitBatch(1);
     m_fileUpdater.SetPageDoneListener(nullptr);
     Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult && steps.m_nResult ? 1 : 0;
+    return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
+}
+
+// Once stopped, a run stays stopped: the walk only unwinds.
+BOOL CDataObj::Stopping()
+{
+    if (!m_bStopped && m_pRunControl && !m_pRunControl->ContinueRun())
+        m_bStopped = TRUE;
+    return m_bStopped;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -89,6 +100,8 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     // alike, so the count matches the files processed.
     if (m_nWalkDepth == 0)
         m_walked.clear();
+    if (Stopping())
+        return 1;
     AFX_FILE_ID id;
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
@@ -148,6 +161,8 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (countOnly)
             ++m_nFileCount;
+        else if (Stopping())
+            break;
         else
             UpdateFile(document, folder, fd.cFileName);
     } while (FindNextFile(hFind, &fd));
