@@ -218,7 +218,7 @@ TEST_F(MainFrameTest, ViewMenuTogglesTheBarsAndChecksTheItems)
     }
 }
 
-TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
+TEST_F(MainFrameTest, EditCommandsAreDisabledWhileTheReportIsEmpty)
 {
     ASSERT_TRUE(Start());
     QList<QMenu*> menus = MenuBarMenus();
@@ -252,10 +252,11 @@ TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
         {ID_EDIT_PASTE, false, "Paste", "Insert Clipboard contents"},
         {ID_PROPERTIES, true, "Properties", "Edit properties"},
         {ID_UPDATE, true, "Update", "Update all files"},
+        {ID_PREVIEW, true, "Preview", "Show what an update would change"},
         {ID_APP_ABOUT, true, "About", "Display program information, version number and copyright"},
     };
     CToolBar& toolbar = Frame()->m_wndToolBar;
-    EXPECT_EQ(toolbar.GetCount(), 8);
+    EXPECT_EQ(toolbar.GetCount(), 9);
     for (auto& b : buttons) {
         SCOPED_TRACE(b.tip);
         QAction* a = toolbar.GetButtonAction(toolbar.CommandToIndex(b.nID));
@@ -333,13 +334,14 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
         for (QAction* a : menu->actions())
             items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         for (QAction* a : menu->actions())
-            if (a->text() == "&Update")
+            if (a->text() == "&Update\tF5")
                 menu->setActiveAction(a);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QWidget* viewport = AfxGetPaintWidget(View());
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "&Update", "-", "&Exit"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
+                                               "&Exit"}));
     EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
     EXPECT_EQ(ReadFileBytes(site / "p0.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
