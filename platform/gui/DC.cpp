@@ -65,7 +65,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
     if (!lpszString || nCount < 0)
         return FALSE;
     if (g_pRecorder)
-        g_pRecorder->push_back({x, y, std::string(lpszString, (size_t)nCount)});
+        g_pRecorder->push_back({x, y, std::string(lpszString, (size_t)nCount), m_crText});
     if (!m_pPainter)
         return TRUE;
     QString text = QString::fromUtf8(lpszString, nCount);

@@ -30,11 +30,12 @@ typedef TEXTMETRIC* LPTEXTMETRIC;
 #define OPAQUE 2
 #define MM_TEXT 1
 
-// Tests record what TextOut drew: the logical point and the bytes.
+// Tests record what TextOut drew: the logical point, the bytes and the text colour.
 struct AFX_TEXTOUT_RECORD {
     int x;
     int y;
     std::string text;
+    COLORREF crText;
 };
 // Every CDC appends to *pRecords while it is set (null stops recording).
 void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords);
