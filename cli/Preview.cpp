@@ -16,7 +16,7 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
     std::fflush(stderr);
 }
 
-CPageWatch::CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, const CPreviewSink* pPreview,
+CPageWatch::CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, CPreviewSink* pPreview,
                        CConsoleWnd* pWnd, bool bWarn)
     : CRunRecord(pDoc, pDoc->m_data.m_scripts, updater, pPreview), m_pWnd(pWnd), m_bWarn(bWarn)
 {

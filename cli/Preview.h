@@ -12,8 +12,8 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
 // With bWarn each warning is printed as it is found.
 class CPageWatch : public CRunRecord {
 public:
-    CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, const CPreviewSink* pPreview,
-               CConsoleWnd* pWnd, bool bWarn);
+    CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, CPreviewSink* pPreview, CConsoleWnd* pWnd,
+               bool bWarn);
 
 protected:
     void OnWarning(const char* path, int nLine, const CString& strText) override;

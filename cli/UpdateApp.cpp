@@ -191,14 +191,14 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 // --diff prints the page's difference.
 void CUpdateApp::OnFileDone()
 {
-    m_pWatch->PageDone();
-    if (m_pSink && !m_pSink->m_strDiff.empty()) {
+    CSource* pSource = m_pWatch->PageDone();
+    // Printed as it comes, so that a long run keeps no diff in memory.
+    if (pSource && !pSource->m_strDiff.IsEmpty()) {
         static_cast<CConsoleWnd*>(m_pMainWnd)->ClearProgress();
-        std::fwrite(m_pSink->m_strDiff.data(), 1, m_pSink->m_strDiff.size(), stdout);
+        std::fwrite((LPCTSTR)pSource->m_strDiff, 1, (size_t)pSource->m_strDiff.GetLength(), stdout);
         std::fflush(stdout);
+        pSource->m_strDiff.Empty();
     }
-    if (m_pSink)
-        m_pSink->Reset();
 }
 
 // The report as the view draws it: a folder line where the folder changes,

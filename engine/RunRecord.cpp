@@ -5,7 +5,7 @@
 #include "PreviewSink.h"
 
 CRunRecord::CRunRecord(CMosaikerDoc* pDoc, const CScriptArray& scripts, const CFileUpdater& updater,
-                       const CPreviewSink* pPreview)
+                       CPreviewSink* pPreview)
     : m_pDoc(pDoc), m_scripts(scripts), m_updater(updater), m_pPreview(pPreview)
 {
 }
@@ -63,7 +63,16 @@ void CRunRecord::OnUnclosedBlock(const char* path, int nBeginLine, int nOpener)
          "begin mark of " + Name(nOpener) + " with no end mark after it; the block is left as it is");
 }
 
-void CRunRecord::PageDone()
+CSource* CRunRecord::PageDone()
+{
+    CSource* pSource = Record();
+    // A page without a block never reached the sink: what it holds is another page's.
+    if (m_pPreview)
+        m_pPreview->Reset();
+    return pSource;
+}
+
+CSource* CRunRecord::Record()
 {
     int nIndex = m_nDone++;
     CPageSeen seen;
@@ -79,7 +88,7 @@ void CRunRecord::PageDone()
     if (failure != UPDATE_OK)
         ++m_nFailed;
     if (!pSource)
-        return;
+        return nullptr;
     for (const CReportWarning& warning : seen.warnings)
         pSource->m_warnings.Add(warning);
     // A page whose missing script kept its block still had the others
@@ -91,10 +100,10 @@ void CRunRecord::PageDone()
     if (pSource->m_bChanged)
         ++m_nChanged;
     if (m_pPreview)
-        pSource->m_strDiff = m_pPreview->m_strDiff;
+        pSource->m_strDiff = std::move(m_pPreview->m_strDiff);
     if (failure == UPDATE_OK) {
         pSource->m_nState = pSource->m_bChanged ? SOURCE_CHANGED : SOURCE_UNCHANGED;
-        return;
+        return pSource;
     }
     pSource->m_nState = SOURCE_FAILED;
     pSource->m_strFailure = UpdateFailureText(failure, m_updater.m_dwLastError, seen.bOpened);
@@ -116,4 +125,5 @@ void CRunRecord::PageDone()
         for (int i = 0; i < missing.GetSize(); ++i)
             pSource->m_strFailure += (i == 0 ? " " : ", ") + missing.GetAt(i);
     }
+    return pSource;
 }

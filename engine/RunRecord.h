@@ -21,7 +21,7 @@ public:
     // pDoc's report holds the run's entries; updater is the run's file
     // updater; pPreview (may be null) the sink of a preview.
     CRunRecord(CMosaikerDoc* pDoc, const CScriptArray& scripts, const CFileUpdater& updater,
-               const CPreviewSink* pPreview);
+               CPreviewSink* pPreview);
 
     void OnPageStart(const char* path) override;
     void OnPageOpened(const char* path) override;
@@ -32,8 +32,9 @@ public:
     void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) override;
 
     // The next page of the processing walk is old or new for good (its
-    // progress step): its entry, the n-th of the report, gets what became of it.
-    void PageDone();
+    // progress step): its entry, the n-th of the report, gets what became of
+    // it, and the preview sink forgets it. The entry, or null.
+    CSource* PageDone();
 
     int m_nDone = 0;
     int m_nChanged = 0; // rewritten, or in a preview would be
@@ -52,12 +53,13 @@ private:
         std::vector<CReportWarning> warnings;
     };
     void Warn(const char* path, int nLine, const CString& strText);
+    CSource* Record();
     CString Name(int nEntry) const;
 
     CMosaikerDoc* m_pDoc;
     const CScriptArray& m_scripts;
     const CFileUpdater& m_updater;
-    const CPreviewSink* m_pPreview;
+    CPreviewSink* m_pPreview;
     CFileUpdater m_marksReader; // tells which scripts of a failed page cannot be read
     std::deque<CPageSeen> m_pages;
 };
