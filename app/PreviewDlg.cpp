@@ -21,11 +21,13 @@ const COLORREF kRemoved = RGB(176, 0, 0);
 const COLORREF kAdded = RGB(0, 120, 0);
 const COLORREF kHunk = RGB(0, 0, 160);
 const COLORREF kPlain = RGB(0, 0, 0);
+const COLORREF kLineEnd = RGB(150, 150, 150);
 const COLORREF kFailure = RGB(192, 0, 0);
 const COLORREF kWarning = RGB(128, 128, 0);
 
-// A CR that ends a line shows, so that a change of line ends can be seen.
-const char* const kShownCR = "\xE2\x90\x8D";
+// A CR that ends a line shows, faintly, as a backslash and an r: a change
+// of line ends can be seen.
+const char* const kShownCR = "\\r";
 
 CString Number(int n)
 {
@@ -79,7 +81,7 @@ BOOL CPreviewDlg::OnInitDialog()
     static const UINT titles[] = {IDS_PREVIEW_COLUMN_PAGE, IDS_PREVIEW_COLUMN_REPLACED,
                                   IDS_PREVIEW_COLUMN_UNLIKE, IDS_PREVIEW_COLUMN_WARNINGS,
                                   IDS_PREVIEW_COLUMN_RESULT};
-    static const int widths[] = {300, 100, 90, 70, 220};
+    static const int widths[] = {380, 100, 90, 70, 160};
     for (int k = 0; k < 5; ++k) {
         CString strTitle = AfxLoadString(titles[k]);
         LVCOLUMN col{};
@@ -172,8 +174,9 @@ void CPreviewDlg::ShowPage(int nRow)
             nEnd = strDiff.GetLength();
         CString strLine = strDiff.Mid(nStart, nEnd - nStart);
         nStart = nEnd + 1;
-        if (!strLine.IsEmpty() && strLine[strLine.GetLength() - 1] == '\r')
-            strLine = strLine.Left(strLine.GetLength() - 1) + kShownCR;
+        BOOL bCR = !strLine.IsEmpty() && strLine[strLine.GetLength() - 1] == '\r';
+        if (bCR)
+            strLine = strLine.Left(strLine.GetLength() - 1);
         char c = strLine.IsEmpty() ? ' ' : strLine[0];
         BOOL bHeader = nLine < 2 && (c == '-' || c == '+');
         COLORREF color = bHeader    ? kPlain
@@ -182,6 +185,8 @@ void CPreviewDlg::ShowPage(int nRow)
                          : c == '@' ? kHunk
                                     : kPlain;
         Append(hDiff, (nLine > 0 ? "\n" : "") + strLine, color, bHeader);
+        if (bCR)
+            Append(hDiff, kShownCR, kLineEnd);
     }
     ::SendMessage(hDiff, EM_SETSEL, 0, 0);
 

@@ -116,7 +116,7 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
                         {site / "warn.html", "0", "0", "1", "unchanged"},
                     }));
     EXPECT_EQ(summary, "1 pages would change, 0 blocks unlike their script, 1 warnings, 1 pages would fail");
-    const std::string cr = "\xE2\x90\x8D";
+    const std::string cr = "\\r";
     EXPECT_EQ(diff, "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
                         "\n@@ -1,5 +1,5 @@\n <p>" + cr + "\n <script>" + cr + "\n-old();" + cr +
                         "\n+fresh();" + cr + "\n </script>" + cr + "\n </p>" + cr);
@@ -150,7 +150,7 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
     ASSERT_FALSE(diff.empty());
     std::string expected;
     for (char c : diff.substr(0, diff.size() - 1))
-        expected += c == '\r' ? std::string("\xE2\x90\x8D") : std::string(1, c);
+        expected += c == '\r' ? std::string("\\r") : std::string(1, c);
     EXPECT_EQ(shown, expected);
     // The update's own outcome: the read-only page failed, and was named.
     ASSERT_EQ(ui.calls.size(), 1u);

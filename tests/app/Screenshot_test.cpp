@@ -127,6 +127,25 @@ TEST_F(ScreenshotTest, PreviewDialog)
     StartOnCorpusPages();
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The pages as an earlier update left them (CR LF), one block since
+    // edited by hand, one page with a begin mark that no end mark closes.
+    for (const char* rel :
+         {"exp/mesh_generation/distance_to_cells.html", "exp/mesh_generation/distance_to_mesh.html",
+          "exp/mesh_generation/metapoles.html", "exp/splixels/distance_function_to_splixels.html",
+          "talks/2018_KAC_3/index.html"}) {
+        std::string path = site.path() + "www/" + rel, crlf;
+        for (char c : ReadFileBytes(path))
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        WriteFileBytes(path, crlf);
+    }
+    std::string edited = site.path() + "www/exp/mesh_generation/distance_to_cells.html";
+    std::string bytes = ReadFileBytes(edited);
+    size_t at = bytes.find("// distance function");
+    ASSERT_NE(at, std::string::npos);
+    WriteFileBytes(edited, bytes.insert(at + 20, ", tuned by hand"));
+    std::string unclosed = site.path() + "www/talks/2018_KAC_3/index.html";
+    WriteFileBytes(unclosed,
+                   ReadFileBytes(unclosed) + "<script language=\"JavaScript\" id=\"d_f_function\">\r\n");
     QString from = QString::fromStdString(site.path());
     WhenModal([&](QWidget* w) {
         w->resize(900, 560);
