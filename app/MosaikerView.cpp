@@ -72,8 +72,16 @@ void CMosaikerView::OnDraw(CDC* pDC)
     if (!pDoc || pDoc->m_sources.GetSize() == 0)
         return;
     COLORREF crText = pDC->GetTextColor();
+    // Only the lines in the part being painted: a report of tens of
+    // thousands of pages repaints as fast as a short one.
+    CRect clip;
+    pDC->GetClipBox(&clip);
     int y = 0;
     for (const CReportLine& line : GetReportLines(pDoc->m_sources)) {
+        if (y + m_nLineHeight <= clip.top || y >= clip.bottom) {
+            y += m_nLineHeight;
+            continue;
+        }
         pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? kFailureColor
                           : line.m_nKind == REPORT_WARNING ? kWarningColor
                                                            : crText);

@@ -40,6 +40,9 @@ struct AFX_TEXTOUT_RECORD {
 // Every CDC appends to *pRecords while it is set (null stops recording).
 void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords);
 
+#define NULLREGION 1
+#define SIMPLEREGION 2
+
 class CDC : public CObject {
 public:
     // A context that measures with the application font and draws nowhere.
@@ -70,6 +73,12 @@ public:
     int GetBkMode() const { return m_nBkMode; }
     // The previous font (valid while this context lives), or null.
     CFont* SelectObject(CFont* pFont);
+
+    // Like GetClipBox: the logical rectangle that drawing can reach (the
+    // window being painted, as the platform invalidates it whole); a context
+    // that draws nowhere reaches everywhere. SIMPLEREGION, or NULLREGION
+    // when nothing can be reached.
+    int GetClipBox(LPRECT lpRect) const;
 
     int SetMapMode(int nMapMode);
     int GetMapMode() const { return m_nMapMode; }
