@@ -165,6 +165,10 @@
         <source>Error:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%d blocks in %d pages do not look like the script that would replace them. Replace them too?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Platform</name>

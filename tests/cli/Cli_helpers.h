@@ -62,6 +62,12 @@ protected:
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
                       const std::vector<std::string>& scripts);
     std::string ProfileFolder() const { return root / "config"; }
+    // The user's data folder, where runs keep the digests of the texts they wrote.
+    std::string DataFolder() const { return root / "data"; }
+
+    // The fixtures' blocks hold a stand-in text ("old") that looks like none
+    // of their scripts; cases about other things let RunSite replace them.
+    bool m_bReplaceUnlike = true;
 
     TempDir root;
 };

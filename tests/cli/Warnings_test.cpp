@@ -42,10 +42,11 @@ TEST_F(WarningsTest, EachWarningNamesItsLine)
          "<a>\n1\n<b>\n2\n</a>\n",
          "site/p.html:3: warning: begin mark of b.js inside the block of a.js opened at line 1; it is "
          "ignored\n"},
-        {"block closed by another script's end mark",
+        {"another script's end mark closes no block",
          {"a.js", "b.js"},
          "x\n<a>\n1\n</b>\n",
-         "site/p.html:4: warning: the block of a.js opened at line 2 is closed by the end mark of b.js\n"},
+         "site/p.html:2: warning: begin mark of a.js with no end mark after it; the block is left as it "
+         "is\n"},
         {"well-formed blocks warn of nothing", {"a.js", "b.js"}, "<a>\n1\n</a>\n<b>\n2\n</b>\n", ""},
         // A block now goes to the script it is like, and only its own end
         // mark, counted as its text holds it, closes it.
@@ -138,6 +139,7 @@ protected:
         updater.ReadMarks((dir / "a.js").c_str(), begin, 256, end, 256);
         CScriptArray scripts;
         scripts.Add(CSctipt("a.js", begin, end, dir.path().c_str()));
+        updater.SetReplaceUnlike(TRUE); // "old" looks like no script
         Opened opened;
         updater.SetPageObserver(&opened);
         AfxInjectFault(op, nth, err);
@@ -174,7 +176,7 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
          "cannot be written: The system cannot move the file to a different disk drive."},
         {AFX_FAULT_SYNC, 1, EIO,
          "cannot be written: The request could not be performed because of an I/O device error."},
-        {AFX_FAULT_READ, 1, EIO,
+        {AFX_FAULT_READ, 3, EIO, // after the script's two
          "cannot be read: The request could not be performed because of an I/O device error."},
     };
     for (const Row& row : rows) {

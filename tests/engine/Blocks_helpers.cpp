@@ -122,7 +122,8 @@ std::string Rewrite(const std::string& page, const std::vector<TestScript>& scri
     if (!bAny)
         return page;
     // As pass 2 of the rewrite: a piece is dropped only when every block it
-    // belongs to is replaced; a block's text follows its closing piece.
+    // belongs to is replaced; the text of a block that closes in it comes
+    // first, so a block left that begins there keeps its place after it.
     std::string out;
     size_t nCur = 0;
     bool bInside = false;
@@ -144,8 +145,6 @@ std::string Rewrite(const std::string& page, const std::vector<TestScript>& scri
             bInside = false;
             ++nCur;
         }
-        if (!bCovered || bKeep)
-            out += piece.first;
         for (size_t i = nFirstEnding; i < nCur; ++i) {
             if (!replaced(blocks[i]))
                 continue;
@@ -154,6 +153,8 @@ std::string Rewrite(const std::string& page, const std::vector<TestScript>& scri
             if (pStore)
                 pStore->Add(s.path.c_str(), s.shape.m_digest);
         }
+        if (!bCovered || bKeep)
+            out += piece.first;
     }
     return CrLf(out);
 }

@@ -19,6 +19,9 @@ namespace {
 
 class FileUpdaterTest : public ::testing::Test {
 protected:
+    // The pages' blocks hold stand-in texts ("old") that look like none of
+    // the scripts; these cases are about the rewrite, so they are replaced.
+    FileUpdaterTest() { updater.SetReplaceUnlike(TRUE); }
     void TearDown() override { AfxClearFaults(); }
 
     // Writes a script file and registers it with the marks the reader finds.
@@ -115,11 +118,11 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
         {"end mark without break found inside a line", "<b>\nold\nx</b> tail\nz\n", 1, B + "z\r\n", {b}},
         {"unclosed block", "x\n<a>\nold\n", 1, "", {}},
         {"unclosed block after a complete one", "<a>\n1\n</a>\n<a>\n2\n", 1, A + "<a>\r\n2\r\n", {a}},
-        {"A's begin closed by B's end", "<a>\nold\n</b>\nz\n", 1, A + "z\r\n", {a}},
+        {"another script's end mark closes no block", "<a>\nold\n</b>\nz\n", 1, "", {}},
         {"begin inside a block is ignored", "<a>\n<b>\nold\n</a>\nz\n", 1, A + "z\r\n", {a}},
         {"two blocks of two scripts", "<b>\n1\n</b>\nmid\n<a>\n2\n</a>\n", 1, B + "mid\r\n" + A, {b, a}},
         {"one script twice", "<a>\n1\n</a>\n<a>\n2\n</a>\n", 1, A + A, {a, a}},
-        {"one-line block", "pre\n</b> <a>\npost\n", 1, "pre\r\n" + A + "post\r\n", {a}},
+        {"a block closes in a line after its begin mark's", "pre\n</a> <a>\npost\n", 1, "", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,15 +134,18 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
 }
 
 // With B before A in the list, the line that B's end mark closes can open
-// A's next block at once; no line after it is lost.
+// A's next block at once; no line after it is lost, and the line parts
+// between the two texts for good.
 TEST_F(FileUpdaterTest, BeginOnTheClosingLineOpensTheNextBlock)
 {
     AddScript("b.js", kScriptB);
     AddScript("a.js", kScriptA);
-    const std::string A = "<a>\r\ncode A\r\n</a>\r\n";
-    EXPECT_EQ(1, Update("<a>\nold\n</b><a>\nold a\n</a>\nz\n"));
-    EXPECT_EQ(A + A + "z\r\n", Page());
-    EXPECT_EQ((std::vector<std::string>{Path("a.js"), Path("a.js")}), Reported());
+    const std::string A = "<a>\r\ncode A\r\n</a>\r\n", B = "<b>\r\ncode B\r\n</b>\r\n";
+    EXPECT_EQ(1, Update("<b>\nold\n</b><a>\nold a\n</a>\nz\n"));
+    EXPECT_EQ(B + A + "z\r\n", Page());
+    EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("a.js")}), Reported());
+    EXPECT_EQ(1, UpdateAgain());
+    EXPECT_EQ(B + A + "z\r\n", Page());
 }
 
 TEST_F(FileUpdaterTest, SecondUpdateChangesNothing)
@@ -283,10 +289,10 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         {"the mode change fails", AFX_FAULT_MODE, 1, EPERM, UPDATE_FAIL_SYSTEM},
         {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO, UPDATE_FAIL_SYSTEM},
         {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV, UPDATE_FAIL_SYSTEM},
-        // Reads of a buffer full: the page to its end in pass 1 (two), the
-        // script (two), then the page again in pass 2. A page read in part is
+        // Reads of a buffer full: the script (two), the page to its end in
+        // pass 1 (two), then the page again in pass 2. A page read in part is
         // never taken for all of it.
-        {"the page cannot be read", AFX_FAULT_READ, 1, EIO, UPDATE_FAIL_READ},
+        {"the page cannot be read", AFX_FAULT_READ, 3, EIO, UPDATE_FAIL_READ},
         {"the page cannot be read again", AFX_FAULT_READ, 5, EIO, UPDATE_FAIL_READ},
     };
     for (bool bNamed : {false, true}) {

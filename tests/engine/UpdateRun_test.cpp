@@ -66,6 +66,8 @@ protected:
         data.m_strExtensions = "html,htm,asp";
         data.m_strFolder = (dir / "site/").c_str();
         data.m_bIncludeSubfolders = 1;
+        // The pages' blocks hold a stand-in text unlike the script.
+        data.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
         mkdir((dir / "site").c_str(), 0755);
     }
     void TearDown() override
