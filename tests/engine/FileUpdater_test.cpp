@@ -241,6 +241,167 @@ TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
     EXPECT_EQ(page, Page());
 }
 
+// A block goes to the script it is like; one like none of its candidates
+// keeps its lines, is counted and named in the report, and the page still
+// gets its other blocks. Replacing unlike blocks gives them to the first
+// candidate that closes them.
+TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
+{
+    AddScript("a.js", "<s>\nmenu();\nmore();\n</s>\n");
+    AddScript("b.js", "<s>\nstats();\n</s>\n");
+    const std::string page = "<s>\nstats();\n</s>\n<s>\ntracker();\n</s>\n<s>\nmenu();\nold();\n</s>\n";
+    const std::string A = "<s>\r\nmenu();\r\nmore();\r\n</s>\r\n", B = "<s>\r\nstats();\r\n</s>\r\n";
+    for (BOOL bReplace : {FALSE, TRUE}) {
+        SCOPED_TRACE(bReplace ? "unlike blocks replaced" : "unlike blocks left");
+        updater.SetReplaceUnlike(bReplace);
+        updater.m_nUnlikeBlocks = updater.m_nUnlikePages = 0;
+        EXPECT_EQ(1, Update(page));
+        if (bReplace) {
+            EXPECT_EQ(B + A + A, Page());
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("a.js"), Path("a.js")}), Reported());
+            EXPECT_EQ(0, updater.m_nUnlikeBlocks);
+        } else {
+            EXPECT_EQ(B + "<s>\r\ntracker();\r\n</s>\r\n" + A, Page());
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), "line 4: block unlike a.js left unchanged",
+                                                Path("a.js")}),
+                      Reported());
+            EXPECT_EQ(1, updater.m_nUnlikeBlocks);
+            EXPECT_EQ(1, updater.m_nUnlikePages);
+        }
+    }
+}
+
+// A script whose text holds another entry's end mark, or its own between its
+// marks: its block is found again whole, so the page no longer grows.
+TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
+{
+    updater.SetReplaceUnlike(FALSE);
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> scripts;
+        std::string page;
+        std::string once;
+    } rows[] = {
+        {"another entry's end mark",
+         {{"a.js", "<a>\ncode A\n</a>\n"}, {"m.js", "<m>\nmenu();\n</a>\nstill menu();\n</m>\n"}},
+         "<m>\n</m>\n<a>\n</a>\n",
+         "<m>\r\nmenu();\r\n</a>\r\nstill menu();\r\n</m>\r\n<a>\r\ncode A\r\n</a>\r\n"},
+        {"its own end mark twice",
+         {{"t.js", "<script>\nvar x = 1;\n</script>\n<script>\nvar y = 2;\n</script>\n"}},
+         "<p>\n<script>\nvar x = 0;\n</script>\n<script>\nvar y = 2;\n</script>\n</p>\n",
+         "<p>\r\n<script>\r\nvar x = 1;\r\n</script>\r\n<script>\r\nvar y = 2;\r\n</script>\r\n</p>\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scripts.RemoveAll();
+        for (const auto& script : row.scripts)
+            AddScript(script.first, script.second);
+        EXPECT_EQ(1, Update(row.page));
+        EXPECT_EQ(row.once, Page());
+        for (int run = 2; run <= 3; ++run) {
+            EXPECT_EQ(1, UpdateAgain());
+            EXPECT_EQ(row.once, Page()) << "run " << run;
+        }
+    }
+}
+
+// A line that closes one block and opens the next: the text of the block
+// that closes there comes first, so a block left that opens there keeps all
+// its lines after it, whichever of the two is replaced.
+TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksPartsBetweenThem)
+{
+    updater.SetReplaceUnlike(FALSE);
+    AddScript("b.js", kScriptB); // its end mark has no line break
+    AddScript("a.js", kScriptA);
+    const std::string A = "<a>\r\ncode A\r\n</a>\r\n", B = "<b>\r\ncode B\r\n</b>\r\n";
+    struct Row {
+        const char* name;
+        std::string page;
+        std::string once;
+    } rows[] = {
+        {"both replaced", "<b>\n</b><a>\n</a>\n", B + A},
+        {"the block closing there left", "<b>\nother\n</b><a>\n</a>\n", "<b>\r\nother\r\n</b><a>\r\n" + A},
+        {"the block opening there left", "<b>\n</b><a>\nother\n</a>\n", B + "</b><a>\r\nother\r\n</a>\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(1, Update(row.page));
+        EXPECT_EQ(row.once, Page());
+        for (int run = 2; run <= 3; ++run) {
+            EXPECT_EQ(1, UpdateAgain());
+            EXPECT_EQ(row.once, Page()) << "run " << run;
+        }
+    }
+}
+
+// Each page keeps the line end of its first line break, the script's text
+// included; off, pages come back with CR LF.
+TEST_F(FileUpdaterTest, PagesKeepTheLineEndOfTheirFirstLineBreak)
+{
+    AddScript("a.js", kScriptA);
+    updater.SetKeepLineEnds(TRUE);
+    struct Row {
+        const char* name;
+        std::string page;
+        std::string expected;
+    } rows[] = {
+        {"LF page", "x\n<a>\nold\n</a>\ny\n", "x\n<a>\ncode A\n</a>\ny\n"},
+        {"CR LF page", "x\r\n<a>\r\nold\r\n</a>\r\ny\r\n", "x\r\n<a>\r\ncode A\r\n</a>\r\ny\r\n"},
+        {"mixed, LF first", "x\n<a>\r\nold\r\n</a>\ny\r\n", "x\n<a>\ncode A\n</a>\ny\n"},
+        {"mixed, CR LF first", "x\r\n<a>\nold\n</a>\r\ny\n", "x\r\n<a>\r\ncode A\r\n</a>\r\ny\r\n"},
+        {"lone CRs and CR CR LF in an LF page", "a\rb\n<a>\nold\n</a>\nc\r\r\nd\r",
+         "a\rb\n<a>\ncode A\n</a>\nc\r\r\nd\r"},
+        {"no break after the last line", "x\n<a>\nold\n</a>\ny", "x\n<a>\ncode A\n</a>\ny"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(1, Update(row.page));
+        EXPECT_EQ(row.expected, Page());
+    }
+    updater.SetKeepLineEnds(FALSE);
+    EXPECT_EQ(1, Update("x\n<a>\nold\n</a>\n"));
+    EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+}
+
+// A page whose new text is its old one, byte for byte, is left as it is
+// (bytes and time), even read-only, and still reported with its scripts.
+TEST_F(FileUpdaterTest, APageThatWouldGetItsOwnBytesBackIsNotWritten)
+{
+    AddScript("a.js", kScriptA);
+    struct Row {
+        const char* name;
+        BOOL bKeepLineEnds;
+        std::string page;
+        bool bWritten;
+    } rows[] = {
+        {"CR LF page holding the text", FALSE, "x\r\n<a>\r\ncode A\r\n</a>\r\n", false},
+        {"LF page holding the text, line ends kept", TRUE, "x\n<a>\ncode A\n</a>\ny", false},
+        {"LF page holding the text, CR LF written", FALSE, "x\n<a>\ncode A\n</a>\n", true},
+        {"a line end differs past the block", FALSE, "<a>\r\ncode A\r\n</a>\r\ny\n", true},
+        {"an empty line after the block", TRUE, "<a>\ncode A\n</a>\n\n", false},
+        {"the block holds one line more", TRUE, "<a>\ncode A\n\n</a>\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        updater.SetKeepLineEnds(row.bKeepLineEnds);
+        WriteFileBytes(Path("page.html"), row.page);
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, Path("page.html").c_str(), times, 0));
+        EXPECT_EQ(1, UpdateAgain());
+        struct stat st;
+        ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+        EXPECT_EQ(row.bWritten, st.st_mtim.tv_sec != 1000000000);
+        EXPECT_EQ(row.bWritten, Page() != row.page);
+        EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
+        EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+    }
+    updater.SetKeepLineEnds(FALSE);
+    WriteFileBytes(Path("page.html"), "<a>\r\ncode A\r\n</a>\r\n");
+    chmod(Path("page.html").c_str(), 0444);
+    EXPECT_EQ(1, UpdateAgain());
+    EXPECT_EQ(UPDATE_OK, updater.m_failure);
+}
+
 TEST_F(FileUpdaterTest, RewriteKeepsPermissionBits)
 {
     AddScript("a.js", kScriptA);
