@@ -67,6 +67,10 @@
         <source>Scripts</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Keep each page&apos;s line ends</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
