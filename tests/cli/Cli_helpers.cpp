@@ -207,7 +207,7 @@ CliResult CliTest::RunSite(const std::vector<std::string>& scripts, const std::v
 }
 
 void CliTest::StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                           const std::vector<std::string>& scripts)
+                           const std::vector<std::string>& scripts, BOOL bKeepLineEnds)
 {
     AfxSetProfileFolder(ProfileFolder().c_str());
     {
@@ -217,6 +217,7 @@ void CliTest::StoreProfile(const std::string& folder, const std::string& extensi
         data.m_strFolder = folder.c_str();
         data.m_strExtensions = extensions.c_str();
         data.m_bIncludeSubfolders = includeSubfolders;
+        data.m_bKeepLineEnds = bKeepLineEnds;
         CFileUpdater reader;
         for (const std::string& rel : scripts) {
             std::string path = Path(rel);

@@ -60,7 +60,7 @@ protected:
 
     // Stores settings in the test's profile, as the window program saves them.
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                      const std::vector<std::string>& scripts);
+                      const std::vector<std::string>& scripts, BOOL bKeepLineEnds = FALSE);
     std::string ProfileFolder() const { return root / "config"; }
     // The user's data folder, where runs keep the digests of the texts they wrote.
     std::string DataFolder() const { return root / "data"; }

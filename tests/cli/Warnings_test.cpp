@@ -125,6 +125,55 @@ TEST_F(WarningsTest, FlushLeftScriptTakesOverIndentedBlocks)
     EXPECT_EQ(page, Read("site/p.html"));
 }
 
+// A block that looks like none of its scripts is left, named on stderr with
+// or without --warn, and the run ends with status 1; --check shows what the
+// update would really write, and --replace-unlike gives the block to the
+// first script that closes it. Only an update records the texts written.
+TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
+{
+    m_bReplaceUnlike = false;
+    Write("scripts/menu.js", "<script>\nmenu();\n</script>\n");
+    const std::string page = "<script>\n</script>\n<p>\n<script>\ntrack();\n</script>\n";
+    const std::string filled = "<script>\r\nmenu();\r\n</script>\r\n";
+    const std::string warning = "site/p.html:4: warning: block unlike menu.js left unchanged\n";
+    const std::string digests =
+        DataFolder() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
+    Write("site/p.html", page);
+    for (const char* option : {"--check", "--diff"}) {
+        SCOPED_TRACE(option);
+        CliResult r = RunSite({"scripts/menu.js"}, {option});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(warning, r.err);
+        EXPECT_NE(std::string::npos, r.out.find("    p.html (changed)\n        scripts/menu.js\n"
+                                                "        line 4: block unlike menu.js left unchanged\n"))
+            << r.out;
+        EXPECT_EQ(page, Read("site/p.html"));
+    }
+    EXPECT_EQ("", ListFolder(DataFolder()));
+
+    CliResult r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(warning, r.err);
+    const std::string once = filled + "<p>\r\n<script>\r\ntrack();\r\n</script>\r\n";
+    EXPECT_EQ(once, Read("site/p.html"));
+    EXPECT_NE(std::string::npos, ReadFileBytes(digests).find(Path("scripts/menu.js")));
+
+    // What is left now: the unlike block alone, so --check changes nothing
+    // but still fails, and the update writes nothing more.
+    r = RunSite({"scripts/menu.js"}, {"--check"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("(changed)")) << r.out;
+    r = RunSite({"scripts/menu.js"}, {"--warn"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/p.html:5: warning: block unlike menu.js left unchanged\n", r.err);
+    EXPECT_EQ(once, Read("site/p.html"));
+
+    r = RunSite({"scripts/menu.js"}, {"--replace-unlike"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(filled + "<p>\r\n" + filled, Read("site/p.html"));
+}
+
 // The reason of each way a rewrite fails, as the console lists it.
 class FailureTextTest : public ::testing::Test {
 protected:
