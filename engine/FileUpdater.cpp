@@ -441,6 +441,7 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
         block.m_posBegin = f.m_posBegin;
         block.m_posEnd = f.m_posEnd;
         block.m_nEntry = f.m_nOwner;
+        block.m_strEndMark = scripts.GetAt(f.m_nOwner >= 0 ? f.m_nOwner : f.m_nFirstCloser).m_strEndMark;
         if (f.m_nOwner >= 0) {
             const CSctipt& entry = scripts.GetAt(f.m_nOwner);
             block.m_strScript = entry.m_strPath + entry.m_strName;
@@ -543,12 +544,26 @@ BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CArray<C
     return TRUE;
 }
 
+// Where the closing line of a block parts when the next block begins in it:
+// just after the first place its end mark is found, or len when nothing of
+// the line is left after it (a mark ending in "\n" ends the line).
+static size_t PartAfterEndMark(const char* line, size_t len, const CString& strEndMark)
+{
+    const size_t n = (size_t)strEndMark.GetLength();
+    const char* p = n > 0 ? AfxFindInLine(line, len, strEndMark, n) : nullptr;
+    return p ? (size_t)(p - line) + n : len;
+}
+
 // Pass 2: the lines outside the blocks, each script's text in place of its
 // block. A line holds at most the end of one block and the beginning of the
-// next; it is dropped only when both are replaced. The text of a block that
-// ends in it comes first, so that a block beginning in a line that is kept
-// keeps its own place after that text. FALSE when a write fails or the page
-// cannot be read to its end, so that a part of it is never put in place.
+// next. Such a line parts just after the end mark that closes the first
+// block: its head stays with that block and its tail with the next, and a
+// text put in place of the first block ends without its line break, so the
+// next run finds both blocks in one line again, as the marks were. When
+// nothing of the line follows that end mark, the text of the block closing
+// there comes first and the line is kept if the next block is. FALSE when a
+// write fails or the page cannot be read to its end, so that a part of it is
+// never put in place.
 BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBlock&>& blocks)
 {
     BOOL bOk = TRUE;
@@ -561,7 +576,7 @@ BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBloc
         BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
         BOOL bCovered = bInside;
         BOOL bKeep = bInside && !blocks.GetAt(nCur).m_pText;
-        int nFirstEnding = nCur;
+        int nEnding = -1;
         while (bHavePos && nCur < blocks.GetSize()) {
             const CBlock& block = blocks.GetAt(nCur);
             if (!bInside) {
@@ -574,11 +589,25 @@ BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBloc
             if (pos != block.m_posEnd)
                 break;
             bInside = FALSE;
-            ++nCur;
+            nEnding = nCur++;
         }
-        for (int i = nFirstEnding; bOk && i < nCur; ++i)
-            if (const CString* pText = blocks.GetAt(i).m_pText)
-                bOk = WriteOut(sink, *pText, (size_t)pText->GetLength());
+        const CBlock* pEnding = nEnding >= 0 ? &blocks.GetAt(nEnding) : nullptr;
+        const CBlock* pBeginning = bInside && nCur < blocks.GetSize() && blocks.GetAt(nCur).m_posBegin == pos
+                                       ? &blocks.GetAt(nCur)
+                                       : nullptr;
+        const size_t nPart =
+            pEnding && pBeginning ? PartAfterEndMark(m_szLine, len, pEnding->m_strEndMark) : len;
+        if (nPart < len) {
+            if (const CString* pText = pEnding->m_pText)
+                bOk = WriteOut(sink, *pText, (size_t)pText->GetLength() - 1);
+            else
+                bOk = WriteOut(sink, m_szLine, nPart);
+            if (bOk && !pBeginning->m_pText)
+                bOk = WriteOut(sink, m_szLine + nPart, len - nPart);
+            continue;
+        }
+        if (pEnding && pEnding->m_pText)
+            bOk = WriteOut(sink, *pEnding->m_pText, (size_t)pEnding->m_pText->GetLength());
         if (bOk && (!bCovered || bKeep))
             bOk = WriteOut(sink, m_szLine, len);
     }

@@ -1,16 +1,18 @@
 // CFileUpdater: reads the marks of a script file and rewrites one page so
 // that each marked block holds the current text of its script file.
 //
-// What a rewrite leaves, case by case (the result, then the page afterwards;
-// no case leaves a temporary file beside it):
+// What a rewrite leaves, case by case, in the order they are told (the
+// result, then the page afterwards; no case leaves a temporary file beside it):
 //   a stream left open cannot be closed                        0  untouched
+//   page path over MAX_PATH                                    0  untouched
 //   page cannot be opened or read, or is no regular file       0  untouched
 //   no complete block, or only blocks like no script           1  untouched (bytes and time)
-//   path without "." in the file's name                        0  untouched
-//   path or temporary path over MAX_PATH                       0  untouched
-//   read-only page                                             0  untouched
 //   no block's script can be read                              0  untouched
-//   the new text is the page's text, byte for byte             1  untouched (bytes and time)
+//   the new text is the page's text, byte for byte (even for   1  untouched (bytes and time)
+//   a read-only page: nothing has to be written)
+//   path without "." in the file's name                        0  untouched
+//   temporary path over MAX_PATH                               0  untouched
+//   read-only page                                             0  untouched
 //   temporary file cannot be created                           0  untouched
 //   a write, flush, close, mode change, sync or rename fails   0  untouched
 //   the folder's sync after the rename fails                   0  replaced
@@ -46,6 +48,9 @@ struct CBlock {
     CString m_strScript;       // full path of that entry's script (empty: like none)
     // The text that replaces it, or null: the block keeps its lines.
     const CString* m_pText = nullptr;
+    // The end mark that closes it: its closing line, when the next block
+    // begins in it, parts just after that mark.
+    CString m_strEndMark;
 };
 
 // Watches pass 1 of UpdateFile, the search for blocks, so that a caller can
@@ -87,7 +92,9 @@ public:
     int ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark, unsigned endSize);
     int FileExists(const char* path);
     // Rewrites the page at path from scripts; the document (may be null)
-    // receives the path of every script inserted. The page is old or new for
+    // receives the path of every script inserted and, in page order among
+    // them, "line N: block unlike NAME left unchanged" for each block left
+    // because it is like none of its candidates. The page is old or new for
     // good when it returns (pages queued before it are committed first).
     int UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
     // As UpdateFile, for a run of many pages: the result goes to the page-done

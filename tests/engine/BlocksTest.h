@@ -45,8 +45,8 @@ CPageBlocks Find(const std::string& page, const std::vector<TestScript>& scripts
 
 // The page after one update from scripts: the pieces outside the blocks and
 // those of blocks left unchanged copied, each owned block's lines replaced
-// by its script's text (ahead of its closing piece when that piece is kept
-// as the first of a block left), every "\n" written as CR LF; the page unchanged when
+// by its script's text, a piece shared by two blocks parted after the
+// closing end mark as the rewrite parts it, every "\n" written as CR LF; the page unchanged when
 // no block is replaced. Each text written is recorded in pStore (may be null).
 std::string Rewrite(const std::string& page, const std::vector<TestScript>& scripts, CDigestStore* pStore,
                     BOOL bReplaceUnlike = FALSE, CPageBlocks* pFound = nullptr);

@@ -133,21 +133,6 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
     }
 }
 
-// With B before A in the list, the line that B's end mark closes can open
-// A's next block at once; no line after it is lost, and the line parts
-// between the two texts for good.
-TEST_F(FileUpdaterTest, BeginOnTheClosingLineOpensTheNextBlock)
-{
-    AddScript("b.js", kScriptB);
-    AddScript("a.js", kScriptA);
-    const std::string A = "<a>\r\ncode A\r\n</a>\r\n", B = "<b>\r\ncode B\r\n</b>\r\n";
-    EXPECT_EQ(1, Update("<b>\nold\n</b><a>\nold a\n</a>\nz\n"));
-    EXPECT_EQ(B + A + "z\r\n", Page());
-    EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("a.js")}), Reported());
-    EXPECT_EQ(1, UpdateAgain());
-    EXPECT_EQ(B + A + "z\r\n", Page());
-}
-
 TEST_F(FileUpdaterTest, SecondUpdateChangesNothing)
 {
     AddScript("a.js", "// before the block\n<a>\ncode A\n</a>\n\n// after it\n");
@@ -305,31 +290,37 @@ TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
     }
 }
 
-// A line that closes one block and opens the next: the text of the block
-// that closes there comes first, so a block left that opens there keeps all
-// its lines after it, whichever of the two is replaced.
-TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksPartsBetweenThem)
+// A line that closes one block and opens the next parts just after the
+// closing end mark, which has no line break: the head stays with the first
+// block, the tail with the next, and the line stays one line, so the next
+// run tests the same scripts for a begin mark there (w, which shares a's
+// begin mark and a line of its text, is tested only on a line of its own).
+TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
 {
     updater.SetReplaceUnlike(FALSE);
+    AddScript("w.js", "<a>\ncode A\ncode W\n</a>\n");
     AddScript("b.js", kScriptB); // its end mark has no line break
     AddScript("a.js", kScriptA);
-    const std::string A = "<a>\r\ncode A\r\n</a>\r\n", B = "<b>\r\ncode B\r\n</b>\r\n";
     struct Row {
         const char* name;
         std::string page;
         std::string once;
     } rows[] = {
-        {"both replaced", "<b>\n</b><a>\n</a>\n", B + A},
-        {"the block closing there left", "<b>\nother\n</b><a>\n</a>\n", "<b>\r\nother\r\n</b><a>\r\n" + A},
-        {"the block opening there left", "<b>\n</b><a>\nother\n</a>\n", B + "</b><a>\r\nother\r\n</a>\r\n"},
+        {"both replaced", "<b>\n</b><a>\n</a>\n", "<b>\r\ncode B\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+        {"the block closing there left", "<b>\nother\n</b> x<a>\n</a>\n",
+         "<b>\r\nother\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+        {"the block opening there left", "<b>\n</b> x<a>\nother\n</a>\n",
+         "<b>\r\ncode B\r\n</b> x<a>\r\nother\r\n</a>\r\n"},
+        {"both left", "<b>\nother\n</b> x<a>\nother\n</a>\n", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(1, Update(row.page));
-        EXPECT_EQ(row.once, Page());
+        const std::string once = row.once.empty() ? row.page : row.once;
+        EXPECT_EQ(once, Page());
         for (int run = 2; run <= 3; ++run) {
             EXPECT_EQ(1, UpdateAgain());
-            EXPECT_EQ(row.once, Page()) << "run " << run;
+            EXPECT_EQ(once, Page()) << "run " << run;
         }
     }
 }
