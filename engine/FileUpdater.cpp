@@ -179,8 +179,9 @@ BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
 // The text that replaces a block: the script from its first line that starts
 // with "<" through the end of the line that holds its last such line, that
 // line ended by one line break. FALSE when the script cannot be read or has
-// no two such lines. A page reads each of its scripts once, when its blocks
-// are about to be written, so the text is the script as it is then.
+// no two such lines. Each page reads the scripts of the list before its
+// blocks are looked for (a run keeps a text while its file looks the same),
+// so the text is the script as it is then.
 BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
 {
     strText.Empty();
