@@ -59,3 +59,7 @@ std::string CrLf(const std::string& text);
 // bPositions each block also shows its positions, "1-3 a @4-20".
 std::string Describe(const CPageBlocks& found, const std::vector<std::string>& names,
                      bool bPositions = false);
+
+// The copy a user makes to give an indented script marks: its first and last
+// lines moved to the left margin.
+std::string FlushLeft(const std::string& file);

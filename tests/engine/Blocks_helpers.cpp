@@ -226,3 +226,14 @@ std::string Describe(const CPageBlocks& found, const std::vector<std::string>& n
         out += " (count " + std::to_string(found.m_nUnlike) + ")";
     return events.empty() ? out : out + " | " + events;
 }
+
+std::string FlushLeft(const std::string& file)
+{
+    size_t first = file.find('\n');
+    size_t last = file.rfind('\n', file.size() - 2);
+    std::string head = file.substr(0, first + 1), body = file.substr(first + 1, last - first),
+                tail = file.substr(last + 1);
+    head.erase(0, head.find_first_not_of(" \t"));
+    tail.erase(0, tail.find_first_not_of(" \t"));
+    return head + body + tail;
+}

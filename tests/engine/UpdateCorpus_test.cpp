@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlocksTest.h"
 #include "DataFolder.h"
 #include "DataObj.h"
 #include "TestUtil.h"
@@ -40,19 +41,6 @@ SiteState Snapshot(const std::string& site)
                                     (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     }
     return state;
-}
-
-// The copy a user makes to give an indented script marks: its first and last
-// lines moved to the left margin.
-std::string FlushLeft(const std::string& file)
-{
-    size_t first = file.find('\n');
-    size_t last = file.rfind('\n', file.size() - 2);
-    std::string head = file.substr(0, first + 1), body = file.substr(first + 1, last - first),
-                tail = file.substr(last + 1);
-    head.erase(0, head.find_first_not_of(" \t"));
-    tail.erase(0, tail.find_first_not_of(" \t"));
-    return head + body + tail;
 }
 
 class UpdateCorpusTest : public ::testing::Test {
