@@ -229,17 +229,10 @@ int CFileUpdater::CopyScript(const char* path)
     return WriteOut(*m_pSink, strText, (size_t)strText.GetLength()) ? 1 : 0;
 }
 
-CPageSink* CFileUpdater::SetPageSink(CPageSink* pSink)
+void CFileUpdater::SetPageSink(CPageSink* pSink)
 {
     CommitQueued();
-    CPageSink* pBefore = m_pSink == &m_saveSink ? nullptr : m_pSink;
     m_pSink = pSink ? pSink : &m_saveSink;
-    return pBefore;
-}
-
-void CFileUpdater::SetDigestStore(CDigestStore* pStore)
-{
-    m_pDigests = pStore;
 }
 
 void CFileUpdater::KeepScripts(BOOL bKeep)

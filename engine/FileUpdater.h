@@ -110,9 +110,8 @@ public:
     int CopyScript(const char* path);
 
     // Where new pages go: a preview that compares or collects them, or null
-    // (the default) for the disk. Waiting pages are committed first. The
-    // sink given before, null for the disk.
-    CPageSink* SetPageSink(CPageSink* pSink);
+    // (the default) for the disk. Waiting pages are committed first.
+    void SetPageSink(CPageSink* pSink);
     // Null (the default) watches nothing.
     void SetPageObserver(CPageObserver* pObserver) { m_pObserver = pObserver; }
     void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
@@ -127,7 +126,7 @@ public:
     // The digests of the script texts written into pages before (by the
     // scripts' absolute paths); each text written into a page that is put in
     // place on disk is added. Null (the default) knows and keeps none.
-    void SetDigestStore(CDigestStore* pStore);
+    void SetDigestStore(CDigestStore* pStore) { m_pDigests = pStore; }
     // With bKeep, each script's text is read once and kept while its file
     // stays as it is (its size and times); otherwise, and when it is turned
     // off, every page reads the scripts again.

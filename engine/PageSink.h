@@ -77,7 +77,6 @@ protected:
 class CCompareSink : public CPageSink {
 public:
     ~CCompareSink() override;
-    BOOL Prepare(const char*) override { return TRUE; }
     BOOL Begin(const char* path) override;
     BOOL Write(const char* data, size_t len) override;
     // TRUE when the page holds exactly the new text.
