@@ -16,8 +16,8 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
     std::fflush(stderr);
 }
 
-CPageWatch::CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn)
-    : m_scripts(scripts), m_pWnd(pWnd), m_bWarn(bWarn)
+CPageWatch::CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn, bool bReplaceUnlike)
+    : m_scripts(scripts), m_pWnd(pWnd), m_bWarn(bWarn), m_bReplaceUnlike(bReplaceUnlike)
 {
 }
 
@@ -57,31 +57,32 @@ void CPageWatch::OnPageOpened(const char*)
         m_pages.back().bOpened = true;
 }
 
-void CPageWatch::OnBlock(const char*, int, int, int nOpener, int)
+void CPageWatch::OnPageBlocks(const char* path, const CPageBlocks& found)
 {
     if (!m_pages.empty())
-        m_pages.back().openers.push_back(nOpener);
-}
-
-void CPageWatch::OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine, int nOpener)
-{
-    Warn(path, nEndLine,
-         std::string("the block of ") + Name(nOpener) + " opened at line " + std::to_string(nBeginLine) +
-             " is closed by the end mark of " + Name(nCloser));
-}
-
-void CPageWatch::OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener)
-{
-    Warn(path, nLine,
-         std::string("begin mark of ") + Name(nEntry) + " inside the block of " + Name(nOpener) +
-             " opened at line " + std::to_string(nBeginLine) + "; it is ignored");
-}
-
-void CPageWatch::OnUnclosedBlock(const char* path, int nBeginLine, int nOpener)
-{
-    Warn(path, nBeginLine,
-         std::string("begin mark of ") + Name(nOpener) +
-             " with no end mark after it; the block is left as it is");
+        for (const CFoundBlock& b : found.m_blocks)
+            if (b.m_nOwner >= 0)
+                m_pages.back().owners.push_back(b.m_nOwner);
+    for (const CBlockEvent& e : found.m_events) {
+        switch (e.m_kind) {
+        case BLOCK_EVENT_UNLIKE:
+            if (!m_bReplaceUnlike)
+                PrintWarning(m_pWnd, path, e.m_nLine,
+                             (std::string("block unlike ") + Name(e.m_nEntry) + " left unchanged").c_str());
+            break;
+        case BLOCK_EVENT_UNCLOSED:
+            Warn(path, e.m_nLine,
+                 std::string("begin mark of ") + Name(e.m_nEntry) +
+                     " with no end mark after it; the block is left as it is");
+            break;
+        case BLOCK_EVENT_BEGIN_IGNORED:
+            Warn(path, e.m_nLine,
+                 std::string("begin mark of ") + Name(e.m_nEntry) + " inside the block of " +
+                     Name(e.m_nBlockEntry) + " opened at line " + std::to_string(e.m_nBlockLine) +
+                     "; it is ignored");
+            break;
+        }
+    }
 }
 
 CPreviewSink::CPreviewSink(CConsoleWnd* pWnd, bool bDiff, std::FILE* out)
@@ -116,6 +117,7 @@ BOOL CPreviewSink::Begin(const char* path)
 {
     Close();
     m_bChanged = m_bDiffers = false;
+    m_chLast = 0;
     m_strPath = path;
     m_pPage = crt_fopen(path, "rb");
     if (!m_pPage)
@@ -147,12 +149,15 @@ BOOL CPreviewSink::Write(const char* data, size_t len)
     char bytes[4096];
     for (size_t at = 0; at < len && (m_bDiff || !m_bDiffers);) {
         size_t used = 0;
-        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used);
+        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used, m_lineEnd,
+                                 at > 0 ? data[at - 1] : m_chLast);
         if (m_bDiff)
             m_strNew.append(bytes, used);
         else
             Compare(bytes, used);
     }
+    if (len > 0)
+        m_chLast = data[len - 1];
     return TRUE;
 }
 

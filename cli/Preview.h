@@ -1,7 +1,7 @@
 // What mosaiker-update learns of each page while the run goes: the page
-// watch follows the search for blocks and warns of marks that do not pair
-// up; the preview sink takes a page's new text in place of the disk, tells
-// whether it differs from the page and, for --diff, prints the difference.
+// watch follows the search for blocks, names the blocks left because they
+// look like none of their scripts and warns of marks that do not pair up; the preview sink takes a page's new
+// text in place of the disk, tells whether it differs from the page and, for --diff, prints the difference.
 #pragma once
 
 #include <cstdio>
@@ -21,19 +21,16 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
 // each page until then.
 class CPageWatch : public CPageObserver {
 public:
-    CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn);
+    CPageWatch(const CScriptArray& scripts, CConsoleWnd* pWnd, bool bWarn, bool bReplaceUnlike);
 
     void OnPageStart(const char* path) override;
     void OnPageOpened(const char* path) override;
-    void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) override;
-    void OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine,
-                            int nOpener) override;
-    void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) override;
-    void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) override;
+    // A block left unlike is always named; the other events with bWarn.
+    void OnPageBlocks(const char* path, const CPageBlocks& found) override;
 
     struct CPageSeen {
         bool bOpened = false;
-        std::vector<int> openers; // the entry of each complete block, in page order
+        std::vector<int> owners; // the entry of each block that has one, in page order
     };
     // The oldest page whose result is not yet told; Done forgets it.
     const CPageSeen& Oldest() const;
@@ -46,6 +43,7 @@ private:
     const CScriptArray& m_scripts;
     CConsoleWnd* m_pWnd;
     bool m_bWarn;
+    bool m_bReplaceUnlike;
     std::deque<CPageSeen> m_pages;
 };
 
@@ -72,6 +70,8 @@ public:
 private:
     void Close();
     void Compare(const char* bytes, size_t len);
+
+    char m_chLast = 0; // the last byte of the new text so far
 
     CConsoleWnd* m_pWnd;
     bool m_bDiff;

@@ -112,6 +112,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_strExtensions = options.strExtensions.c_str();
     if (options.nSubfolders >= 0)
         data.m_bIncludeSubfolders = options.nSubfolders;
+    if (options.nKeepLineEnds >= 0)
+        data.m_bKeepLineEnds = options.nKeepLineEnds;
+    data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
     doc.SetTitle(data.m_strFolder);
 
     CFileUpdater reader;
@@ -149,7 +152,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     CFolderWarnings folderWarnings(&wnd);
     data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);
-    CPageWatch watch(data.m_scripts, &wnd, bWarn);
+    CPageWatch watch(data.m_scripts, &wnd, bWarn, options.bReplaceUnlike);
     CPreviewSink sink(&wnd, options.bDiff, stdout);
     m_pDoc = &doc;
     m_pWatch = &watch;
@@ -177,6 +180,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     bool bAnyChanged = false;
     for (char c : m_changed)
         bAnyChanged = bAnyChanged || c;
+    if (data.m_fileUpdater.m_nUnlikeBlocks > 0)
+        nResult = 0;
     m_pDoc = nullptr;
     m_pWatch = nullptr;
     m_pSink = nullptr;
@@ -211,7 +216,7 @@ void CUpdateApp::OnFileDone()
             if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
                 // Name the scripts that could not give their text.
                 std::vector<std::string> missing;
-                for (int nEntry : seen.openers) {
+                for (int nEntry : seen.owners) {
                     const CSctipt& entry = m_pDoc->m_data.m_scripts.GetAt(nEntry);
                     std::string strScript = (LPCTSTR)(entry.m_strPath + entry.m_strName);
                     bool bListed = false;

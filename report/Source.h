@@ -10,9 +10,11 @@ public:
     CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName);
     ~CSource() override;
 
-    CString m_strFolder;        // the folder as the run passed it
-    CString m_strFileName;      // the name without any folder
-    CStringArray m_scriptPaths; // one per replaced block, in file order
+    CString m_strFolder;   // the folder as the run passed it
+    CString m_strFileName; // the name without any folder
+    // One per replaced block, in file order, and among them a line for
+    // each block left because it looks like none of its scripts.
+    CStringArray m_scriptPaths;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -74,8 +74,8 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             WriteFileBytes(site / ("p" + std::to_string(i) + ".html"),
-                           "<p>\n" + Block("old();\n") + "</p>\n");
-        WriteFileBytes(site / "notes.txt", Block("old();\n"));
+                           "<p>\n" + Block("") + "</p>\n"); // a block waiting to be filled
+        WriteFileBytes(site / "notes.txt", Block(""));
     }
     QList<QProgressBar*> ProgressBars() const { return FrameWidget()->findChildren<QProgressBar*>(); }
     // The menu bar's popups, left to right.
@@ -110,7 +110,7 @@ TEST_F(MainFrameTest, UpdateWithoutScriptsShowsRangeTenAndPutsTheStatusBarBack)
     View()->UpdateWindow();
     ASSERT_EQ(recorder.records.size(), 2u);
     EXPECT_EQ(recorder.records[1].text, "earlier.html");
-    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("old();\n") + "</p>\n");
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("") + "</p>\n");
 }
 
 TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
@@ -123,9 +123,12 @@ TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
     ProgressPaints paints;
     Command(ID_UPDATE);
 
+    // The bar goes over the pages twice: the walk that looks for blocks
+    // unlike their scripts, then the one that writes.
     std::vector<ProgressPaints::State> expected{{10, 0}};
-    for (int i = 0; i <= n; ++i)
-        expected.push_back({n, i});
+    for (int walk = 0; walk < 2; ++walk)
+        for (int i = 0; i <= n; ++i)
+            expected.push_back({n, i});
     EXPECT_EQ(paints.states, expected);
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
