@@ -164,10 +164,13 @@ void CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pP
     SendMessage(WM_IDLEUPDATECMDUI);
 }
 
-void CMainFrame::Update(CMosaikerDoc* pDoc)
+void CMainFrame::Update(CMosaikerDoc* pDoc, int nUnlikeRule)
 {
     CRunRecord record(pDoc, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, nullptr);
+    int nRule = pDoc->m_data.m_nUnlikeRule;
+    pDoc->m_data.m_nUnlikeRule = nUnlikeRule;
     Run(pDoc, nullptr, nullptr, record);
+    pDoc->m_data.m_nUnlikeRule = nRule;
     pDoc->UpdateAllViews(nullptr, 0, nullptr);
     CString strOutcome;
     if (pDoc->m_data.m_bStopped) {
@@ -190,7 +193,8 @@ void CMainFrame::OnUpdateFiles()
     if (!pDoc || m_bRunning)
         return;
     SetOutcome(CString());
-    Update(pDoc);
+    // Blocks unlike their script are found first and asked about.
+    Update(pDoc, CDataObj::UNLIKE_ASK);
     // Last: closing destroys this frame.
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
@@ -206,7 +210,11 @@ void CMainFrame::OnPreview()
     CMosaikerDoc preview;
     CPreviewSink sink(true);
     CRunRecord record(&preview, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, &sink);
+    // Unlike blocks are shown in the dialog, not asked about.
+    int nRule = pDoc->m_data.m_nUnlikeRule;
+    pDoc->m_data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
     Run(pDoc, &preview, &sink, record);
+    pDoc->m_data.m_nUnlikeRule = nRule;
     if (m_bCloseAfterRun) {
         SendMessage(WM_CLOSE);
         return;
@@ -215,7 +223,7 @@ void CMainFrame::OnPreview()
         return;
     CPreviewDlg dlg(&preview, record, this);
     if (dlg.DoModal() == IDOK)
-        Update(pDoc);
+        Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
 }
@@ -302,8 +310,11 @@ void CMainFrame::StepProgress()
     ::SendMessage(hProgress, PBM_STEPIT, 0, 0);
 }
 
+// Each walk of a run: a checking walk for unlike blocks comes first.
 LRESULT CMainFrame::OnProgressStart(WPARAM wParam, LPARAM)
 {
+    if (m_pRecord)
+        m_pRecord->Restart();
     m_nRunPages = (int)wParam;
     ShowProgress((int)wParam, 1);
     return 0;

@@ -57,7 +57,8 @@ private:
     // Runs the document's update, or with pPreview its preview into the
     // report of pReport, with the progress bar; record learns each page.
     void Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, CRunRecord& record);
-    void Update(CMosaikerDoc* pDoc);
+    // nUnlikeRule: what becomes of blocks unlike their script (CDataObj::UNLIKE_...).
+    void Update(CMosaikerDoc* pDoc, int nUnlikeRule);
     // A box naming the first pages that failed, with why.
     void ShowFailures(CMosaikerDoc* pDoc, int nFailed);
     void SetOutcome(const CString& strOutcome);

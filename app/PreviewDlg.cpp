@@ -108,7 +108,8 @@ BOOL CPreviewDlg::OnInitDialog()
         int nRow = (int)::SendMessage(hList, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
         if (nRow < 0)
             continue;
-        SetCell(hList, nRow, COL_REPLACED, Number(pSource->m_scriptPaths.GetSize()));
+        // The report names the blocks left unlike among the scripts.
+        SetCell(hList, nRow, COL_REPLACED, Number(pSource->m_scriptPaths.GetSize() - pSource->m_nUnlike));
         SetCell(hList, nRow, COL_UNLIKE, Number(pSource->m_nUnlike));
         SetCell(hList, nRow, COL_WARNINGS, Number(pSource->m_warnings.GetSize()));
         SetCell(hList, nRow, COL_RESULT, Result(*pSource));

@@ -69,7 +69,9 @@ measure() {
 run_update() { # tree copy
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
-  measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders "${scripts[@]}" --quiet
+  # The pages' stale copies share no line with the scripts' texts, so they
+  # look like none: replaced as the floor replaces them.
+  measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders --replace-unlike "${scripts[@]}" --quiet
 }
 
 run_floor() { # tree copy [bench-floor options]

@@ -17,8 +17,13 @@ const char* const kUsage =
     "  --subfolders        walk the subfolders too\n"
     "  --no-subfolders     only the folder's own files\n"
     "  --script FILE       a script file to insert (repeat for more); replaces the stored list\n"
+    "  --keep-line-ends    write each page with the line end of its first line break\n"
+    "  --crlf              write every page with CR LF line ends (the stored setting aside)\n"
+    "  --replace-unlike    also replace a block that does not look like its script, with the\n"
+    "                      first script whose end mark closes it\n"
     "  --check             write nothing: show what an update would do, \" (changed)\" after\n"
     "                      each page it would change; exit 1 if some page would change or fail\n"
+    "                      or blocks unlike their script would be left\n"
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
     "                      (--check and --diff always do)\n"
@@ -28,8 +33,8 @@ const char* const kUsage =
     "\n"
     "Exit status:\n"
     "  0  all went well (for --check: nothing would change)\n"
-    "  1  some page failed or the run was refused (for --check: also when some page\n"
-    "     would change)\n"
+    "  1  some page failed, blocks unlike their script were left unchanged, or the run\n"
+    "     was refused (for --check: also when some page would change)\n"
     "  2  a usage error\n";
 
 namespace {
@@ -80,17 +85,29 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.scripts.push_back(value);
             continue;
         }
-        int nSubfolders = -1;
+        int nSubfolders = -1, nKeepLineEnds = -1;
         if (std::strcmp(arg, "--subfolders") == 0)
             nSubfolders = 1;
         else if (std::strcmp(arg, "--no-subfolders") == 0)
             nSubfolders = 0;
+        else if (std::strcmp(arg, "--keep-line-ends") == 0)
+            nKeepLineEnds = 1;
+        else if (std::strcmp(arg, "--crlf") == 0)
+            nKeepLineEnds = 0;
         if (nSubfolders >= 0) {
             if (options.nSubfolders >= 0 && options.nSubfolders != nSubfolders) {
                 strError = "--subfolders and --no-subfolders exclude each other";
                 return false;
             }
             options.nSubfolders = nSubfolders;
+        } else if (nKeepLineEnds >= 0) {
+            if (options.nKeepLineEnds >= 0 && options.nKeepLineEnds != nKeepLineEnds) {
+                strError = "--keep-line-ends and --crlf exclude each other";
+                return false;
+            }
+            options.nKeepLineEnds = nKeepLineEnds;
+        } else if (std::strcmp(arg, "--replace-unlike") == 0) {
+            options.bReplaceUnlike = true;
         } else if (std::strcmp(arg, "--check") == 0) {
             options.bCheck = true;
         } else if (std::strcmp(arg, "--diff") == 0) {

@@ -17,6 +17,8 @@ struct CUpdateOptions {
     bool bCheck = false; // --check, or --diff
     bool bDiff = false;
     bool bWarn = false;
+    bool bReplaceUnlike = false;
+    int nKeepLineEnds = -1; // -1: as stored, 0: --crlf, 1: --keep-line-ends
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

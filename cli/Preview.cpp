@@ -22,8 +22,8 @@ CPageWatch::CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, CPreview
 {
 }
 
-void CPageWatch::OnWarning(const char* path, int nLine, const CString& strText)
+void CPageWatch::OnWarning(const char* path, int nLine, const CString& strText, BOOL bUnlike)
 {
-    if (m_bWarn)
+    if (m_bWarn || bUnlike)
         PrintWarning(m_pWnd, path, nLine, strText);
 }

@@ -1,5 +1,6 @@
 // What mosaiker-update learns of each page while the run goes: the page
-// watch records it in the report entry and warns of marks that do not pair up.
+// watch records it in the report entry, names the blocks left because they
+// look like none of their scripts and warns of marks that do not pair up.
 #pragma once
 
 #include "RunRecord.h"
@@ -9,14 +10,14 @@ class CConsoleWnd;
 // Writes "path:line: warning: text" on stderr (without the line when it is 0).
 void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* text);
 
-// With bWarn each warning is printed as it is found.
+// A block left unlike is always named; the other warnings with bWarn.
 class CPageWatch : public CRunRecord {
 public:
     CPageWatch(CMosaikerDoc* pDoc, const CFileUpdater& updater, CPreviewSink* pPreview, CConsoleWnd* pWnd,
                bool bWarn);
 
 protected:
-    void OnWarning(const char* path, int nLine, const CString& strText) override;
+    void OnWarning(const char* path, int nLine, const CString& strText, BOOL bUnlike) override;
 
 private:
     CConsoleWnd* m_pWnd;

@@ -113,6 +113,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_strExtensions = options.strExtensions.c_str();
     if (options.nSubfolders >= 0)
         data.m_bIncludeSubfolders = options.nSubfolders;
+    if (options.nKeepLineEnds >= 0)
+        data.m_bKeepLineEnds = options.nKeepLineEnds;
+    data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
     doc.SetTitle(data.m_strFolder);
 
     if (!options.scripts.empty()) {
@@ -178,6 +181,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     }
 
     bool bAnyChanged = watch.m_nChanged > 0;
+    if (data.m_fileUpdater.m_nUnlikeBlocks > 0)
+        nResult = 0;
     m_pDoc = nullptr;
     m_pWatch = nullptr;
     m_pSink = nullptr;

@@ -36,6 +36,7 @@ BOOL CPreviewSink::Begin(const char* path)
 {
     Close();
     m_bChanged = m_bDiffers = false;
+    m_chLast = 0;
     m_strDiff.clear();
     m_strPath = path;
     m_pPage = crt_fopen(path, "rb");
@@ -68,12 +69,15 @@ BOOL CPreviewSink::Write(const char* data, size_t len)
     char bytes[4096];
     for (size_t at = 0; at < len && (m_bDiff || !m_bDiffers);) {
         size_t used = 0;
-        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used);
+        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used, m_lineEnd,
+                                 at > 0 ? data[at - 1] : m_chLast);
         if (m_bDiff)
             m_strNew.append(bytes, used);
         else
             Compare(bytes, used);
     }
+    if (len > 0)
+        m_chLast = data[len - 1];
     return TRUE;
 }
 

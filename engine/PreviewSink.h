@@ -41,4 +41,5 @@ private:
     std::string m_strOld;
     std::string m_strNew;
     bool m_bDiffers = false;
+    char m_chLast = 0; // the last byte of the new text so far
 };

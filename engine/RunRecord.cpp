@@ -21,7 +21,15 @@ void CRunRecord::Warn(const char* path, int nLine, const CString& strText)
 {
     if (!m_pages.empty())
         m_pages.back().warnings.push_back(CReportWarning{nLine, strText});
-    OnWarning(path, nLine, strText);
+    OnWarning(path, nLine, strText, FALSE);
+}
+
+void CRunRecord::Restart()
+{
+    m_nDone = m_nChanged = m_nFailed = m_nWarnings = m_nUnlike = 0;
+    m_pages.clear();
+    if (m_pPreview)
+        m_pPreview->Reset();
 }
 
 void CRunRecord::OnPageStart(const char*)
@@ -35,32 +43,39 @@ void CRunRecord::OnPageOpened(const char*)
         m_pages.back().bOpened = true;
 }
 
-void CRunRecord::OnBlock(const char*, int, int, int nOpener, int)
+void CRunRecord::OnPageBlocks(const char* path, const CPageBlocks& found)
 {
-    if (!m_pages.empty())
-        m_pages.back().openers.push_back(nOpener);
-}
-
-void CRunRecord::OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine, int nOpener)
-{
-    CString strText;
-    strText.Format("the block of %s opened at line %d is closed by the end mark of %s",
-                   (LPCTSTR)Name(nOpener), nBeginLine, (LPCTSTR)Name(nCloser));
-    Warn(path, nEndLine, strText);
-}
-
-void CRunRecord::OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener)
-{
-    CString strText;
-    strText.Format("begin mark of %s inside the block of %s opened at line %d; it is ignored",
-                   (LPCTSTR)Name(nEntry), (LPCTSTR)Name(nOpener), nBeginLine);
-    Warn(path, nLine, strText);
-}
-
-void CRunRecord::OnUnclosedBlock(const char* path, int nBeginLine, int nOpener)
-{
-    Warn(path, nBeginLine,
-         "begin mark of " + Name(nOpener) + " with no end mark after it; the block is left as it is");
+    if (m_pages.empty())
+        return;
+    CPageSeen& page = m_pages.back();
+    for (const CFoundBlock& b : found.m_blocks)
+        if (b.m_nOwner >= 0)
+            page.owners.push_back(b.m_nOwner);
+    for (const CBlockEvent& e : found.m_events) {
+        CString strText;
+        switch (e.m_kind) {
+        case BLOCK_EVENT_UNLIKE:
+            // Named only when the block is left, not when it is replaced all the same.
+            for (const CFoundBlock& b : found.m_blocks) {
+                if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine) {
+                    ++page.nUnlike;
+                    OnWarning(path, e.m_nLine, "block unlike " + Name(e.m_nEntry) + " left unchanged", TRUE);
+                    break;
+                }
+            }
+            break;
+        case BLOCK_EVENT_UNCLOSED:
+            Warn(path, e.m_nLine,
+                 "begin mark of " + Name(e.m_nEntry) +
+                     " with no end mark after it; the block is left as it is");
+            break;
+        case BLOCK_EVENT_BEGIN_IGNORED:
+            strText.Format("begin mark of %s inside the block of %s opened at line %d; it is ignored",
+                           (LPCTSTR)Name(e.m_nEntry), (LPCTSTR)Name(e.m_nBlockEntry), e.m_nBlockLine);
+            Warn(path, e.m_nLine, strText);
+            break;
+        }
+    }
 }
 
 CSource* CRunRecord::PageDone()
@@ -74,29 +89,27 @@ CSource* CRunRecord::PageDone()
 
 CSource* CRunRecord::Record()
 {
-    int nIndex = m_nDone++;
     CPageSeen seen;
     if (!m_pages.empty()) {
         seen = std::move(m_pages.front());
         m_pages.pop_front();
     }
-    CSource* pSource = m_pDoc && nIndex < m_pDoc->m_sources.GetSize()
-                           ? static_cast<CSource*>(m_pDoc->m_sources.GetAt(nIndex))
+    // A page without an entry is a checking walk's: it counts for nothing.
+    CSource* pSource = m_pDoc && m_nDone < m_pDoc->m_sources.GetSize()
+                           ? static_cast<CSource*>(m_pDoc->m_sources.GetAt(m_nDone))
                            : nullptr;
+    if (!pSource)
+        return nullptr;
+    ++m_nDone;
     m_nWarnings += (int)seen.warnings.size();
+    m_nUnlike += seen.nUnlike;
     UpdateFailure failure = m_updater.m_failure;
     if (failure != UPDATE_OK)
         ++m_nFailed;
-    if (!pSource)
-        return nullptr;
     for (const CReportWarning& warning : seen.warnings)
         pSource->m_warnings.Add(warning);
-    // A page whose missing script kept its block still had the others
-    // replaced; so had one whose folder alone could not be synced.
-    bool bReplaced =
-        failure == UPDATE_OK || failure == UPDATE_FAIL_SCRIPT_MISSING || failure == UPDATE_FAIL_NOT_DURABLE;
-    pSource->m_bChanged =
-        m_pPreview ? m_pPreview->m_bChanged : bReplaced && pSource->m_scriptPaths.GetSize() > 0;
+    pSource->m_nUnlike = seen.nUnlike;
+    pSource->m_bChanged = m_pPreview ? m_pPreview->m_bChanged : m_updater.m_bWritten;
     if (pSource->m_bChanged)
         ++m_nChanged;
     if (m_pPreview)
@@ -110,7 +123,7 @@ CSource* CRunRecord::Record()
     if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
         // Name the scripts that could not give their text, each once.
         CStringArray missing;
-        for (int nEntry : seen.openers) {
+        for (int nEntry : seen.owners) {
             if (nEntry < 0 || nEntry >= m_scripts.GetSize())
                 continue;
             const CSctipt& entry = m_scripts.GetAt(nEntry);

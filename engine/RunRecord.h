@@ -25,32 +25,35 @@ public:
 
     void OnPageStart(const char* path) override;
     void OnPageOpened(const char* path) override;
-    void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) override;
-    void OnClosedByOtherEnd(const char* path, int nEndLine, int nCloser, int nBeginLine,
-                            int nOpener) override;
-    void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) override;
-    void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) override;
+    void OnPageBlocks(const char* path, const CPageBlocks& found) override;
 
-    // The next page of the processing walk is old or new for good (its
-    // progress step): its entry, the n-th of the report, gets what became of
-    // it, and the preview sink forgets it. The entry, or null.
+    // A walk of the run starts (its progress start): what an earlier walk of
+    // the same run saw, a checking walk's, is forgotten.
+    void Restart();
+
+    // The next page of a walk is old or new for good (its progress step):
+    // its entry, the n-th of the report, gets what became of it, and the
+    // preview sink forgets it. The entry, or null for a page that has none
+    // (a checking walk's).
     CSource* PageDone();
 
     int m_nDone = 0;
     int m_nChanged = 0; // rewritten, or in a preview would be
     int m_nFailed = 0;
     int m_nWarnings = 0;
-    int m_nUnlike = 0;
+    int m_nUnlike = 0; // blocks left because they look like none of their scripts
 
 protected:
-    // Each warning as it is found, before its page is done.
-    virtual void OnWarning(const char* path, int nLine, const CString& strText) {}
+    // Each warning as it is found, before its page is done; bUnlike for a
+    // block left unlike, which the report names among the scripts.
+    virtual void OnWarning(const char* path, int nLine, const CString& strText, BOOL bUnlike) {}
 
 private:
     struct CPageSeen {
         bool bOpened = false;
-        std::vector<int> openers; // the entry of each complete block, in page order
+        std::vector<int> owners; // the entry of each block that has one, in page order
         std::vector<CReportWarning> warnings;
+        int nUnlike = 0;
     };
     void Warn(const char* path, int nLine, const CString& strText);
     CSource* Record();

@@ -26,6 +26,7 @@ BOOL CSaveSink::Begin(const char*)
 {
     if (!m_pCurrent)
         return Refuse(UPDATE_FAIL_SYSTEM, ERROR_INVALID_HANDLE);
+    m_pCurrent->SetLineEnd(m_lineEnd);
     if (m_pCurrent->Open())
         return TRUE;
     CPageOutcome outcome = OutcomeOf(*m_pCurrent);

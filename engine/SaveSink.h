@@ -21,6 +21,7 @@ public:
     BOOL End(BOOL bComplete) override;
     void Commit(std::vector<CPageOutcome>& outcomes) override;
     int GetCommitBatch() const override { return m_nBatch; }
+    BOOL WritesPages() const override { return TRUE; }
 
     // At most as many as CSaveFile lets wait.
     void SetCommitBatch(int nPages);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DataObj.h"
+#include "DigestStore.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -28,12 +29,13 @@ public:
     CWalkSteps(CWnd* pMainWnd, int& nFileCount) : m_pMainWnd(pMainWnd), m_nFileCount(nFileCount) {}
     void OnPageDone(int nResult) override
     {
-        if (!nResult)
+        if (!nResult && !m_bLookOnly)
             m_nResult = 0;
         Send(m_pMainWnd, WM_PROGRESS_STEP, 0);
         ++m_nFileCount;
     }
     int m_nResult = 1;
+    BOOL m_bLookOnly = FALSE; // results of a checking walk do not count
 
 private:
     CWnd* m_pMainWnd;
@@ -48,6 +50,28 @@ private:
 // the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
 } // namespace
+
+// The run's settings on the file updater for its walks, taken back at its end.
+class CDataObj::CRunSetup {
+public:
+    CRunSetup(CFileUpdater& updater, CDigestStore* pStore, BOOL bKeepLineEnds) : m_updater(updater)
+    {
+        m_updater.SetDigestStore(pStore);
+        m_updater.SetKeepLineEnds(bKeepLineEnds);
+        m_updater.KeepScripts(TRUE);
+    }
+    ~CRunSetup()
+    {
+        m_updater.SetLookOnly(FALSE);
+        m_updater.SetReplaceUnlike(FALSE);
+        m_updater.KeepScripts(FALSE);
+        m_updater.SetKeepLineEnds(FALSE);
+        m_updater.SetDigestStore(nullptr);
+    }
+
+private:
+    CFileUpdater& m_updater;
+};
 
 int CDataObj::Update()
 {
@@ -70,7 +94,58 @@ int CDataObj::Update()
     if (m_nFileCount == 0)
         return 1;
 
+    // The digests of the texts written before, read once; the texts this
+    // run puts in place are saved once at its end.
+    CDigestStore digests;
+    CString strDigests;
+    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE))
+        digests.Load(strDigests);
+    CRunSetup setup(m_fileUpdater, &digests, m_bKeepLineEnds);
+    m_fileUpdater.m_nUnlikeBlocks = 0;
+    m_fileUpdater.m_nUnlikePages = 0;
+
     int nCount = m_nFileCount;
+    BOOL bReplaceUnlike = m_nUnlikeRule == UNLIKE_REPLACE;
+    if (m_nUnlikeRule == UNLIKE_ASK) {
+        // The checking walk: before anything is written, the blocks that
+        // would be left or replaced against their look.
+        m_nFileCount = 0;
+        Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
+        CWalkSteps steps(pMainWnd, m_nFileCount);
+        steps.m_bLookOnly = TRUE;
+        m_fileUpdater.SetPageDoneListener(&steps);
+        m_fileUpdater.SetLookOnly(TRUE);
+        CWalkObserver* pWalkObserver = m_pWalkObserver;
+        m_pWalkObserver = nullptr;
+        UpdateFolder(pMainWnd, nullptr, strFolder, 0);
+        m_pWalkObserver = pWalkObserver;
+        m_fileUpdater.SetLookOnly(FALSE);
+        m_fileUpdater.SetPageDoneListener(nullptr);
+        // Stopped while looking: nothing was written, nothing is asked.
+        if (m_bStopped) {
+            m_nFileCount = 0;
+            Send(pMainWnd, WM_PROGRESS_END, 0);
+            return 0;
+        }
+        if (m_fileUpdater.m_nUnlikeBlocks > 0) {
+            CString strText;
+            strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that "
+                                                    "would replace them. Replace them too?"),
+                           m_fileUpdater.m_nUnlikeBlocks, m_fileUpdater.m_nUnlikePages);
+            int nAnswer = MessageBox(pMainWnd ? pMainWnd->m_hWnd : nullptr, strText, "Mosaiker",
+                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (nAnswer != IDYES && nAnswer != IDNO) {
+                m_nFileCount = 0;
+                Send(pMainWnd, WM_PROGRESS_END, 0);
+                return 0;
+            }
+            bReplaceUnlike = nAnswer == IDYES;
+        }
+        m_fileUpdater.m_nUnlikeBlocks = 0;
+        m_fileUpdater.m_nUnlikePages = 0;
+    }
+    m_fileUpdater.SetReplaceUnlike(bReplaceUnlike);
+
     m_nFileCount = 0;
     Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
     CWalkSteps steps(pMainWnd, m_nFileCount);
@@ -80,6 +155,8 @@ int CDataObj::Update()
     m_fileUpdater.CommitQueued();
     m_fileUpdater.SetCommitBatch(1);
     m_fileUpdater.SetPageDoneListener(nullptr);
+    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
+        digests.Save(strDigests);
     Send(pMainWnd, WM_PROGRESS_END, 0);
     return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
 }

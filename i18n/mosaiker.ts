@@ -68,6 +68,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&amp;Keep each page&apos;s line ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -187,6 +191,10 @@
     <name>Messages</name>
     <message>
         <source>Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d blocks in %d pages do not look like the script that would replace them. Replace them too?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -26,6 +26,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_strExtensions = other.m_strExtensions;
     m_strFolder = other.m_strFolder;
     m_bIncludeSubfolders = other.m_bIncludeSubfolders;
+    m_bKeepLineEnds = other.m_bKeepLineEnds;
     m_nCount = other.m_nCount;
     return *this;
 }
@@ -81,6 +82,7 @@ int CDataObj::LoadSettings()
     m_strFolder = pApp->GetProfileString("Folders", "Source", "");
     m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
+    m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 0) != 0;
     return 1;
 }
 
@@ -111,6 +113,7 @@ int CDataObj::Save()
     pApp->WriteProfileString("Folders", "Source", m_strFolder);
     pApp->WriteProfileInt("Folders", "Count", m_nCount);
     pApp->WriteProfileInt("Folders", "IncludeSubfolders", m_bIncludeSubfolders);
+    pApp->WriteProfileInt("Settings", "KeepLineEnds", m_bKeepLineEnds ? 1 : 0);
     for (int i = 0; i < n; ++i) {
         CString strSection;
         strSection.Format("%d", i);

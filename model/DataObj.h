@@ -81,10 +81,19 @@ public:
     int DeleteScript(HWND hWndList);
     int UpdateAllScripts(HWND hWndList);
 
+    // What a run does with blocks like none of their candidates: after a
+    // checking walk it asks whether to replace them too (the window's way),
+    // or it leaves them, or it gives each to its first closing candidate.
+    enum { UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE };
+
     CScriptArray m_scripts;
     CString m_strExtensions;
     CString m_strFolder;
     BOOL m_bIncludeSubfolders = 1;
+    // Pages are written with the line end of their first line break
+    // ("Settings", "KeepLineEnds"); otherwise with CR LF.
+    BOOL m_bKeepLineEnds = FALSE;
+    int m_nUnlikeRule = UNLIKE_ASK;
     int m_nCount = 0;
     CFileUpdater m_fileUpdater;
     int m_nFileCount = 0;
@@ -92,6 +101,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    class CRunSetup;
     CDataObj(const CDataObj&) = delete;
 
     // The folders of the walk under way, by identity, each with the path it

@@ -34,6 +34,7 @@ IMPLEMENT_DYNCREATE(CPropPage1, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPropPage1, CPropertyPage)
 ON_BN_CLICKED(IDC_SUBFOLDERS, OnChangeSetting)
+ON_BN_CLICKED(IDC_KEEP_LINE_ENDS, OnChangeSetting)
 ON_EN_CHANGE(IDC_EXTENSIONS, OnChangeSetting)
 ON_EN_CHANGE(IDC_FOLDER, OnChangeSetting)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
@@ -58,6 +59,7 @@ BOOL CPropPage1::OnInitDialog()
         SetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
         SetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
         CheckDlgButton(IDC_SUBFOLDERS, pDoc->m_data.m_bIncludeSubfolders ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(IDC_KEEP_LINE_ENDS, pDoc->m_data.m_bKeepLineEnds ? BST_CHECKED : BST_UNCHECKED);
     }
     // Setting the texts raised EN_CHANGE; a page the user did not edit applies nothing.
     m_bModified = FALSE;
@@ -71,6 +73,7 @@ void CPropPage1::OnOK()
             GetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
             GetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
             pDoc->m_data.m_bIncludeSubfolders = IsDlgButtonChecked(IDC_SUBFOLDERS) == BST_CHECKED ? 1 : 0;
+            pDoc->m_data.m_bKeepLineEnds = IsDlgButtonChecked(IDC_KEEP_LINE_ENDS) == BST_CHECKED ? 1 : 0;
             m_bModified = FALSE;
             pDoc->SettingsChanged(1);
         }

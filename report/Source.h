@@ -26,14 +26,16 @@ public:
     CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName);
     ~CSource() override;
 
-    CString m_strFolder;        // the folder as the run passed it
-    CString m_strFileName;      // the name without any folder
-    CStringArray m_scriptPaths; // one per replaced block, in file order
+    CString m_strFolder;   // the folder as the run passed it
+    CString m_strFileName; // the name without any folder
+    // One per replaced block, in file order, and among them a line for
+    // each block left because it looks like none of its scripts.
+    CStringArray m_scriptPaths;
     int m_nState = SOURCE_PENDING;
     BOOL m_bChanged = FALSE; // rewritten, or in a preview would be
     CString m_strFailure;    // why it failed, in words ("read-only", ...)
     CArray<CReportWarning> m_warnings;
-    int m_nUnlike = 0; // blocks left because they are unlike their script
+    int m_nUnlike = 0; // blocks left because they look like none of their scripts
     CString m_strDiff; // a preview's unified diff of the page
 
     DECLARE_MESSAGE_MAP()

@@ -80,6 +80,9 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_EXTENSIONS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 20, 130, 12},
     {"Button", IDC_SUBFOLDERS, QT_TRANSLATE_NOOP("Dialogs", "Include &subfolders:"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 103, 33, 74, 11},
+    // Below the subfolders box, its box in line with theirs.
+    {"Button", IDC_KEEP_LINE_ENDS, QT_TRANSLATE_NOOP("Dialogs", "&Keep each page's line ends"),
+     CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 47, 47, 130, 11},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -105,7 +108,7 @@ const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRA
                                 "MS Sans Serif",
                                 ITEMS(g_previewItems)};
 const DLGTEMPLATE_ g_sourcePage = {
-    PAGE_STYLE, 200, 52, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+    PAGE_STYLE, 200, 80, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
     PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 

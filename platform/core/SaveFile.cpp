@@ -92,6 +92,7 @@ BOOL CSaveFile::Open()
     m_strTemp.Empty();
     if (!CreateTemp())
         return FailSystem(GetLastError());
+    crt_setlineend(m_pStream, m_lineEnd);
     m_state = STATE_OPEN;
     return TRUE;
 }

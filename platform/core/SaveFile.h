@@ -46,8 +46,12 @@ public:
     BOOL SetFileName(const char* path);
     // Makes the temporary file, readable and writable by its owner only.
     BOOL Open();
-    // Text, as a text stream takes it: each "\n" becomes CR LF. The first
-    // failure sticks: later writes do nothing and return FALSE.
+    // How the text's "\n" go into the file (CR LF unless set), for the
+    // next Open.
+    void SetLineEnd(AfxLineEnd lineEnd) { m_lineEnd = lineEnd; }
+    // Text, as a text stream takes it: each "\n" becomes CR LF (or as
+    // SetLineEnd says). The first failure sticks: later writes do nothing and
+    // return FALSE.
     BOOL Write(const char* data, size_t len);
     // Flushes the text, gives it the target's permission bits (and, where the
     // process may, its owner and group), waits until it is on disk, renames it
@@ -100,4 +104,5 @@ private:
     CString m_strTemp;            // the temporary file's name, once it has one
     int m_fd = -1;                // the temporary file, until the rename
     CRTFILE* m_pStream = nullptr; // the text going in, until Finish
+    AfxLineEnd m_lineEnd = AFX_LINE_END_CRLF;
 };

@@ -80,8 +80,8 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             WriteFileBytes(site / ("p" + std::to_string(i) + ".html"),
-                           "<p>\n" + Block("old();\n") + "</p>\n");
-        WriteFileBytes(site / "notes.txt", Block("old();\n"));
+                           "<p>\n" + Block("") + "</p>\n"); // a block waiting to be filled
+        WriteFileBytes(site / "notes.txt", Block(""));
     }
     QList<QProgressBar*> ProgressBars() const { return FrameWidget()->findChildren<QProgressBar*>(); }
     // The menu bar's popups, left to right.
@@ -116,7 +116,7 @@ TEST_F(MainFrameTest, UpdateWithoutScriptsShowsRangeTenAndPutsTheStatusBarBack)
     View()->UpdateWindow();
     ASSERT_EQ(recorder.records.size(), 2u);
     EXPECT_EQ(recorder.records[1].text, "earlier.html");
-    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("old();\n") + "</p>\n");
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("") + "</p>\n");
 }
 
 TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
@@ -129,9 +129,12 @@ TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
     ProgressPaints paints;
     Command(ID_UPDATE);
 
+    // The bar goes over the pages twice: the walk that looks for blocks
+    // unlike their scripts, then the one that writes.
     std::vector<ProgressPaints::State> expected{{10, 0}};
-    for (int i = 0; i <= n; ++i)
-        expected.push_back({n, i});
+    for (int walk = 0; walk < 2; ++walk)
+        for (int i = 0; i <= n; ++i)
+            expected.push_back({n, i});
     EXPECT_EQ(paints.states, expected);
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
@@ -362,9 +365,9 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     StartWithSite();
     std::string script = site / "lib.js";
     AddScript(script, Block("fresh();\n"));
-    WriteFileBytes(site / "a.html", "<p>\n" + Block("old();\n") + "</p>\n");
+    WriteFileBytes(site / "a.html", "<p>\n" + Block("") + "</p>\n");
     WriteFileBytes(site / "plain.html", "<p>no block</p>\n");
-    WriteFileBytes(site / "ro.html", Block("old();\n"));
+    WriteFileBytes(site / "ro.html", Block(""));
     chmod((site / "ro.html").c_str(), 0444);
     WriteFileBytes(site / "warn.html", "<p>\n<script>\nopen();\n");
     Command(ID_UPDATE);
@@ -415,9 +418,10 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
                   "    warn.html (unchanged)\n        warning: line 2: " +
                   unclosed + "\n");
 
-    // The next run's outcome replaces it; Cut and Paste stay disabled.
+    // The next run's outcome replaces it (a page already current is not
+    // written again); Cut and Paste stay disabled.
     Command(ID_UPDATE);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warnings");
     QMenu* editMenu = MenuBarMenus().at(1);
     editMenu->popup(QPoint(0, 0));
     for (QAction* a : editMenu->actions()) {
@@ -434,7 +438,7 @@ TEST_F(MainFrameTest, TheFailureBoxNamesTwentyPagesAndCountsTheRest)
     AddScript(site / "lib.js", Block("fresh();\n"));
     for (int i = 0; i < 23; ++i) {
         std::string page = site / ("p" + std::to_string(100 + i) + ".html");
-        WriteFileBytes(page, Block("old();\n"));
+        WriteFileBytes(page, Block(""));
         chmod(page.c_str(), 0444);
     }
     Command(ID_UPDATE);
@@ -466,18 +470,19 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
     };
     StartWithSite();
     AddScript(site / "lib.js", Block("fresh();\n"));
-    const std::string oldPage = "<p>\n" + Block("old();\n") + "</p>\n";
+    const std::string oldPage = "<p>\n" + Block("") + "</p>\n";
     const std::string newPage = Crlf("<p>\n" + Block("fresh();\n") + "</p>\n");
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         for (int i = 0; i < n; ++i)
             WriteFileBytes(site / ("p" + std::to_string(i) + ".html"), oldPage);
         FrameWidget()->activateWindow();
-        // Once some pages are done, while the run handles events between pages.
+        // Once some pages are written (after the checking walk), while the
+        // run handles events between pages.
         std::function<void()> poll = [&]() {
-            if (Frame()->m_bRunning && Doc()->m_data.m_nFileCount >= 300)
+            if (Frame()->m_bRunning && Doc()->m_sources.GetSize() >= 300)
                 way.stop(FrameWidget());
-            else if (Frame()->m_bRunning || Doc()->m_data.m_nFileCount == 0)
+            else if (Frame()->m_bRunning || Doc()->m_sources.GetSize() == 0)
                 QTimer::singleShot(1, poll);
         };
         QTimer::singleShot(0, poll);

@@ -46,14 +46,15 @@ protected:
         ASSERT_TRUE(Start());
         Doc()->m_data.m_strFolder = site.path().c_str();
         Doc()->m_data.m_strExtensions = "html";
-        AddScript(site / "lib.js", "<script>\nfresh();\n</script>\n");
+        AddScript(site / "lib.js", "<script>\nfresh();\nkeep();\n</script>\n");
         // One page of each kind, in walk order; the page without a block
         // follows one that would change.
-        Write("change.html", "<p>\r\n" + Block("old();\r\n") + "</p>\r\n");
-        Write("same.html", "<p>\r\n" + Block("fresh();\r\n") + "</p>\r\n");
+        Write("change.html", "<p>\r\n" + Block("old();\r\nkeep();\r\n") + "</p>\r\n");
         Write("plain.html", "<p>no block</p>\n");
-        Write("ro.html", Block("old();\r\n"));
+        Write("ro.html", Block(""));
         chmod((site / "ro.html").c_str(), 0444);
+        Write("same.html", "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
+        Write("unlike.html", "<p>\r\n" + Block("other();\r\n") + "</p>\r\n");
         Write("warn.html", "<p>\n<script>\nopen();\n");
     }
     void Write(const std::string& name, const std::string& bytes) { WriteFileBytes(site / name, bytes); }
@@ -102,7 +103,7 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
             image.save(QString::fromStdString(profile / "preview.png"));
             // The last row: its warning, in dark yellow.
             QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
-                              pages->visualItemRect(pages->item(2, 0)).center());
+                              pages->visualItemRect(pages->item(3, 0)).center());
             warnings = Text(dlg, IDC_PREVIEW_WARNINGS);
             QTextBlock b = Pane(dlg, IDC_PREVIEW_WARNINGS)->document()->begin();
             EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(), QColor(128, 128, 0));
@@ -113,13 +114,14 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                         {site / "change.html", "1", "0", "0", "would change"},
                         {site / "ro.html", "0", "0", "0", "would fail: read-only"},
+                        {site / "unlike.html", "0", "1", "0", "unchanged"},
                         {site / "warn.html", "0", "0", "1", "unchanged"},
                     }));
-    EXPECT_EQ(summary, "1 pages would change, 0 blocks unlike their script, 1 warnings, 1 pages would fail");
+    EXPECT_EQ(summary, "1 pages would change, 1 blocks unlike their script, 1 warnings, 1 pages would fail");
     const std::string cr = "\\r";
     EXPECT_EQ(diff, "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
-                        "\n@@ -1,5 +1,5 @@\n <p>" + cr + "\n <script>" + cr + "\n-old();" + cr +
-                        "\n+fresh();" + cr + "\n </script>" + cr + "\n </p>" + cr);
+                        "\n@@ -1,6 +1,6 @@\n <p>" + cr + "\n <script>" + cr + "\n-old();" + cr +
+                        "\n+fresh();" + cr + "\n keep();" + cr + "\n </script>" + cr + "\n </p>" + cr);
     ASSERT_EQ(coloured.size(), 4u);
     EXPECT_EQ(coloured[2].first, "-old();" + cr);
     EXPECT_EQ(coloured[2].second, QColor(176, 0, 0));
@@ -128,7 +130,7 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
     EXPECT_EQ(warnings,
               site / "warn.html" +
                   ":2: warning: begin mark of lib.js with no end mark after it; the block is left as it is");
-    EXPECT_FALSE(unlikeEnabled) << "no block is unlike its script";
+    EXPECT_TRUE(unlikeEnabled) << "a block is unlike its script";
     EXPECT_GE(grabbed.width(), 400);
     EXPECT_TRUE(QImage(QString::fromStdString(profile / "preview.png")).size() == grabbed);
 
@@ -142,8 +144,15 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
 {
     const std::string oldChange = ReadFileBytes(site / "change.html");
     std::string shown;
-    OnPreviewDialog([&](CPreviewDlg& dlg, QWidget*) { shown = Text(dlg, IDC_PREVIEW_DIFF); }, IDOK);
+    // With the unlike block replaced too, as the box says.
+    OnPreviewDialog(
+        [&](CPreviewDlg& dlg, QWidget*) {
+            shown = Text(dlg, IDC_PREVIEW_DIFF);
+            dlg.CheckDlgButton(IDC_REPLACE_UNLIKE, BST_CHECKED);
+        },
+        IDOK);
     Command(ID_PREVIEW);
+    EXPECT_EQ(ReadFileBytes(site / "unlike.html"), "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
 
     // The diff of the page as it was and as the update left it is the one shown.
     std::string diff = UnifiedDiff((site / "change.html"), oldChange, ReadFileBytes(site / "change.html"));
@@ -155,7 +164,7 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
     // The update's own outcome: the read-only page failed, and was named.
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].text, "These pages could not be updated:\n\n" + site / "ro.html" + ": read-only");
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 5);
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 6);
 }
 
 // The dialog's controls follow its size; it cannot shrink below its template.

@@ -81,16 +81,20 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
     std::string outPath = root / ".out", errPath = root / ".err";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
             env.push_back(*e);
     env.push_back("HOME=" + ProfileFolder());
     env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
+    env.push_back("XDG_DATA_HOME=" + DataFolder());
     std::vector<char*> envp, argv;
     for (std::string& s : env)
         envp.push_back(&s[0]);
     envp.push_back(nullptr);
     std::string program = MOSAIKER_UPDATE;
     std::vector<std::string> all = args;
+    if (m_bReplaceUnlike)
+        all.insert(all.begin(), "--replace-unlike");
     all.insert(all.begin(), program);
     for (std::string& s : all)
         argv.push_back(&s[0]);
@@ -154,7 +158,7 @@ CliResult CliTest::RunSite(const std::vector<std::string>& scripts, const std::v
 }
 
 void CliTest::StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                           const std::vector<std::string>& scripts)
+                           const std::vector<std::string>& scripts, BOOL bKeepLineEnds)
 {
     AfxSetProfileFolder(ProfileFolder().c_str());
     {
@@ -164,6 +168,7 @@ void CliTest::StoreProfile(const std::string& folder, const std::string& extensi
         data.m_strFolder = folder.c_str();
         data.m_strExtensions = extensions.c_str();
         data.m_bIncludeSubfolders = includeSubfolders;
+        data.m_bKeepLineEnds = bKeepLineEnds;
         CFileUpdater reader;
         for (const std::string& rel : scripts) {
             std::string path = Path(rel);

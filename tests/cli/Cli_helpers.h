@@ -44,8 +44,14 @@ protected:
 
     // Stores settings in the test's profile, as the window program saves them.
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                      const std::vector<std::string>& scripts);
+                      const std::vector<std::string>& scripts, BOOL bKeepLineEnds = FALSE);
     std::string ProfileFolder() const { return root / "config"; }
+    // The user's data folder, where runs keep the digests of the texts they wrote.
+    std::string DataFolder() const { return root / "data"; }
+
+    // The fixtures' blocks hold a stand-in text ("old") that looks like none
+    // of their scripts; cases about other things let RunSite replace them.
+    bool m_bReplaceUnlike = true;
 
     TempDir root;
 };

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "DataFolder.h"
 #include "DataObj.h"
 #include "MosaikerDoc.h"
 #include "TestModalUI.h"
@@ -66,6 +68,8 @@ protected:
         data.m_strExtensions = "html,htm,asp";
         data.m_strFolder = (dir / "site/").c_str();
         data.m_bIncludeSubfolders = 1;
+        // The pages' blocks hold a stand-in text unlike the script.
+        data.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
         mkdir((dir / "site").c_str(), 0755);
     }
     void TearDown() override
@@ -316,6 +320,111 @@ TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
     EXPECT_EQ(300, data.m_nFileCount);
     EXPECT_EQ(300, doc.m_sources.GetSize());
     EXPECT_EQ(listing, ListFolder(dir / "site/"));
+}
+
+// The window's way with blocks unlike their script: a checking walk finds
+// them before anything is written, one question asks about them, and the
+// answer holds for the run.
+TEST_F(UpdateRunTest, UnlikeBlocksAreAskedAboutBeforeAnythingIsWritten)
+{
+    // Answers from the queue, seeing the pages as they are when asked.
+    struct CAskingUI : CTestModalUI {
+        std::function<void()> onAsk;
+        int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override
+        {
+            if (onAsk)
+                onAsk();
+            return CTestModalUI::MessageBox(hOwner, lpszText, lpszCaption, nType);
+        }
+    } asking;
+    AfxSetModalUI(&asking);
+    data.m_nUnlikeRule = CDataObj::UNLIKE_ASK;
+    const std::string empty = "<s>\n</s>\n", unlike = "<s>\nother();\n</s>\n",
+                      fresh = "<s>\r\nnew\r\n</s>\r\n";
+    struct Row {
+        const char* name;
+        int answer;
+        int result;
+        std::string a, b; // the pages afterwards
+    } rows[] = {
+        {"Yes replaces them too", IDYES, 1, fresh, fresh + "x\r\n" + fresh},
+        {"No leaves them and updates the rest", IDNO, 1, fresh, unlike + "x\n" + unlike},
+        {"Cancel writes nothing", IDCANCEL, 0, empty, unlike + "x\n" + unlike},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Page("a.html", empty);
+        Page("b.html", unlike + "x\n" + unlike);
+        Page("c.html", "no block\n");
+        asking.calls.clear();
+        asking.answers = {row.answer};
+        wnd.messages.clear();
+        bool bUntouched = false;
+        asking.onAsk = [&] {
+            bUntouched = ReadFileBytes(dir / "site/a.html") == empty &&
+                         ReadFileBytes(dir / "site/b.html") == unlike + "x\n" + unlike;
+        };
+        EXPECT_EQ(row.result, data.Update());
+        EXPECT_TRUE(bUntouched);
+        ASSERT_EQ(1u, asking.calls.size());
+        EXPECT_EQ(
+            "2 blocks in 1 pages do not look like the script that would replace them. Replace them too?",
+            asking.calls[0].text);
+        EXPECT_EQ("Mosaiker", asking.calls[0].caption);
+        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), asking.calls[0].type);
+        EXPECT_EQ(row.a, ReadFileBytes(dir / "site/a.html"));
+        EXPECT_EQ(row.b, ReadFileBytes(dir / "site/b.html"));
+        // The bar goes over the pages once to look, and once more to write
+        // unless the run was cancelled.
+        size_t nStarts = 0, nSteps = 0;
+        for (const auto& m : wnd.messages) {
+            nStarts += m.first == WM_PROGRESS_START;
+            nSteps += m.first == WM_PROGRESS_STEP;
+        }
+        EXPECT_EQ(row.answer == IDCANCEL ? 1u : 2u, nStarts);
+        EXPECT_EQ(row.answer == IDCANCEL ? 3u : 6u, nSteps);
+        EXPECT_EQ(WM_PROGRESS_END, wnd.messages.back().first);
+    }
+    // Blocks that all look like their script ask nothing.
+    Page("b.html", empty);
+    asking.calls.clear();
+    EXPECT_EQ(1, data.Update());
+    EXPECT_TRUE(asking.calls.empty());
+    EXPECT_EQ(fresh, ReadFileBytes(dir / "site/b.html"));
+    AfxSetModalUI(&ui);
+}
+
+// The texts a run writes are remembered in the data folder, so a block that
+// holds one of them is still its script's after the script changed beyond
+// likeness; without that record the same block looks like no script.
+TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
+{
+    AfxSetDataFolder((dir / "data").c_str());
+    data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
+    const std::string store = dir / "data/script-digests.txt";
+    Page("a.html", "<s>\n</s>\n");
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    std::string stored = ReadFileBytes(store);
+    EXPECT_EQ(0u, stored.find("Mosaiker script digests 1"));
+    EXPECT_NE(std::string::npos, stored.find(" 1 " + std::string(dir / "s.js"))) << stored;
+
+    WriteFileBytes(dir / "s.js", "<s>\nnewer();\n</s>\n");
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    EXPECT_EQ(0, data.m_fileUpdater.m_nUnlikeBlocks);
+
+    // A run that writes nothing leaves the file as it is.
+    std::string before = ReadFileBytes(store);
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ(before, ReadFileBytes(store));
+
+    ASSERT_EQ(0, std::remove(store.c_str()));
+    WriteFileBytes(dir / "s.js", "<s>\nnewest();\n</s>\n");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    EXPECT_EQ(1, data.m_fileUpdater.m_nUnlikeBlocks);
+    AfxSetDataFolder(nullptr);
 }
 
 TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)

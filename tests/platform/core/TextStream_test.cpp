@@ -364,6 +364,29 @@ TEST_F(TextStreamTest, TextToFileBytesFillsWhatFits)
     }
 }
 
+// A stream that keeps LF line ends writes "\n" as LF, except after a CR of
+// the text (across writes too): that pair reads back as the CR and the line
+// break it was. Written with either line end, the text reads back the same.
+TEST_F(TextStreamTest, LfLineEndsReadBackAsWritten)
+{
+    const std::string path = m_dir / "lf.txt";
+    CRTFILE* f = crt_fopen(path.c_str(), "wt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(crt_setlineend(f, AFX_LINE_END_LF), 0);
+    const std::string text = std::string("a\nb\r\nc\r", 7);
+    EXPECT_EQ(crt_fwrite(text.data(), text.size(), f), text.size());
+    EXPECT_EQ(crt_fwrite("\nd\n", 3, f), 3u);
+    EXPECT_EQ(crt_fclose(f), 0);
+    EXPECT_EQ(ReadFileBytes(path), "a\nb\r\r\nc\r\r\nd\n");
+    f = crt_fopen(path.c_str(), "rt");
+    ASSERT_NE(f, nullptr);
+    char buf[64];
+    EXPECT_EQ(crt_fread(buf, sizeof buf, f), 10u);
+    EXPECT_EQ(std::string(buf, 10), text + "\nd\n");
+    EXPECT_EQ(crt_setlineend(f, AFX_LINE_END_LF), -1) << "a stream that reads writes no line end";
+    crt_fclose(f);
+}
+
 TEST_F(TextStreamTest, FputsAndFlushallPushEveryStream)
 {
     const std::string a = m_dir / "a", b = m_dir / "b";
