@@ -128,7 +128,8 @@ TEST_F(ScreenshotTest, PreviewDialog)
     if (IsSkipped() || HasFatalFailure())
         return;
     // The pages as an earlier update left them (CR LF), one block since
-    // edited by hand, one page with a begin mark that no end mark closes.
+    // edited by hand, one holding another script under the same marks, one
+    // page with a begin mark that no end mark closes.
     for (const char* rel :
          {"exp/mesh_generation/distance_to_cells.html", "exp/mesh_generation/distance_to_mesh.html",
           "exp/mesh_generation/metapoles.html", "exp/splixels/distance_function_to_splixels.html",
@@ -143,6 +144,10 @@ TEST_F(ScreenshotTest, PreviewDialog)
     size_t at = bytes.find("// distance function");
     ASSERT_NE(at, std::string::npos);
     WriteFileBytes(edited, bytes.insert(at + 20, ", tuned by hand"));
+    std::string other = site.path() + "www/exp/mesh_generation/metapoles.html";
+    WriteFileBytes(other, ReadFileBytes(other) +
+                              "<script language=\"JavaScript\" id=\"d_f_function\">\r\nalert(\"Hello\");\r\n"
+                              "</script>\r\n");
     std::string unclosed = site.path() + "www/talks/2018_KAC_3/index.html";
     WriteFileBytes(unclosed,
                    ReadFileBytes(unclosed) + "<script language=\"JavaScript\" id=\"d_f_function\">\r\n");
