@@ -91,18 +91,7 @@ struct LVCOLUMN {
 };
 typedef LVCOLUMN* LPLVCOLUMN;
 
-// What NM_CLICK and NM_RCLICK carry: the row and column under the pointer
-// (-1 when none) and the point in the control's client coordinates.
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem;
-    int iSubItem;
-    UINT uNewState;
-    UINT uOldState;
-    UINT uChanged;
-    POINT ptAction;
-    LPARAM lParam;
-};
+// What LVN_ITEMCHANGED carries: the row, and the state that changed.
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem;
@@ -112,6 +101,10 @@ struct NMLISTVIEW {
     UINT uChanged;
     POINT ptAction;
     LPARAM lParam;
+};
+// What NM_CLICK and NM_RCLICK carry: the row and column under the pointer
+// (-1 when none) and the point in the control's client coordinates.
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags;
 };
 
