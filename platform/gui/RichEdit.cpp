@@ -69,6 +69,7 @@ protected:
     {
         if (QTextEdit* edit = Edit()) {
             m_format = QTextCharFormat();
+            edit->setCurrentCharFormat(m_format);
             edit->setPlainText(AfxToQString(text));
         }
     }
