@@ -504,6 +504,28 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
     }
 }
 
+// Stopped while it looks for blocks unlike their script, an update asks
+// nothing and writes nothing.
+TEST_F(MainFrameTest, CancelWhileLookingAsksNothing)
+{
+    StartWithSite();
+    MakePages(1500);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    WriteFileBytes(site / "p9999.html", Block("something else();\n")); // unlike, walked last
+    TreeState before = Snapshot(site.path());
+    std::function<void()> poll = [&]() {
+        if (Frame()->m_bRunning && Doc()->m_data.m_nFileCount >= 100)
+            Frame()->OnAccelerator(ID_CANCEL_UPDATE);
+        else
+            QTimer::singleShot(1, poll);
+    };
+    QTimer::singleShot(0, poll);
+    Command(ID_UPDATE);
+    EXPECT_TRUE(ui.calls.empty()) << "no question";
+    EXPECT_EQ(Snapshot(site.path()), before);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Update cancelled after 0 of 1501 pages");
+}
+
 // While a run goes, only Cancel is taken: another Update, Preview or
 // Properties would change what the run reads.
 TEST_F(MainFrameTest, CommandsWaitWhileARunGoes)
