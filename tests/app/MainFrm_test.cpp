@@ -511,7 +511,7 @@ TEST_F(MainFrameTest, CancelWhileLookingAsksNothing)
     StartWithSite();
     MakePages(1500);
     AddScript(site / "lib.js", Block("fresh();\n"));
-    WriteFileBytes(site / "p9999.html", Block("something else();\n")); // unlike, walked last
+    WriteFileBytes(site / "a.html", Block("something else();\n")); // unlike, walked first
     TreeState before = Snapshot(site.path());
     std::function<void()> poll = [&]() {
         if (Frame()->m_bRunning && Doc()->m_data.m_nFileCount >= 100)
