@@ -146,14 +146,6 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     CModalUI* pPrevUI = AfxSetModalUI(&ui);
 
     bool bWarn = options.bCheck || options.bWarn;
-    if (bWarn) {
-        CCheckWarnings warnings;
-        CheckScriptList(data.m_scripts, warnings);
-        for (int i = 0; i < warnings.GetSize(); ++i) {
-            const CCheckWarning& w = warnings.GetAt(i);
-            PrintWarning(&wnd, w.m_strPath, w.m_nLine, w.m_strText);
-        }
-    }
 
     CFolderWarnings folderWarnings(&wnd);
     data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);

@@ -19,10 +19,6 @@ protected:
     }
 };
 
-const std::string kTail =
-    ": its block closes here in every page, and the rest of its text piles up after the "
-    "block at each update";
-
 TEST_F(WarningsTest, EachWarningNamesItsLine)
 {
     struct Row {
@@ -51,24 +47,12 @@ TEST_F(WarningsTest, EachWarningNamesItsLine)
          "x\n<a>\n1\n</b>\n",
          "site/p.html:4: warning: the block of a.js opened at line 2 is closed by the end mark of b.js\n"},
         {"well-formed blocks warn of nothing", {"a.js", "b.js"}, "<a>\n1\n</a>\n<b>\n2\n</b>\n", ""},
-        {"same begin mark as an earlier script",
-         {"a.js", "a2.js"},
-         "<a>\n1\n</a>\n",
-         "scripts/a2.js:2: warning: same begin mark as a.js, which comes before it in the list and opens its "
-         "blocks\n"},
-        {"begin mark that holds an earlier script's",
-         {"a.js", "xa.js"},
+        // A block now goes to the script it is like, and only its own end
+        // mark, counted as its text holds it, closes it.
+        {"shared begin marks and end marks between a script's marks are no fault",
+         {"a.js", "a2.js", "xa.js", "c.js", "d.js"},
          "",
-         "scripts/xa.js:1: warning: its begin mark holds that of a.js, which comes before it in the list and "
-         "opens its blocks\n"},
-        {"another script's end mark between a script's marks",
-         {"a.js", "c.js"},
-         "",
-         "scripts/c.js:3: warning: the end mark of a.js stands between its marks" + kTail + "\n"},
-        {"a script's own end mark between its marks",
-         {"d.js"},
-         "",
-         "scripts/d.js:2: warning: its own end mark stands between its marks" + kTail + "\n"},
+         ""},
     };
     Write("scripts/a2.js", "// the same block again\n<a>\ncode A2\n</a>\n");
     Write("scripts/xa.js", "<x><a>\ncode\n</x>\n");

@@ -1,0 +1,29 @@
+// SHA-256 of data given in pieces, for telling again a text the system wrote.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "Types.h"
+
+class CSha256 {
+public:
+    enum { kSize = 32 };
+
+    CSha256();
+    ~CSha256();
+    CSha256(CSha256&&) noexcept;
+    CSha256& operator=(CSha256&&) noexcept;
+    CSha256(const CSha256&) = delete;
+    CSha256& operator=(const CSha256&) = delete;
+
+    void Add(const void* pData, size_t nLen);
+    // The digest of everything added; FALSE (and nothing written) when the
+    // hash could not be made, for example for want of memory.
+    BOOL Final(BYTE digest[kSize]);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+    BOOL m_bFailed = FALSE;
+};
