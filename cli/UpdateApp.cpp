@@ -156,7 +156,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pSink = options.bCheck ? &sink : nullptr;
     m_pMarksReader = &reader;
     data.m_fileUpdater.SetPageObserver(&watch);
-    data.m_fileUpdater.SetPreviewSink(m_pSink);
+    data.SetPreviewSink(m_pSink);
     wnd.SetFileDoneListener(this);
     m_pMainWnd = &wnd;
 
@@ -165,7 +165,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pMainWnd = nullptr;
     wnd.ClearProgress();
     data.m_fileUpdater.SetPageObserver(nullptr);
-    data.m_fileUpdater.SetPreviewSink(nullptr);
+    data.SetPreviewSink(nullptr);
     data.SetWalkObserver(nullptr);
     AfxSetModalUI(pPrevUI);
 

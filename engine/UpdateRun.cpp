@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "DataObj.h"
+#include "Journal.h"
+#include "JournalSink.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -20,6 +22,13 @@ void Send(CWnd* pMainWnd, UINT message, WPARAM wParam)
     if (pMainWnd)
         pMainWnd->SendMessage(message, wParam, 0);
 }
+
+void ShowJournalFailure(const char* pszWhat, const CString& strReason)
+{
+    CString strText = CString(pszWhat) + "\n\n" + strReason;
+    MessageBeep(0xFFFFFFFF);
+    MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
+}
 } // namespace
 
 int CDataObj::Update()
@@ -30,11 +39,51 @@ int CDataObj::Update()
 
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
+    CString strFolder = WalkFolder(m_strFolder);
+
+    // The journal is opened before anything changes: a run that cannot keep
+    // one changes nothing. A run that replaces no page leaves none.
+    CJournalRun journal;
+    CJournalPageSink sink(&journal);
+    if (!m_pPreviewSink && m_nKeepRuns > 0) {
+        CString strJournal;
+        if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
+            ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
+            return 0;
+        }
+        if (!journal.Open(strJournal, strFolder)) {
+            ShowJournalFailure(kJournalRefused, journal.m_strFailure);
+            return 0;
+        }
+        m_pJournalRun = &journal;
+        m_pJournalSink = &sink;
+        m_fileUpdater.SetPreviewSink(&sink);
+    }
+    int nResult = UpdateWalks(pMainWnd, document, strFolder);
+    if (m_pJournalSink) {
+        m_fileUpdater.SetPreviewSink(nullptr);
+        m_pJournalSink = nullptr;
+        m_pJournalRun = nullptr;
+        BOOL bBroken = journal.IsBroken();
+        CString strReason = journal.m_strFailure;
+        journal.Close(m_nKeepRuns);
+        if (bBroken)
+            ShowJournalFailure(kJournalStopped, strReason);
+    }
+    return nResult;
+}
+
+const char* const CDataObj::kJournalRefused =
+    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CDataObj::kJournalStopped =
+    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
+    "before can be undone; the others are as they were.";
+
+int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder)
+{
     m_nFileCount = 0;
     if (document)
         document->ClearReport();
-
-    CString strFolder = WalkFolder(m_strFolder);
     if (!UpdateFolder(pMainWnd, document, strFolder, 1))
         return 0;
     if (m_nFileCount == 0)
@@ -46,6 +95,19 @@ int CDataObj::Update()
     int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
     Send(pMainWnd, WM_PROGRESS_END, 0);
     return nResult;
+}
+
+void CDataObj::SetPreviewSink(CPageSink* pSink)
+{
+    m_pPreviewSink = pSink;
+    m_fileUpdater.SetPreviewSink(pSink);
+}
+
+CString CDataObj::LastJournalFailure() const
+{
+    if (!m_pJournalSink || !m_pJournalSink->m_bJournalFailed || !m_pJournalRun)
+        return CString();
+    return "not replaced, as its old text cannot be kept for Undo: " + m_pJournalRun->m_strFailure;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -136,7 +198,16 @@ int CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char*
     CString strPath = CString(folder) + fileName;
     if (document)
         document->AddSource(folder, fileName);
-    return m_fileUpdater.UpdateFile(document, strPath, m_scripts);
+    if (m_pJournalSink) {
+        m_pJournalSink->m_dwError = 0;
+        m_pJournalSink->m_bJournalFailed = FALSE;
+    }
+    int nResult = m_fileUpdater.UpdateFile(document, strPath, m_scripts);
+    // The file updater does not know why its sink stopped a page.
+    if (!nResult && m_pJournalSink && m_fileUpdater.m_failure == UPDATE_FAIL_SYSTEM &&
+        !m_fileUpdater.m_dwLastError)
+        m_fileUpdater.m_dwLastError = m_pJournalSink->m_dwError;
+    return nResult;
 }
 
 void ShowSystemError(DWORD code, const char* context)

@@ -3,13 +3,15 @@
 #pragma once
 
 enum AfxFaultOp {
-    AFX_FAULT_OPEN,   // crt_fopen
-    AFX_FAULT_WRITE,  // crt_fputs, crt_fwrite
-    AFX_FAULT_FLUSH,  // writing buffered data to the file (crt_fflush, a full buffer, closing)
-    AFX_FAULT_CLOSE,  // crt_fclose
+    AFX_FAULT_OPEN,   // crt_fopen, CreateFile
+    AFX_FAULT_WRITE,  // crt_fputs, crt_fwrite, WriteFile
+    AFX_FAULT_FLUSH,  // writing buffered data to the file (crt_fflush, a full buffer, closing),
+                      // FlushFileBuffers
+    AFX_FAULT_CLOSE,  // crt_fclose, CloseHandle
     AFX_FAULT_RENAME, // crt_rename
-    AFX_FAULT_REMOVE, // crt_remove
-    AFX_FAULT_MODE,   // crt_fcopymode
+    AFX_FAULT_REMOVE, // crt_remove, DeleteFile
+    AFX_FAULT_MODE,   // crt_fcopymode, AfxSetFileMode
+    AFX_FAULT_LINK,   // CreateHardLink
 };
 
 // nth = 1 fails the next call of that kind. Several faults may be pending.

@@ -112,6 +112,7 @@ void AgeTree(const std::string& folder)
 CliTest::CliTest()
 {
     mkdir(ProfileFolder().c_str(), 0700);
+    mkdir(DataHome().c_str(), 0700);
     mkdir(Path("site").c_str(), 0755);
     mkdir(Path("scripts").c_str(), 0755);
 }
@@ -130,10 +131,12 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
     std::string outPath = root / ".out", errPath = root / ".err";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
             env.push_back(*e);
     env.push_back("HOME=" + ProfileFolder());
     env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
+    env.push_back("XDG_DATA_HOME=" + DataHome());
     std::vector<char*> envp, argv;
     for (std::string& s : env)
         envp.push_back(&s[0]);

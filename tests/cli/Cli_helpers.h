@@ -62,6 +62,13 @@ protected:
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
                       const std::vector<std::string>& scripts);
     std::string ProfileFolder() const { return root / "config"; }
+    // Where the data folder goes (XDG_DATA_HOME), apart from the profile.
+    std::string DataHome() const { return root / "data"; }
+    // The journal folder of the program's data folder, with its separator.
+    std::string JournalFolder() const
+    {
+        return DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/journal/";
+    }
 
     TempDir root;
 };

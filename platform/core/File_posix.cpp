@@ -1,0 +1,303 @@
+// Handles of CreateFile on POSIX file descriptors.
+#include "File.h"
+
+#include "Posix.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Error.h"
+#include "Fault.h"
+#include "FileFind.h"
+
+namespace {
+const unsigned kMagic = 0x46696c65; // tells a handle of CreateFile from any other
+
+struct CFileHandle {
+    unsigned magic = kMagic;
+    int fd = -1;
+};
+
+CFileHandle* FromHandle(HANDLE h)
+{
+    auto* p = static_cast<CFileHandle*>(h);
+    if (!p || h == INVALID_HANDLE_VALUE || p->magic != kMagic) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return p;
+}
+
+HANDLE NewHandle(int fd)
+{
+    auto* p = new (std::nothrow) CFileHandle;
+    if (!p) {
+        close(fd);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    p->fd = fd;
+    return p;
+}
+
+BOOL Fail(int err, const char* path = nullptr)
+{
+    SetLastError(path ? AfxPathErrnoToWin32(err, path) : AfxErrnoToWin32(err));
+    return FALSE;
+}
+} // namespace
+
+HANDLE CreateFile(LPCTSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
+                  DWORD dwFlagsAndAttributes, HANDLE)
+{
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (int err = AfxTakeFault(AFX_FAULT_OPEN)) {
+        Fail(err, lpFileName);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (dwDesiredAccess == GENERIC_WRITE && dwCreationDisposition == CREATE_NEW) {
+        int fd = open(lpFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            Fail(errno, lpFileName);
+            return INVALID_HANDLE_VALUE;
+        }
+        return NewHandle(fd);
+    }
+    if (dwDesiredAccess != GENERIC_READ || dwCreationDisposition != OPEN_EXISTING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool bFolder = (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0;
+    int fd = open(lpFileName, O_RDONLY | O_CLOEXEC | (bFolder ? 0 : O_NONBLOCK));
+    if (fd < 0) {
+        Fail(errno, lpFileName);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (bFolder && S_ISDIR(st.st_mode)))) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // O_NONBLOCK has no effect on a regular file's reads, so it may stay.
+    return NewHandle(fd);
+}
+
+BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nToRead, DWORD* lpRead, void*)
+{
+    if (lpRead)
+        *lpRead = 0;
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    ssize_t n;
+    do
+        n = read(p->fd, lpBuffer, nToRead);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return Fail(errno);
+    if (lpRead)
+        *lpRead = (DWORD)n;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nToWrite, DWORD* lpWritten, void*)
+{
+    if (lpWritten)
+        *lpWritten = 0;
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    if (int err = AfxTakeFault(AFX_FAULT_WRITE))
+        return Fail(err);
+    const char* s = static_cast<const char*>(lpBuffer);
+    DWORD done = 0;
+    while (done < nToWrite) {
+        ssize_t n = write(p->fd, s + done, nToWrite - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        done += (DWORD)n;
+        if (lpWritten)
+            *lpWritten = done;
+    }
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile)
+{
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    if (int err = AfxTakeFault(AFX_FAULT_FLUSH))
+        return Fail(err);
+    // A folder's names are made durable by syncing the folder itself.
+    if (fsync(p->fd) != 0)
+        return Fail(errno);
+    return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
+{
+    CFileHandle* p = FromHandle(hFile);
+    if (!p || !lpFileSize)
+        return p ? Fail(EINVAL) : FALSE;
+    struct stat st;
+    if (fstat(p->fd, &st) != 0)
+        return Fail(errno);
+    lpFileSize->QuadPart = (long long)st.st_size;
+    return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistance, LARGE_INTEGER* lpNewPointer, DWORD dwMoveMethod)
+{
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    if (dwMoveMethod > FILE_END)
+        return Fail(EINVAL);
+    off_t at = lseek(p->fd, (off_t)liDistance.QuadPart, whence);
+    if (at < 0)
+        return Fail(errno);
+    if (lpNewPointer)
+        lpNewPointer->QuadPart = (long long)at;
+    return TRUE;
+}
+
+BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
+{
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    int op = (dwFlags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+    if (dwFlags & LOCKFILE_FAIL_IMMEDIATELY)
+        op |= LOCK_NB;
+    int r;
+    do
+        r = flock(p->fd, op);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        if (errno == EWOULDBLOCK) {
+            SetLastError(ERROR_LOCK_VIOLATION);
+            return FALSE;
+        }
+        return Fail(errno);
+    }
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE hObject)
+{
+    CFileHandle* p = FromHandle(hObject);
+    if (!p)
+        return FALSE;
+    int fd = p->fd;
+    p->magic = 0;
+    delete p;
+    int err = AfxTakeFault(AFX_FAULT_CLOSE);
+    // close releases the descriptor whatever its result.
+    if (close(fd) != 0 && !err)
+        err = errno;
+    return err ? Fail(err) : TRUE;
+}
+
+BOOL CreateHardLink(LPCTSTR lpFileName, LPCTSTR lpExistingFileName, void*)
+{
+    if (!lpFileName || !lpExistingFileName)
+        return Fail(EINVAL);
+    if (int err = AfxTakeFault(AFX_FAULT_LINK))
+        return Fail(err, lpFileName);
+    if (link(lpExistingFileName, lpFileName) != 0) {
+        if (errno == EEXIST) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        return Fail(errno, errno == ENOENT ? lpExistingFileName : lpFileName);
+    }
+    return TRUE;
+}
+
+BOOL CreateDirectory(LPCTSTR lpPathName, void*)
+{
+    if (!lpPathName)
+        return Fail(EINVAL);
+    if (mkdir(lpPathName, 0700) != 0) {
+        if (errno == EEXIST) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        // ENOENT: a folder on the way is missing.
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCTSTR lpPathName)
+{
+    if (!lpPathName)
+        return Fail(EINVAL);
+    if (rmdir(lpPathName) != 0)
+        return Fail(errno == EEXIST ? ENOTEMPTY : errno, lpPathName);
+    return TRUE;
+}
+
+BOOL DeleteFile(LPCTSTR lpFileName)
+{
+    if (!lpFileName)
+        return Fail(EINVAL);
+    if (int err = AfxTakeFault(AFX_FAULT_REMOVE))
+        return Fail(err, lpFileName);
+    struct stat st;
+    if (lstat(lpFileName, &st) != 0)
+        return Fail(errno, lpFileName);
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && AfxIsReadOnlyFile(lpFileName, st))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (unlink(lpFileName) != 0)
+        return Fail(errno, lpFileName);
+    return TRUE;
+}
+
+BOOL AfxGetFileMode(LPCTSTR lpszPath, DWORD* pdwMode)
+{
+    struct stat st;
+    if (!lpszPath || !pdwMode)
+        return Fail(EINVAL);
+    if (stat(lpszPath, &st) != 0)
+        return Fail(errno, lpszPath);
+    *pdwMode = (DWORD)(st.st_mode & 07777);
+    return TRUE;
+}
+
+BOOL AfxSetFileMode(HANDLE hFile, DWORD dwMode, LPCTSTR lpszOwnerOf)
+{
+    CFileHandle* p = FromHandle(hFile);
+    if (!p)
+        return FALSE;
+    if (int err = AfxTakeFault(AFX_FAULT_MODE))
+        return Fail(err);
+    if (lpszOwnerOf) {
+        struct stat st;
+        if (stat(lpszOwnerOf, &st) != 0)
+            return Fail(errno, lpszOwnerOf);
+        // Owner first: a change of owner clears the set-id bits that fchmod then gives.
+        uid_t euid = geteuid();
+        if ((euid == 0 || st.st_uid == euid) && fchown(p->fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+            return Fail(errno);
+    }
+    if (fchmod(p->fd, (mode_t)(dwMode & 07777)) != 0)
+        return Fail(errno);
+    return TRUE;
+}
