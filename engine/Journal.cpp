@@ -862,7 +862,14 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     strKept.Format("%s%d", (LPCTSTR)m_strRun, page.m_nKept);
     // A link costs no copy; where the system makes none (another file
     // system, a link the system forbids) the old text is copied and synced.
+    // No room, a read-only disk or a failing one would fail a copy too.
     if (!CreateHardLink(strKept, page.m_strPath, nullptr)) {
+        DWORD dwLink = GetLastError();
+        if (dwLink == ERROR_DISK_FULL || dwLink == ERROR_HANDLE_DISK_FULL || dwLink == ERROR_WRITE_PROTECT ||
+            dwLink == ERROR_IO_DEVICE || dwLink == ERROR_FILE_NOT_FOUND || dwLink == ERROR_PATH_NOT_FOUND) {
+            --m_nNext;
+            return Fail(strKept, dwLink);
+        }
         HANDLE hCopy = CreateFile(strKept, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         if (hCopy == INVALID_HANDLE_VALUE)
             return Fail(strKept, GetLastError());
