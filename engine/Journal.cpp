@@ -110,7 +110,8 @@ BOOL Unescape(const char* p, size_t n, std::string& out)
 // stop), is passed over.
 class CLineReader {
 public:
-    explicit CLineReader(HANDLE h) : m_h(h) {}
+    // nChunk: the bytes read at a time; a reader of the first lines only needs few.
+    explicit CLineReader(HANDLE h, size_t nChunk = kChunk) : m_h(h), m_nChunk(nChunk) {}
     BOOL Next(std::string& line)
     {
         for (;;) {
@@ -138,9 +139,9 @@ public:
                 m_bSkipping = TRUE;
             }
             size_t have = m_buf.size();
-            m_buf.resize(have + kChunk);
+            m_buf.resize(have + m_nChunk);
             DWORD nRead = 0;
-            if (!ReadFile(m_h, &m_buf[have], (DWORD)kChunk, &nRead, nullptr) || nRead == 0) {
+            if (!ReadFile(m_h, &m_buf[have], (DWORD)m_nChunk, &nRead, nullptr) || nRead == 0) {
                 m_bEnd = TRUE;
                 nRead = 0;
             }
@@ -150,6 +151,7 @@ public:
 
 private:
     HANDLE m_h;
+    size_t m_nChunk;
     std::string m_buf;
     size_t m_pos = 0;
     BOOL m_bEnd = FALSE;
@@ -505,7 +507,7 @@ BOOL CJournal::ReadInfo(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly) cons
     // A writer or an undo holds its manifest locked.
     if (!LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 0, 0, nullptr))
         info.m_bBusy = TRUE;
-    CLineReader reader(h);
+    CLineReader reader(h, bHeadOnly ? 1024 : kChunk);
     std::string line;
     BOOL bOk = reader.Next(line) && line == kHeader;
     long long n = 0;
