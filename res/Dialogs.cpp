@@ -43,6 +43,10 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_EXTENSIONS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 20, 130, 12},
     {"Button", IDC_SUBFOLDERS, "Include &subfolders:", CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0,
      103, 33, 74, 11},
+    // Below the subfolders box, a row left free for a second check box.
+    {"Static", IDC_STATIC, "Keep the &last", CHILD | SS_RIGHT, WS_EX_TRANSPARENT, 7, 63, 50, 10},
+    {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
+    {"Static", IDC_STATIC, "updates for Undo", CHILD | SS_LEFT, WS_EX_TRANSPARENT, 85, 63, 92, 10},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -55,7 +59,7 @@ const DLGTEMPLATE_ g_dialogs[] = {
     {IDD_ABOUTBOX, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 235, 76, "About Mosaiker",
      8, "MS Sans Serif", ITEMS(g_aboutItems)},
     {IDD_PROGRESS_BAR, WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif", ITEMS(g_progressItems)},
-    {IDD_SOURCE_PAGE, PAGE_STYLE, 200, 52, "Source", 8, "MS Sans Serif", ITEMS(g_sourceItems)},
+    {IDD_SOURCE_PAGE, PAGE_STYLE, 200, 80, "Source", 8, "MS Sans Serif", ITEMS(g_sourceItems)},
     {IDD_SCRIPTS_PAGE, PAGE_STYLE, 212, 95, "Scripts", 8, "MS Sans Serif", ITEMS(g_scriptsItems)},
 };
 } // namespace
