@@ -25,7 +25,9 @@ void Send(CWnd* pMainWnd, UINT message, WPARAM wParam)
 
 void ShowJournalFailure(const char* pszWhat, const CString& strReason)
 {
-    CString strText = CString(pszWhat) + "\n\n" + strReason;
+    CString strText = CString(pszWhat) + "\n\n" + strReason +
+                      "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
+                      "Options > Properties, or run mosaiker-update with --no-journal.";
     MessageBeep(0xFFFFFFFF);
     MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
 }

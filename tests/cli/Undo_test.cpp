@@ -113,6 +113,9 @@ TEST_F(UndoTest, APageEditedSinceIsLeftAndNamedTheOthersRestored)
     Write("site/a.html", "<s>\nold a\n</s>\n");
     Write("site/b.html", "<s>\nold b\n</s>\n");
     Write("site/c.html", "<s>\nold c\n</s>\n");
+    // A look first writes no journal.
+    EXPECT_EQ(1, Update({"--diff"}).status);
+    EXPECT_TRUE(History().empty());
     EXPECT_EQ(0, Update().status);
     Write("site/b.html", "edited\n");
 
