@@ -5,43 +5,61 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "Error.h"
 #include "Fault.h"
 #include "FileFind.h"
 
 namespace {
-const unsigned kMagic = 0x46696c65; // tells a handle of CreateFile from any other
+// Handles are numbers that are never given twice, looked up in a table, so a
+// handle closed already or one of another kind is ERROR_INVALID_HANDLE and
+// never touches a descriptor that now belongs to someone else.
+std::mutex g_mutex;
+std::unordered_map<uintptr_t, int> g_handles;
+uintptr_t g_nNext = 0x10000;
 
-struct CFileHandle {
-    unsigned magic = kMagic;
-    int fd = -1;
-};
-
-CFileHandle* FromHandle(HANDLE h)
+int FromHandle(HANDLE h)
 {
-    auto* p = static_cast<CFileHandle*>(h);
-    if (!p || h == INVALID_HANDLE_VALUE || p->magic != kMagic) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+    if (it == g_handles.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+        return -1;
     }
-    return p;
+    return it->second;
 }
 
 HANDLE NewHandle(int fd)
 {
-    auto* p = new (std::nothrow) CFileHandle;
-    if (!p) {
+    try {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_nNext += 4;
+        g_handles[g_nNext] = fd;
+        return reinterpret_cast<HANDLE>(g_nNext);
+    } catch (...) {
         close(fd);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
-    p->fd = fd;
-    return p;
+}
+
+// The descriptor of a handle, taken out of the table; -1 when there is none.
+int TakeHandle(HANDLE h)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+    if (it == g_handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    int fd = it->second;
+    g_handles.erase(it);
+    return fd;
 }
 
 BOOL Fail(int err, const char* path = nullptr)
@@ -94,12 +112,12 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nToRead, DWORD* lpRead, void*)
 {
     if (lpRead)
         *lpRead = 0;
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     ssize_t n;
     do
-        n = read(p->fd, lpBuffer, nToRead);
+        n = read(fd, lpBuffer, nToRead);
     while (n < 0 && errno == EINTR);
     if (n < 0)
         return Fail(errno);
@@ -112,15 +130,15 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nToWrite, DWORD* lpWrit
 {
     if (lpWritten)
         *lpWritten = 0;
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     if (int err = AfxTakeFault(AFX_FAULT_WRITE))
         return Fail(err);
     const char* s = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
     while (done < nToWrite) {
-        ssize_t n = write(p->fd, s + done, nToWrite - done);
+        ssize_t n = write(fd, s + done, nToWrite - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -135,24 +153,24 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nToWrite, DWORD* lpWrit
 
 BOOL FlushFileBuffers(HANDLE hFile)
 {
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     if (int err = AfxTakeFault(AFX_FAULT_FLUSH))
         return Fail(err);
     // A folder's names are made durable by syncing the folder itself.
-    if (fsync(p->fd) != 0)
+    if (fsync(fd) != 0)
         return Fail(errno);
     return TRUE;
 }
 
 BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
 {
-    CFileHandle* p = FromHandle(hFile);
-    if (!p || !lpFileSize)
-        return p ? Fail(EINVAL) : FALSE;
+    int fd = FromHandle(hFile);
+    if (fd < 0 || !lpFileSize)
+        return fd >= 0 ? Fail(EINVAL) : FALSE;
     struct stat st;
-    if (fstat(p->fd, &st) != 0)
+    if (fstat(fd, &st) != 0)
         return Fail(errno);
     lpFileSize->QuadPart = (long long)st.st_size;
     return TRUE;
@@ -160,13 +178,13 @@ BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
 
 BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistance, LARGE_INTEGER* lpNewPointer, DWORD dwMoveMethod)
 {
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     if (dwMoveMethod > FILE_END)
         return Fail(EINVAL);
-    off_t at = lseek(p->fd, (off_t)liDistance.QuadPart, whence);
+    off_t at = lseek(fd, (off_t)liDistance.QuadPart, whence);
     if (at < 0)
         return Fail(errno);
     if (lpNewPointer)
@@ -176,15 +194,15 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistance, LARGE_INTEGER* lpN
 
 BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
 {
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     int op = (dwFlags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
     if (dwFlags & LOCKFILE_FAIL_IMMEDIATELY)
         op |= LOCK_NB;
     int r;
     do
-        r = flock(p->fd, op);
+        r = flock(fd, op);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
         if (errno == EWOULDBLOCK) {
@@ -198,12 +216,9 @@ BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
 
 BOOL CloseHandle(HANDLE hObject)
 {
-    CFileHandle* p = FromHandle(hObject);
-    if (!p)
+    int fd = TakeHandle(hObject);
+    if (fd < 0)
         return FALSE;
-    int fd = p->fd;
-    p->magic = 0;
-    delete p;
     int err = AfxTakeFault(AFX_FAULT_CLOSE);
     // close releases the descriptor whatever its result.
     if (close(fd) != 0 && !err)
@@ -283,8 +298,8 @@ BOOL AfxGetFileMode(LPCTSTR lpszPath, DWORD* pdwMode)
 
 BOOL AfxSetFileMode(HANDLE hFile, DWORD dwMode, LPCTSTR lpszOwnerOf)
 {
-    CFileHandle* p = FromHandle(hFile);
-    if (!p)
+    int fd = FromHandle(hFile);
+    if (fd < 0)
         return FALSE;
     if (int err = AfxTakeFault(AFX_FAULT_MODE))
         return Fail(err);
@@ -294,10 +309,10 @@ BOOL AfxSetFileMode(HANDLE hFile, DWORD dwMode, LPCTSTR lpszOwnerOf)
             return Fail(errno, lpszOwnerOf);
         // Owner first: a change of owner clears the set-id bits that fchmod then gives.
         uid_t euid = geteuid();
-        if ((euid == 0 || st.st_uid == euid) && fchown(p->fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        if ((euid == 0 || st.st_uid == euid) && fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
             return Fail(errno);
     }
-    if (fchmod(p->fd, (mode_t)(dwMode & 07777)) != 0)
+    if (fchmod(fd, (mode_t)(dwMode & 07777)) != 0)
         return Fail(errno);
     return TRUE;
 }
