@@ -168,14 +168,13 @@ public:
     BOOL KeepBatch(std::vector<CItem>& items);
 
     // A run that kept nothing is removed; one that kept pages gets its
-    // "closed" line and then the oldest runs beyond nKeepRuns are removed
-    // (a negative nKeepRuns removes none).
+    // "closed" line (not after a failed Keep: it then reads as stopped in
+    // the middle), and then the oldest runs beyond nKeepRuns are removed (a
+    // negative nKeepRuns removes none).
     void Close(int nKeepRuns);
 
-    int PagesKept() const { return m_nKept; }
     // A Keep failed: every later one fails too.
     BOOL IsBroken() const { return m_bBroken; }
-    int Number() const { return m_nNumber; }
 
     DWORD m_dwError = 0;
     CString m_strFailure;

@@ -10,20 +10,12 @@
 #define GENERIC_READ 0x80000000
 #define GENERIC_WRITE 0x40000000
 #define FILE_SHARE_READ 0x00000001
-#define FILE_SHARE_WRITE 0x00000002
 #define CREATE_NEW 1
 #define OPEN_EXISTING 3
-// Opens a folder, so that it can be flushed or its times read.
+// Opens a folder, so that the names made in it can be flushed.
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
-#define FILE_BEGIN 0
-#define FILE_CURRENT 1
-#define FILE_END 2
 #define LOCKFILE_FAIL_IMMEDIATELY 0x00000001
 #define LOCKFILE_EXCLUSIVE_LOCK 0x00000002
-
-struct LARGE_INTEGER {
-    long long QuadPart = 0;
-};
 
 // Like CreateFile, for the cases the system uses: GENERIC_READ with
 // OPEN_EXISTING opens a regular file (without blocking, so a FIFO cannot
@@ -41,13 +33,10 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nToWrite, DWORD* lpWrit
 // Like FlushFileBuffers: what was written, and for a folder the names made or
 // removed in it, is on the disk when it returns TRUE.
 BOOL FlushFileBuffers(HANDLE hFile);
-BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize);
-BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistance, LARGE_INTEGER* lpNewPointer,
-                      DWORD dwMoveMethod);
-// Like LockFileEx over the whole file (the range is not looked at): an
-// exclusive lock that other processes see until the handle is closed.
-// With LOCKFILE_FAIL_IMMEDIATELY a file locked elsewhere fails at once with
-// ERROR_LOCK_VIOLATION.
+// Like LockFileEx over the whole file (the range is not looked at): a lock,
+// exclusive with LOCKFILE_EXCLUSIVE_LOCK and shared without, that other
+// handles see until its handle is closed. With LOCKFILE_FAIL_IMMEDIATELY a
+// lock held elsewhere that excludes it fails at once with ERROR_LOCK_VIOLATION.
 BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD dwReserved, DWORD nBytesLow, DWORD nBytesHigh,
                 void* lpOverlapped);
 // Closes a handle of CreateFile; FALSE when what was written could not be

@@ -164,34 +164,6 @@ BOOL FlushFileBuffers(HANDLE hFile)
     return TRUE;
 }
 
-BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
-{
-    int fd = FromHandle(hFile);
-    if (fd < 0 || !lpFileSize)
-        return fd >= 0 ? Fail(EINVAL) : FALSE;
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return Fail(errno);
-    lpFileSize->QuadPart = (long long)st.st_size;
-    return TRUE;
-}
-
-BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistance, LARGE_INTEGER* lpNewPointer, DWORD dwMoveMethod)
-{
-    int fd = FromHandle(hFile);
-    if (fd < 0)
-        return FALSE;
-    int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
-    if (dwMoveMethod > FILE_END)
-        return Fail(EINVAL);
-    off_t at = lseek(fd, (off_t)liDistance.QuadPart, whence);
-    if (at < 0)
-        return Fail(errno);
-    if (lpNewPointer)
-        lpNewPointer->QuadPart = (long long)at;
-    return TRUE;
-}
-
 BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
 {
     int fd = FromHandle(hFile);

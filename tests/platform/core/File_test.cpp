@@ -51,16 +51,9 @@ TEST(FileTest, BytesGoInAndComeBackAsTheyAre)
 
     h = OpenRead(dir / "f");
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    LARGE_INTEGER size;
-    EXPECT_TRUE(GetFileSizeEx(h, &size));
-    EXPECT_EQ((long long)bytes.size(), size.QuadPart);
-    LARGE_INTEGER at;
-    at.QuadPart = -3;
-    EXPECT_TRUE(SetFilePointerEx(h, at, &size, FILE_END));
-    EXPECT_EQ((long long)bytes.size() - 3, size.QuadPart);
-    char buf[16];
+    char buf[64];
     EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
-    EXPECT_EQ("end", std::string(buf, n));
+    EXPECT_EQ(bytes, std::string(buf, n));
     EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
     EXPECT_EQ(0u, n) << "the end of the file";
     EXPECT_TRUE(CloseHandle(h));
