@@ -17,6 +17,10 @@ struct CUpdateOptions {
     bool bCheck = false; // --check, or --diff
     bool bDiff = false;
     bool bWarn = false;
+    bool bNoJournal = false;
+    bool bHistory = false;
+    bool bUndo = false;
+    int nUndoRun = 0; // --undo N; 0 for the last update kept
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "DataObj.h"
+#include "Journal.h"
+#include "JournalSink.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -47,6 +49,15 @@ private:
 // I/O without syncs; 256 at a time costs little more than the disk writing
 // the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
+
+void ShowJournalFailure(const char* pszWhat, const CString& strReason)
+{
+    CString strText = CString(pszWhat) + "\n\n" + strReason +
+                      "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
+                      "Options > Properties, or run mosaiker-update with --no-journal.";
+    MessageBeep(0xFFFFFFFF);
+    MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
+}
 } // namespace
 
 int CDataObj::Update()
@@ -57,11 +68,51 @@ int CDataObj::Update()
 
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
+    CString strFolder = WalkFolder(m_strFolder);
+
+    // The journal is opened before anything changes: a run that cannot keep
+    // one changes nothing. A run that replaces no page leaves none.
+    CJournalRun journal;
+    CJournalPageSink sink(&journal);
+    if (!m_pPreviewSink && m_nKeepRuns > 0) {
+        CString strJournal;
+        if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
+            ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
+            return 0;
+        }
+        if (!journal.Open(strJournal, strFolder)) {
+            ShowJournalFailure(kJournalRefused, journal.m_strFailure);
+            return 0;
+        }
+        m_pJournalRun = &journal;
+        m_pJournalSink = &sink;
+        m_fileUpdater.SetPageSink(&sink);
+    }
+    int nResult = UpdateWalks(pMainWnd, document, strFolder);
+    if (m_pJournalSink) {
+        m_fileUpdater.SetPageSink(nullptr);
+        m_pJournalSink = nullptr;
+        m_pJournalRun = nullptr;
+        BOOL bBroken = journal.IsBroken();
+        CString strReason = journal.m_strFailure;
+        journal.Close(m_nKeepRuns);
+        if (bBroken)
+            ShowJournalFailure(kJournalStopped, strReason);
+    }
+    return nResult;
+}
+
+const char* const CDataObj::kJournalRefused =
+    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CDataObj::kJournalStopped =
+    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
+    "before can be undone; the others are as they were.";
+
+int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder)
+{
     m_nFileCount = 0;
     if (document)
         document->ClearReport();
-
-    CString strFolder = WalkFolder(m_strFolder);
     if (!UpdateFolder(pMainWnd, document, strFolder, 1))
         return 0;
     if (m_nFileCount == 0)
@@ -79,6 +130,19 @@ int CDataObj::Update()
     m_fileUpdater.SetPageDoneListener(nullptr);
     Send(pMainWnd, WM_PROGRESS_END, 0);
     return nResult && steps.m_nResult ? 1 : 0;
+}
+
+void CDataObj::SetPreviewSink(CPageSink* pSink)
+{
+    m_pPreviewSink = pSink;
+    m_fileUpdater.SetPageSink(pSink);
+}
+
+CString CDataObj::LastJournalFailure() const
+{
+    if (!m_pJournalSink || !m_pJournalSink->m_bJournalFailed || !m_pJournalRun)
+        return CString();
+    return "not replaced, as its old text cannot be kept for Undo: " + m_pJournalRun->m_strFailure;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -168,6 +232,8 @@ void CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char
     CString strPath = CString(folder) + fileName;
     if (document)
         document->AddSource(folder, fileName);
+    if (m_pJournalSink)
+        m_pJournalSink->m_bJournalFailed = FALSE;
     m_fileUpdater.QueueFile(document, strPath, m_scripts);
 }
 

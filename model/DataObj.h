@@ -8,6 +8,8 @@
 #include "FileUpdater.h"
 #include "Sctipt.h"
 
+class CJournalPageSink;
+class CJournalRun;
 class CMosaikerDoc;
 
 // Told of each folder that the processing walk leaves out because it has
@@ -47,6 +49,16 @@ public:
     void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
+    // A preview: the run writes nothing and keeps no journal; each page's
+    // new text goes to pSink (null restores the update).
+    void SetPreviewSink(CPageSink* pSink);
+    // Why the last page of the run was not replaced when it was for want of
+    // its journal; empty otherwise.
+    CString LastJournalFailure() const;
+    // The first lines of the boxes that say the journal cannot be written:
+    // before the run (nothing changed) and during it.
+    static const char* const kJournalRefused;
+    static const char* const kJournalStopped;
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -71,17 +83,26 @@ public:
     int m_nCount = 0;
     CFileUpdater m_fileUpdater;
     int m_nFileCount = 0;
+    // How many runs the journal keeps for Undo ("Settings" / "KeepRuns",
+    // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
+    // assignment: the Source page sets it in the document's object.
+    int m_nKeepRuns = 10;
 
     DECLARE_MESSAGE_MAP()
 
 private:
     CDataObj(const CDataObj&) = delete;
+    // The counting walk, then the processing walk.
+    int UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder);
 
     // The folders of the walk under way, by identity, each with the path it
     // was walked as; a walk starts with an UpdateFolder call from outside.
     std::map<AFX_FILE_ID, CString> m_walked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
+    CPageSink* m_pPreviewSink = nullptr;
+    CJournalRun* m_pJournalRun = nullptr; // while a run keeps a journal
+    CJournalPageSink* m_pJournalSink = nullptr;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

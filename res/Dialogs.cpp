@@ -56,6 +56,12 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_EXTENSIONS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 20, 130, 12},
     {"Button", IDC_SUBFOLDERS, QT_TRANSLATE_NOOP("Dialogs", "Include &subfolders:"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 103, 33, 74, 11},
+    // Below the subfolders box, a row left free for a second check box.
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Keep the &last"), CHILD | SS_RIGHT,
+     WS_EX_TRANSPARENT, 7, 63, 50, 10},
+    {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
+     WS_EX_TRANSPARENT, 85, 63, 92, 10},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -74,7 +80,7 @@ const DLGTEMPLATE_ g_aboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSM
 const DLGTEMPLATE_ g_progressBar = {WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif",
                                     ITEMS(g_progressItems)};
 const DLGTEMPLATE_ g_sourcePage = {
-    PAGE_STYLE, 200, 52, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+    PAGE_STYLE, 200, 80, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
     PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DataFolder.h"
 #include "DataObj.h"
 #include "MosaikerDoc.h"
 #include "TestModalUI.h"
@@ -57,6 +58,7 @@ class UpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        AfxSetDataFolder(dataFolder.path().c_str());
         wnd.CreateHandle();
         wnd.m_pDoc = &doc;
         app.m_pMainWnd = &wnd;
@@ -72,6 +74,7 @@ protected:
     {
         AfxSetModalUI(previousUI);
         app.m_pMainWnd = nullptr;
+        AfxSetDataFolder(nullptr);
     }
     void Page(const std::string& rel, const std::string& text = "<s>\nold\n</s>\n")
     {
@@ -94,6 +97,7 @@ protected:
     }
 
     TempDir dir;
+    TempDir dataFolder;
     CWinApp app{"MosaikerTest"};
     CRecordingWnd wnd;
     CMosaikerDoc doc;
