@@ -239,7 +239,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pSink = options.bCheck ? &sink : nullptr;
     m_pMarksReader = &reader;
     data.m_fileUpdater.SetPageObserver(&watch);
-    data.SetPreviewSink(m_pSink);
+    data.m_fileUpdater.SetPageSink(m_pSink);
     wnd.SetFileDoneListener(this);
     m_pMainWnd = &wnd;
 
@@ -248,7 +248,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     m_pMainWnd = nullptr;
     wnd.ClearProgress();
     data.m_fileUpdater.SetPageObserver(nullptr);
-    data.SetPreviewSink(nullptr);
+    data.m_fileUpdater.SetPageSink(nullptr);
     data.SetWalkObserver(nullptr);
     AfxSetModalUI(pPrevUI);
 
@@ -288,10 +288,7 @@ void CUpdateApp::OnFileDone()
         const CFileUpdater& updater = m_pDoc->m_data.m_fileUpdater;
         UpdateFailure failure = updater.m_failure;
         CString strPath = pSource->m_strFolder + pSource->m_strFileName;
-        CString strJournal = m_pDoc->m_data.LastJournalFailure();
-        if (!strJournal.IsEmpty()) {
-            m_failures.push_back(std::string(strPath) + ": " + (LPCTSTR)strJournal);
-        } else if (failure != UPDATE_OK) {
+        if (failure != UPDATE_OK) {
             std::string strLine = std::string(strPath) + ": " +
                                   (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, seen.bOpened);
             if (failure == UPDATE_FAIL_SCRIPT_MISSING) {

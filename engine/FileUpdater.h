@@ -108,6 +108,11 @@ public:
     void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
     // How many pages written to disk wait for one commit (1 commits each at once).
     void SetCommitBatch(int nPages) { m_saveSink.SetCommitBatch(nPages); }
+    // Pages written to disk are shown to pKeeper just before they replace
+    // their files (null, the default: to no one). No preview has one.
+    void SetSaveKeeper(CSaveKeeper* pKeeper) { m_saveSink.SetKeeper(pKeeper); }
+    // New pages go to disk: no preview sink is set.
+    BOOL IsSavingToDisk() const { return m_pSink == &m_saveSink; }
 
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.

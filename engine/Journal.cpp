@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,7 +22,6 @@ const size_t kMaxLine = 4096;
 const size_t kChunk = 64 * 1024;
 const int kMaxRunFolders = 10000; // names in the journal folder looked at
 const int kMaxNumberTries = 1000;
-const int kMaxTempTries = 1000;
 const int kMaxRunNumber = 999999999;
 
 typedef BYTE Digest[CSha256::kSize];
@@ -278,53 +278,32 @@ BOOL SameText(const BYTE* a, long long nA, const BYTE* b, long long nB)
     return nA == nB && std::memcmp(a, b, CSha256::kSize) == 0;
 }
 
-// The temporary name of a page, as the file updater forms it: the path up
-// to its last "." in the file's own name and "tmp", a number after it when
-// taken; a name without "." gets ".tmp".
-CString TempName(const CString& strPath, int nTry)
-{
-    int nDot = strPath.ReverseFind('.');
-    CString s = nDot > strPath.ReverseFind(AFX_PATH_SEP) ? strPath.Left(nDot + 1) + "tmp" : strPath + ".tmp";
-    if (nTry > 0) {
-        CString n;
-        n.Format("%d", nTry);
-        s += n;
-    }
-    return s;
-}
+enum RestoreResult {
+    RESTORE_OK,
+    RESTORE_KEPT_MISSING,
+    RESTORE_KEPT_DAMAGED,
+    RESTORE_FAILED,
+    RESTORE_NOT_DURABLE
+};
 
-enum RestoreResult { RESTORE_OK, RESTORE_KEPT_MISSING, RESTORE_KEPT_DAMAGED, RESTORE_FAILED };
-
-// The safe save of a page that undo gives back its old text: a new temporary
-// file beside the page with the kept bytes, checked against the kept text's
-// size and digest as they are copied, the page's owner and the recorded
-// mode, synced, then renamed over the page in one step. On any failure the
-// temporary file goes and the page stays as it was. (The platform's save
-// file takes this over once it is there.)
+// The safe save of a page that undo gives back its old text: the kept bytes
+// as they are, checked against the kept text's size and digest as they are
+// copied, with the page's owner and the recorded mode. On any failure the
+// page stays as it was.
 RestoreResult RestorePageText(const CJournalPage& page, const CString& strKept, DWORD& dwError)
 {
     dwError = 0;
-    HANDLE hIn = CreateFile(strKept, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hIn == INVALID_HANDLE_VALUE) {
+    CRTFILE* pIn = crt_fopen(strKept, "rb");
+    if (!pIn) {
         dwError = GetLastError();
         return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? RESTORE_KEPT_MISSING
                                                                                   : RESTORE_FAILED;
     }
-    CString strTemp;
-    HANDLE hOut = INVALID_HANDLE_VALUE;
-    for (int nTry = 0; nTry < kMaxTempTries && hOut == INVALID_HANDLE_VALUE; ++nTry) {
-        strTemp = TempName(page.m_strPath, nTry);
-        if (strTemp.GetLength() >= MAX_PATH) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            break;
-        }
-        hOut = CreateFile(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        if (hOut == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    if (hOut == INVALID_HANDLE_VALUE) {
-        dwError = GetLastError();
-        CloseHandle(hIn);
+    CSaveFile save;
+    save.SetMode(page.m_dwMode);
+    if (!save.SetFileName(page.m_strPath) || !save.Open()) {
+        crt_fclose(pIn);
+        dwError = save.GetSystemError();
         return RESTORE_FAILED;
     }
     RestoreResult result = RESTORE_OK;
@@ -332,29 +311,27 @@ RestoreResult RestorePageText(const CJournalPage& page, const CString& strKept, 
     long long nSize = 0;
     std::string buf(kChunk, '\0');
     for (;;) {
-        DWORD nRead = 0;
-        if (!ReadFile(hIn, &buf[0], (DWORD)kChunk, &nRead, nullptr)) {
-            result = RESTORE_FAILED;
-            break;
-        }
+        size_t nRead = crt_fread(&buf[0], kChunk, pIn);
         if (nRead == 0)
             break;
         sha.Add(buf.data(), nRead);
-        nSize += nRead;
+        nSize += (long long)nRead;
         // A kept file longer than its record is not the text kept.
         if (nSize > page.m_nOldSize) {
             result = RESTORE_KEPT_DAMAGED;
             break;
         }
-        DWORD nWritten = 0;
-        if (!WriteFile(hOut, buf.data(), nRead, &nWritten, nullptr)) {
+        if (!save.WriteBytes(buf.data(), nRead)) {
             result = RESTORE_FAILED;
+            dwError = save.GetSystemError();
             break;
         }
     }
-    if (result == RESTORE_FAILED)
+    if (result == RESTORE_OK && crt_ferror(pIn)) {
+        result = RESTORE_FAILED;
         dwError = GetLastError();
-    CloseHandle(hIn);
+    }
+    crt_fclose(pIn);
     if (result == RESTORE_OK) {
         Digest digest;
         if (!sha.Final(digest)) {
@@ -364,22 +341,13 @@ RestoreResult RestorePageText(const CJournalPage& page, const CString& strKept, 
             result = RESTORE_KEPT_DAMAGED;
         }
     }
-    if (result == RESTORE_OK &&
-        !(AfxSetFileMode(hOut, page.m_dwMode, page.m_strPath) && FlushFileBuffers(hOut))) {
-        result = RESTORE_FAILED;
-        dwError = GetLastError();
-    }
-    if (!CloseHandle(hOut) && result == RESTORE_OK) {
-        result = RESTORE_FAILED;
-        dwError = GetLastError();
-    }
-    if (result == RESTORE_OK && crt_rename(strTemp, page.m_strPath) != 0) {
-        result = RESTORE_FAILED;
-        dwError = GetLastError();
-    }
     if (result != RESTORE_OK)
-        DeleteFile(strTemp);
-    return result;
+        return result; // the save's destructor drops the temporary file
+    if (!save.Commit()) {
+        dwError = save.GetSystemError();
+        return save.GetError() == SAVE_NOT_DURABLE ? RESTORE_NOT_DURABLE : RESTORE_FAILED;
+    }
+    return RESTORE_OK;
 }
 
 BOOL IsReadOnly(const char* path)
@@ -680,6 +648,11 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
                 out.m_outcome = UNDO_LEFT_DAMAGED;
                 out.m_strReason = "its old text in the journal is damaged: left as it is";
                 break;
+            case RESTORE_NOT_DURABLE:
+                // Tried again, it counts as restored.
+                out.m_outcome = UNDO_FAILED;
+                out.m_strReason = "restored, but its folder could not be synced: " + SystemText(dwError);
+                break;
             case RESTORE_FAILED:
                 out.m_outcome = UNDO_FAILED;
                 out.m_strReason = (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL)
@@ -842,6 +815,8 @@ BOOL CJournalRun::Keep(const char* path, const BYTE newDigest[CSha256::kSize], l
 
 // Makes the kept file of one page and its manifest line; an unchanged page
 // gives no line. FALSE (nothing left behind) when its old text cannot be kept.
+// The old text is read and hashed once: where it is linked, for its digest;
+// where it is copied, as it is copied.
 BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
 {
     strLine.Empty();
@@ -849,14 +824,22 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     page.m_strPath = CJournal::AbsolutePath(item.m_strPath, FALSE);
     if (page.m_strPath.GetLength() >= MAX_PATH)
         return Fail(page.m_strPath, ERROR_FILENAME_EXCED_RANGE);
-    if (!AfxGetFileMode(page.m_strPath, &page.m_dwMode) ||
-        !HashFile(page.m_strPath, page.m_old, page.m_nOldSize))
+    if (item.m_nNewSize < 0)
+        return Fail(page.m_strPath, ERROR_NOT_ENOUGH_MEMORY);
+    if (!AfxGetFileMode(page.m_strPath, &page.m_dwMode) || !AfxGetFileSize(page.m_strPath, &page.m_nOldSize))
         return Fail(page.m_strPath, GetLastError());
     page.m_nNewSize = item.m_nNewSize;
     std::memcpy(page.m_new, item.m_new, CSha256::kSize);
-    if (SameText(page.m_old, page.m_nOldSize, page.m_new, page.m_nNewSize)) {
-        item.m_bKept = TRUE;
-        return TRUE;
+    // A text of another size is another text; one of the same size is told by its digest.
+    BOOL bHashed = FALSE;
+    if (page.m_nOldSize == page.m_nNewSize) {
+        if (!HashFile(page.m_strPath, page.m_old, page.m_nOldSize))
+            return Fail(page.m_strPath, GetLastError());
+        bHashed = TRUE;
+        if (SameText(page.m_old, page.m_nOldSize, page.m_new, page.m_nNewSize)) {
+            item.m_bKept = TRUE;
+            return TRUE;
+        }
     }
 
     page.m_nKept = ++m_nNext;
@@ -865,7 +848,14 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     // A link costs no copy; where the system makes none (another file
     // system, a link the system forbids) the old text is copied and synced.
     // No room, a read-only disk or a failing one would fail a copy too.
-    if (!CreateHardLink(strKept, page.m_strPath, nullptr)) {
+    if (CreateHardLink(strKept, page.m_strPath, nullptr)) {
+        if (!bHashed && !HashFile(page.m_strPath, page.m_old, page.m_nOldSize)) {
+            DWORD dwError = GetLastError();
+            DeleteFile(strKept);
+            --m_nNext;
+            return Fail(page.m_strPath, dwError);
+        }
+    } else {
         DWORD dwLink = GetLastError();
         if (dwLink == ERROR_DISK_FULL || dwLink == ERROR_HANDLE_DISK_FULL || dwLink == ERROR_WRITE_PROTECT ||
             dwLink == ERROR_IO_DEVICE || dwLink == ERROR_FILE_NOT_FOUND || dwLink == ERROR_PATH_NOT_FOUND) {
@@ -873,12 +863,13 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
             return Fail(strKept, dwLink);
         }
         HANDLE hCopy = CreateFile(strKept, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        if (hCopy == INVALID_HANDLE_VALUE)
+        if (hCopy == INVALID_HANDLE_VALUE) {
+            --m_nNext;
             return Fail(strKept, GetLastError());
-        Digest digest;
-        long long nSize = 0;
+        }
+        // The copy is what undo gives back: its digest is the one kept.
         DWORD dwError = 0;
-        if (!HashFile(page.m_strPath, digest, nSize, hCopy) || !FlushFileBuffers(hCopy))
+        if (!HashFile(page.m_strPath, page.m_old, page.m_nOldSize, hCopy) || !FlushFileBuffers(hCopy))
             dwError = GetLastError();
         if (!CloseHandle(hCopy) && !dwError)
             dwError = GetLastError();
@@ -887,9 +878,6 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
             --m_nNext;
             return Fail(strKept, dwError);
         }
-        // The copy is what undo gives back: its digest is the one kept.
-        std::memcpy(page.m_old, digest, CSha256::kSize);
-        page.m_nOldSize = nSize;
     }
     strLine = CString(PageLine(page));
     item.m_bKept = TRUE;
@@ -907,10 +895,22 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     }
     std::string lines;
     std::vector<int> kept; // the kept file of each item given a line, else 0
+    // A page met twice in a batch (through a link and under its own name)
+    // still holds its old text the second time; the same new text again
+    // changes nothing, as if the first had been renamed already.
+    std::map<std::string, const CItem*> seen;
     BOOL bAll = TRUE;
     for (CItem& item : items) {
         CString strLine;
         int nBefore = m_nNext;
+        std::string strPath = CJournal::AbsolutePath(item.m_strPath, FALSE).str();
+        auto it = bAll ? seen.find(strPath) : seen.end();
+        if (it != seen.end() &&
+            SameText(it->second->m_new, it->second->m_nNewSize, item.m_new, item.m_nNewSize)) {
+            item.m_bKept = TRUE;
+            kept.push_back(0);
+            continue;
+        }
         // After a failure the journal no longer covers the run: no later page is kept.
         if (!bAll || !KeepOne(item, strLine)) {
             bAll = FALSE;
@@ -918,6 +918,7 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
             kept.push_back(0);
             continue;
         }
+        seen[strPath] = &item;
         kept.push_back(m_nNext != nBefore ? m_nNext : 0);
         lines += strLine.str();
     }
@@ -928,11 +929,11 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
         Fail(m_strRun + kManifest, GetLastError());
         m_bBroken = TRUE;
         for (size_t i = 0; i < items.size(); ++i) {
+            items[i].m_bKept = FALSE;
             if (kept[i]) {
                 CString strKept;
                 strKept.Format("%s%d", (LPCTSTR)m_strRun, kept[i]);
                 DeleteFile(strKept);
-                items[i].m_bKept = FALSE;
             }
         }
         return FALSE;
@@ -940,6 +941,22 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     for (int n : kept)
         m_nKept += n ? 1 : 0;
     return bAll;
+}
+
+void CJournalRun::BeforeReplace(CSaveFile* const* files, int nFiles)
+{
+    std::vector<CItem> items((size_t)nFiles);
+    for (int i = 0; i < nFiles; ++i) {
+        CItem& item = items[(size_t)i];
+        item.m_strPath = files[i]->GetTarget();
+        // A text whose digest could not be taken cannot be recorded.
+        if (!files[i]->GetDigest(item.m_new, &item.m_nNewSize))
+            item.m_nNewSize = -1;
+    }
+    KeepBatch(items);
+    for (int i = 0; i < nFiles; ++i)
+        if (!items[(size_t)i].m_bKept)
+            files[i]->Withhold(m_dwError ? m_dwError : ERROR_GEN_FAILURE);
 }
 
 void CJournalRun::Close(int nKeepRuns)

@@ -29,6 +29,7 @@
 
 #include "Afx.h"
 #include "Digest.h"
+#include "SaveFile.h"
 
 class CWnd;
 
@@ -134,11 +135,12 @@ private:
 };
 
 // One run being written. Open it before the first page is replaced; Keep
-// each page just before its rename; Close at the end.
-class CJournalRun {
+// each page just before its rename (as the keeper of the run's saves, it is
+// told of each batch of pages at that moment); Close at the end.
+class CJournalRun : public CSaveKeeper {
 public:
     CJournalRun() = default;
-    ~CJournalRun();
+    ~CJournalRun() override;
     CJournalRun(const CJournalRun&) = delete;
     CJournalRun& operator=(const CJournalRun&) = delete;
 
@@ -166,6 +168,9 @@ public:
         BOOL m_bKept = FALSE;
     };
     BOOL KeepBatch(std::vector<CItem>& items);
+    // The pages of a batch of saves, their new texts on disk: one KeepBatch;
+    // a page that could not be kept is withheld with the journal's code.
+    void BeforeReplace(CSaveFile* const* files, int nFiles) override;
 
     // A run that kept nothing is removed; one that kept pages gets its
     // "closed" line (not after a failed Keep: it then reads as stopped in

@@ -4,7 +4,6 @@
 
 #include "DataObj.h"
 #include "Journal.h"
-#include "JournalSink.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -71,10 +70,12 @@ int CDataObj::Update()
     CString strFolder = WalkFolder(m_strFolder);
 
     // The journal is opened before anything changes: a run that cannot keep
-    // one changes nothing. A run that replaces no page leaves none.
+    // one changes nothing. A run that replaces no page leaves none; a
+    // preview writes none. The disk sink shows it each batch of pages just
+    // before their renames.
     CJournalRun journal;
-    CJournalPageSink sink(&journal);
-    if (!m_pPreviewSink && m_nKeepRuns > 0) {
+    BOOL bJournal = m_fileUpdater.IsSavingToDisk() && m_nKeepRuns > 0;
+    if (bJournal) {
         CString strJournal;
         if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
             ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
@@ -84,15 +85,11 @@ int CDataObj::Update()
             ShowJournalFailure(kJournalRefused, journal.m_strFailure);
             return 0;
         }
-        m_pJournalRun = &journal;
-        m_pJournalSink = &sink;
-        m_fileUpdater.SetPageSink(&sink);
+        m_fileUpdater.SetSaveKeeper(&journal);
     }
     int nResult = UpdateWalks(pMainWnd, document, strFolder);
-    if (m_pJournalSink) {
-        m_fileUpdater.SetPageSink(nullptr);
-        m_pJournalSink = nullptr;
-        m_pJournalRun = nullptr;
+    if (bJournal) {
+        m_fileUpdater.SetSaveKeeper(nullptr);
         BOOL bBroken = journal.IsBroken();
         CString strReason = journal.m_strFailure;
         journal.Close(m_nKeepRuns);
@@ -130,19 +127,6 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     m_fileUpdater.SetPageDoneListener(nullptr);
     Send(pMainWnd, WM_PROGRESS_END, 0);
     return nResult && steps.m_nResult ? 1 : 0;
-}
-
-void CDataObj::SetPreviewSink(CPageSink* pSink)
-{
-    m_pPreviewSink = pSink;
-    m_fileUpdater.SetPageSink(pSink);
-}
-
-CString CDataObj::LastJournalFailure() const
-{
-    if (!m_pJournalSink || !m_pJournalSink->m_bJournalFailed || !m_pJournalRun)
-        return CString();
-    return "not replaced, as its old text cannot be kept for Undo: " + m_pJournalRun->m_strFailure;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -232,8 +216,6 @@ void CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char
     CString strPath = CString(folder) + fileName;
     if (document)
         document->AddSource(folder, fileName);
-    if (m_pJournalSink)
-        m_pJournalSink->m_bJournalFailed = FALSE;
     m_fileUpdater.QueueFile(document, strPath, m_scripts);
 }
 

@@ -8,8 +8,6 @@
 #include "FileUpdater.h"
 #include "Sctipt.h"
 
-class CJournalPageSink;
-class CJournalRun;
 class CMosaikerDoc;
 
 // Told of each folder that the processing walk leaves out because it has
@@ -49,12 +47,6 @@ public:
     void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
-    // A preview: the run writes nothing and keeps no journal; each page's
-    // new text goes to pSink (null restores the update).
-    void SetPreviewSink(CPageSink* pSink);
-    // Why the last page of the run was not replaced when it was for want of
-    // its journal; empty otherwise.
-    CString LastJournalFailure() const;
     // The first lines of the boxes that say the journal cannot be written:
     // before the run (nothing changed) and during it.
     static const char* const kJournalRefused;
@@ -100,9 +92,6 @@ private:
     std::map<AFX_FILE_ID, CString> m_walked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
-    CPageSink* m_pPreviewSink = nullptr;
-    CJournalRun* m_pJournalRun = nullptr; // while a run keeps a journal
-    CJournalPageSink* m_pJournalSink = nullptr;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

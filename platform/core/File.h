@@ -55,8 +55,6 @@ BOOL RemoveDirectory(LPCTSTR lpPathName);
 // ERROR_ACCESS_DENIED, as on Windows.
 BOOL DeleteFile(LPCTSTR lpFileName);
 
-// The permission bits (07777) of what path leads to.
+// The permission bits (07777), and the size in bytes, of what path leads to.
 BOOL AfxGetFileMode(LPCTSTR lpszPath, DWORD* pdwMode);
-// Gives the file of hFile the owner and group of lpszOwnerOf where the
-// process may (null keeps them), then the permission bits dwMode.
-BOOL AfxSetFileMode(HANDLE hFile, DWORD dwMode, LPCTSTR lpszOwnerOf);
+BOOL AfxGetFileSize(LPCTSTR lpszPath, long long* pnSize);

@@ -268,23 +268,13 @@ BOOL AfxGetFileMode(LPCTSTR lpszPath, DWORD* pdwMode)
     return TRUE;
 }
 
-BOOL AfxSetFileMode(HANDLE hFile, DWORD dwMode, LPCTSTR lpszOwnerOf)
+BOOL AfxGetFileSize(LPCTSTR lpszPath, long long* pnSize)
 {
-    int fd = FromHandle(hFile);
-    if (fd < 0)
-        return FALSE;
-    if (int err = AfxTakeFault(AFX_FAULT_MODE))
-        return Fail(err);
-    if (lpszOwnerOf) {
-        struct stat st;
-        if (stat(lpszOwnerOf, &st) != 0)
-            return Fail(errno, lpszOwnerOf);
-        // Owner first: a change of owner clears the set-id bits that fchmod then gives.
-        uid_t euid = geteuid();
-        if ((euid == 0 || st.st_uid == euid) && fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
-            return Fail(errno);
-    }
-    if (fchmod(fd, (mode_t)(dwMode & 07777)) != 0)
-        return Fail(errno);
+    struct stat st;
+    if (!lpszPath || !pnSize)
+        return Fail(EINVAL);
+    if (stat(lpszPath, &st) != 0)
+        return Fail(errno, lpszPath);
+    *pnSize = (long long)st.st_size;
     return TRUE;
 }

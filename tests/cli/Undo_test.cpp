@@ -19,10 +19,12 @@ namespace {
 
 const char* const kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons";
 const char* kScript = "<s>\nnew\n</s>\n";
+// The pages an update commits at a time: their lines go into the journal
+// together, before any of them is renamed.
+const int kPagesPerBatch = 256;
 
-// Each page's bytes and mode, by path relative to the folder; files whose
-// names end in ".tmp" (a temporary file of a run killed while writing it)
-// are left out.
+// Each page's bytes and mode, by path relative to the folder; temporary
+// files (".tmp" in their names) are left out.
 std::map<std::string, std::pair<std::string, unsigned>> Pages(const std::string& folder)
 {
     std::map<std::string, std::pair<std::string, unsigned>> pages;
@@ -166,15 +168,22 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        // Each page is whole: as it was, or as the run writes it.
+        // Each page is whole: as it was, or as the run writes it; none was
+        // replaced before its line was in the journal, and the batches
+        // before the last one listed are all in place.
         auto killed = Pages(Site());
         ASSERT_EQ(original.size(), killed.size());
         int nChanged = 0;
         for (auto& kv : killed)
             nChanged += kv.second != original[kv.first] ? 1 : 0;
-        EXPECT_GE(nChanged, nKillAt > 0 ? nKillAt - 1 : 0);
+        std::string text = ReadFileBytes(manifest);
+        int nListed = 0;
+        for (size_t at = text.find("\npage "); at != std::string::npos; at = text.find("\npage ", at + 1))
+            ++nListed;
+        EXPECT_LE(nChanged, nListed);
+        EXPECT_GE(nChanged, nKillAt - kPagesPerBatch);
         EXPECT_LT(nChanged, nPages);
-        EXPECT_LE(CountTemporaryFiles(Site()), 1);
+        EXPECT_EQ(0, CountTemporaryFiles(Site())) << "a killed run leaves no temporary file";
         std::vector<std::string> history = History();
         ASSERT_EQ(1u, history.size());
         EXPECT_NE(std::string::npos, history[0].find("(stopped in the middle)")) << history[0];
@@ -183,10 +192,6 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_TRUE(original == Pages(Site()));
         EXPECT_TRUE(History().empty());
-        // The temporary file of the page being written when the run was killed.
-        for (auto& kv : Snapshot(Site()))
-            if (kv.first.find(".tmp") != std::string::npos)
-                unlink((Site() + kv.first).c_str());
     }
 }
 

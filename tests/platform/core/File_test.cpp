@@ -40,14 +40,17 @@ TEST(FileTest, BytesGoInAndComeBackAsTheyAre)
     DWORD n = 0;
     EXPECT_TRUE(WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr));
     EXPECT_EQ(bytes.size(), n);
-    EXPECT_TRUE(AfxSetFileMode(h, 0640, nullptr));
     EXPECT_TRUE(FlushFileBuffers(h));
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(bytes, ReadFileBytes(dir / "f"));
-    EXPECT_EQ(0640u, ModeOf(dir / "f"));
+    EXPECT_EQ(0600u, ModeOf(dir / "f")) << "a new file is its owner's";
+    ASSERT_EQ(0, chmod((dir / "f").c_str(), 0640));
     DWORD dwMode = 0;
     EXPECT_TRUE(AfxGetFileMode((dir / "f").c_str(), &dwMode));
     EXPECT_EQ(0640u, dwMode);
+    long long nSize = -1;
+    EXPECT_TRUE(AfxGetFileSize((dir / "f").c_str(), &nSize));
+    EXPECT_EQ((long long)bytes.size(), nSize);
 
     h = OpenRead(dir / "f");
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
