@@ -22,6 +22,7 @@ const size_t kMaxLine = 4096;
 const size_t kChunk = 64 * 1024;
 const int kMaxRunFolders = 10000; // names in the journal folder looked at
 const int kMaxNumberTries = 1000;
+const int kMaxTempTries = 1000; // as many as a save tries
 const int kMaxRunNumber = 999999999;
 
 typedef BYTE Digest[CSha256::kSize];
@@ -276,6 +277,30 @@ BOOL HashFile(const char* path, Digest digest, long long& nSize, HANDLE hCopy = 
 BOOL SameText(const BYTE* a, long long nA, const BYTE* b, long long nB)
 {
     return nA == nB && std::memcmp(a, b, CSha256::kSize) == 0;
+}
+
+// A run killed between naming a page's new text and renaming it over the
+// page leaves that file beside the page, under the first temporary name that
+// was free, holding exactly the text the manifest records as the page's new
+// one. Removed once the page has its old text again; nothing else is.
+void RemoveLeftNewText(const CJournalPage& page)
+{
+    CSaveFile save;
+    if (!save.SetFileName(page.m_strPath))
+        return;
+    for (int nTry = 0; nTry < kMaxTempTries; ++nTry) {
+        CString strTemp = save.TempName(nTry);
+        long long nSize = 0;
+        // None of the run's beyond the first free name.
+        if (!AfxGetFileSize(strTemp, &nSize))
+            return;
+        Digest digest;
+        if (nSize == page.m_nNewSize && HashFile(strTemp, digest, nSize) &&
+            SameText(digest, nSize, page.m_new, page.m_nNewSize)) {
+            DeleteFile(strTemp);
+            return;
+        }
+    }
 }
 
 enum RestoreResult {
@@ -661,6 +686,8 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
                 break;
             }
         }
+        if (!info.m_bClosed && out.m_outcome == UNDO_RESTORED)
+            RemoveLeftNewText(page);
         bMayRetry = bMayRetry || out.m_outcome == UNDO_FAILED;
         bAllRestored = bAllRestored && out.m_outcome == UNDO_RESTORED;
         Send(pProgressWnd, WM_PROGRESS_STEP, 0);

@@ -115,7 +115,9 @@ public:
     // text the run wrote is left as it is. The run is removed afterwards,
     // unless some page failed for a reason that may pass (read-only, a
     // system error): then it stays, so that Undo can be tried again, and the
-    // pages restored meanwhile count as restored then.
+    // pages restored meanwhile count as restored then. Of a run stopped in
+    // the middle, the new text of a page left under its temporary name
+    // beside the page (the run stopped just before renaming it) goes too.
     UndoResult Undo(int nNumber, std::vector<CUndoPage>& pages, CWnd* pProgressWnd) const;
 
     // Removes the oldest runs so that nKeep remain; runs still being written

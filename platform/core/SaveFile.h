@@ -108,11 +108,13 @@ public:
     // After Finish, with SetDigest: the SHA-256 and the size of the bytes in
     // the new file. FALSE without them.
     BOOL GetDigest(BYTE digest[CSha256::kSize], long long* pnSize) const;
+    // After SetFileName: the names the temporary file takes when it is
+    // named, the first free one of nTry = 0, 1, ...
+    CString TempName(int nTry) const;
 
 private:
     enum State { STATE_NONE, STATE_NAMED, STATE_OPEN, STATE_FINISHED, STATE_COMMITTED };
 
-    CString TempName(int nTry) const;
     BOOL Fail(SaveError error, DWORD dwError);
     BOOL FailSystem(DWORD dwError);
     // The POSIX half (SaveFile_posix.cpp).

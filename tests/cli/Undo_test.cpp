@@ -132,8 +132,8 @@ TEST_F(UndoTest, APageEditedSinceIsLeftAndNamedTheOthersRestored)
 }
 
 // kill -9 of the console front end while it updates a few thousand pages, at
-// several points: undo restores every page the run replaced, and the pages
-// it never reached stay as they were.
+// several points: undo restores every page the run replaced, the pages it
+// never reached stay as they were, and no temporary file is left.
 TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
 {
     const int nPages = 2000;
@@ -142,8 +142,17 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
               "<html>\n<s>\nold " + std::to_string(i) + "\n</s>\n</html>\n");
     auto original = Pages(Site());
     const std::string manifest = JournalFolder() + "1/manifest";
-    for (int nKillAt : {0, nPages / 4, nPages / 2, 3 * nPages / 4}) {
-        SCOPED_TRACE("killed after " + std::to_string(nKillAt) + " pages were kept");
+    // The journal's lines of a batch appear together; a kill at once lands
+    // while they are synced, later ones while the batch is renamed or the
+    // next one written.
+    struct Point {
+        int nKept;
+        int nAfterUs;
+    } points[] = {{0, 0}, {nPages / 4, 0}, {nPages / 2, 2000}, {3 * nPages / 4, 6000}, {nPages / 3, 15000}};
+    for (const Point& point : points) {
+        const int nKillAt = point.nKept;
+        SCOPED_TRACE("killed " + std::to_string(point.nAfterUs) + " us after " + std::to_string(nKillAt) +
+                     " pages were kept");
         pid_t pid =
             Spawn({"--folder", "site/", "--extensions", "html", "--script", "scripts/s.js", "--quiet"});
         ASSERT_GT(pid, 0);
@@ -164,6 +173,7 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_FALSE(bExited) << "the run ended before it was killed";
+        std::this_thread::sleep_for(std::chrono::microseconds(point.nAfterUs));
         kill(pid, SIGKILL);
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
         ASSERT_TRUE(WIFSIGNALED(status));
@@ -183,7 +193,9 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
         EXPECT_LE(nChanged, nListed);
         EXPECT_GE(nChanged, nKillAt - kPagesPerBatch);
         EXPECT_LT(nChanged, nPages);
-        EXPECT_EQ(0, CountTemporaryFiles(Site())) << "a killed run leaves no temporary file";
+        // New texts have no name until they replace their pages, but for the
+        // one being renamed at the kill.
+        EXPECT_LE(CountTemporaryFiles(Site()), 1);
         std::vector<std::string> history = History();
         ASSERT_EQ(1u, history.size());
         EXPECT_NE(std::string::npos, history[0].find("(stopped in the middle)")) << history[0];
@@ -191,6 +203,7 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
         CliResult r = Run({"--undo"});
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_TRUE(original == Pages(Site()));
+        EXPECT_EQ(0, CountTemporaryFiles(Site())) << "no temporary file is left beside any page";
         EXPECT_TRUE(History().empty());
     }
 }

@@ -251,7 +251,8 @@ TEST_F(JournalTest, APageThatFailsKeepsTheRunForAnotherTry)
 }
 
 // The page line is on the disk before the rename: a run stopped between the
-// two still lists the page, whose text is then the old one.
+// two still lists the page, whose text is then the old one. Stopped just
+// after its new text got its temporary name, that file is left beside it.
 TEST_F(JournalTest, APageKeptButNeverRenamedCountsAsRestored)
 {
     Page("a.html");
@@ -262,10 +263,19 @@ TEST_F(JournalTest, APageKeptButNeverRenamedCountsAsRestored)
     AfxClearFaults();
     EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
     EXPECT_EQ(3, Runs().at(0).m_nPages);
+    // As a run killed there leaves it: no "closed" line, b's new text as b.tmp.
+    std::string manifest = JournalFolder() + std::to_string(Runs().at(0).m_nNumber) + "/manifest";
+    std::string text = ReadFileBytes(manifest);
+    ASSERT_NE(std::string::npos, text.find("\nclosed "));
+    WriteFileBytes(manifest, text.substr(0, text.find("closed ")));
+    WriteFileBytes(Site() + "b.tmp", kNew);
+    WriteFileBytes(Site() + "a.tmp", "a file of the user's\n");
+    ASSERT_FALSE(Runs().at(0).m_bClosed);
 
     std::vector<CUndoPage> pages;
     EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages));
-    EXPECT_EQ("a.html b.html c.html", ListFolder(Site()));
+    EXPECT_EQ("a.html a.tmp b.html c.html", ListFolder(Site()));
+    EXPECT_EQ("a file of the user's\n", ReadFileBytes(Site() + "a.tmp"));
     for (const char* name : {"a.html", "b.html", "c.html"})
         EXPECT_EQ(kOld, ReadFileBytes(Site() + name)) << name;
 }
