@@ -5,8 +5,11 @@
 # update makes: every new page on disk before it replaces the old one, a
 # batch of pages at a time). The update keeps its journal for Undo, as it
 # does by default, in an empty data folder each time; it is also timed with
-# --no-journal. Prints the medians and the update's ratios for two tree
-# sizes, and what the journal of one update holds in the data folder; then
+# --no-journal, and in the steady state of the journal: once 10 updates are
+# kept, each update also removes the oldest, here one of the same site (an
+# untimed update first, then the timed one with KeepRuns 1). Prints the
+# medians and the update's ratios for two tree sizes, and what the journal
+# of one update holds in the data folder; then
 # the peak memory of an update of a 200 MB page next to that of a 1 KB page.
 #
 # Settings from the environment: BENCH_BUILD (build folder, build-bench),
@@ -50,6 +53,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home"
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home XDG_DATA_HOME=$WORK/home/share
 JOURNAL="$XDG_DATA_HOME/Local AppWizard-Generated Applications/Mosaiker/journal"
+PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Mosaiker.conf"
 
 # Script options for a generated tree in $1.
 script_args() {
@@ -105,11 +109,11 @@ check_update() { # tree copy
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-declare -A UPD FLR DUR NOJ
+declare -A UPD FLR DUR NOJ STD
 for n in $PAGES; do
   tree=$WORK/tree-$n
   "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
-  u=() f=() d=() j=()
+  u=() f=() d=() j=() k=()
   kept=""
   # A small tree's runs are short and easily disturbed; it gets three times
   # as many.
@@ -117,11 +121,12 @@ for n in $PAGES; do
   [ "$n" -lt 10000 ] && runs=$((RUNS * 3))
   for ((i = 1; i <= runs; ++i)); do
     # Which side goes first turns from run to run.
-    case $((i % 4)) in
-    1) order="update floor durable nojournal" ;;
-    2) order="floor durable nojournal update" ;;
-    3) order="durable nojournal update floor" ;;
-    *) order="nojournal update floor durable" ;;
+    case $((i % 5)) in
+    1) order="update floor durable nojournal steady" ;;
+    2) order="floor durable nojournal steady update" ;;
+    3) order="durable nojournal steady update floor" ;;
+    4) order="nojournal steady update floor durable" ;;
+    *) order="steady update floor durable nojournal" ;;
     esac
     for side in $order; do
       fresh_copy "$tree" "$WORK/copy"
@@ -151,6 +156,18 @@ for n in $PAGES; do
         j+=("$SECONDS_TAKEN")
         [ -e "$JOURNAL" ] && [ -n "$(ls -A "$JOURNAL")" ] && { echo "bench: --no-journal kept a journal" >&2; exit 1; }
         ;;
+      steady)
+        run_update "$tree" "$WORK/copy"
+        rm -rf "$WORK/copy"
+        cp -r "$tree/site" "$WORK/copy"
+        mkdir -p "$(dirname "$PROFILE")"
+        printf '[Settings]\nKeepRuns=1\n' >"$PROFILE"
+        sync
+        run_update "$tree" "$WORK/copy"
+        rm -f "$PROFILE"
+        k+=("$SECONDS_TAKEN")
+        [ "$(ls "$JOURNAL")" = 2 ] || { echo "bench: the earlier journal was not removed" >&2; exit 1; }
+        ;;
       floor)
         run_floor "$tree" "$WORK/copy"
         f+=("$SECONDS_TAKEN")
@@ -167,14 +184,17 @@ for n in $PAGES; do
   FLR[$n]=$(echo "${f[*]}" | median)
   DUR[$n]=$(echo "${d[*]}" | median)
   NOJ[$n]=$(echo "${j[*]}" | median)
+  STD[$n]=$(echo "${k[*]}" | median)
   size=$(du -sm "$tree/site" | cut -f1)
   printf '%6d pages (%d MB, %d with blocks): update %.3f s, floor %.3f s, durable floor %.3f s (medians of %d)\n' \
     "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "${UPD[$n]}" "${FLR[$n]}" "${DUR[$n]}" "$runs"
   printf '         ratio to the floor %s (target <= 1.30), to the durable floor %s\n' \
     "$(ratio "${UPD[$n]}" "${FLR[$n]}")" "$(ratio "${UPD[$n]}" "${DUR[$n]}")"
-  printf '         without a journal %.3f s: with one %sx (target <= 1.20); the journal: %s\n' \
-    "${NOJ[$n]}" "$(ratio "${UPD[$n]}" "${NOJ[$n]}")" "$kept"
-  printf '         runs: update %s; floor %s; durable floor %s; no journal %s\n' "${u[*]}" "${f[*]}" "${d[*]}" "${j[*]}"
+  printf '         without a journal %.3f s: with one %sx, removing an earlier one too %.3f s, %sx (target <= 1.20)\n' \
+    "${NOJ[$n]}" "$(ratio "${UPD[$n]}" "${NOJ[$n]}")" "${STD[$n]}" "$(ratio "${STD[$n]}" "${NOJ[$n]}")"
+  printf '         the journal of one update: %s\n' "$kept"
+  printf '         runs: update %s; floor %s; durable floor %s; no journal %s; removing an earlier journal %s\n' \
+    "${u[*]}" "${f[*]}" "${d[*]}" "${j[*]}" "${k[*]}"
   rm -rf "$tree"
 done
 

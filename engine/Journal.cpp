@@ -831,15 +831,6 @@ BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder)
     return TRUE;
 }
 
-BOOL CJournalRun::Keep(const char* path, const BYTE newDigest[CSha256::kSize], long long nNewSize)
-{
-    std::vector<CItem> items(1);
-    items[0].m_strPath = path;
-    std::memcpy(items[0].m_new, newDigest, CSha256::kSize);
-    items[0].m_nNewSize = nNewSize;
-    return KeepBatch(items);
-}
-
 // Makes the kept file of one page and its manifest line; an unchanged page
 // gives no line. FALSE (nothing left behind) when its old text cannot be kept.
 // The old text is read and hashed once: where it is linked, for its digest;

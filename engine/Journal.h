@@ -19,9 +19,9 @@
 // <kept> is the kept file's number, <mode> the page's permission bits in
 // octal, the digests 64 lower-case hex digits, <path> the file replaced
 // (absolute, links resolved); in the folder and the path a backslash, a CR
-// and a LF are written as "\\", "\r" and "\n". Each page line is written and
-// synced before the page is renamed, so a run stopped at any point still
-// lists every page it replaced. A run without its "closed" line was stopped
+// and a LF are written as "\\", "\r" and "\n". The lines of a batch of pages
+// are written and synced together before any of them is renamed, so a run
+// stopped at any point still lists every page it replaced. A run without its "closed" line was stopped
 // in the middle. A line of any other form is ignored.
 #pragma once
 
@@ -136,9 +136,10 @@ private:
     CString m_strFolder;
 };
 
-// One run being written. Open it before the first page is replaced; Keep
-// each page just before its rename (as the keeper of the run's saves, it is
-// told of each batch of pages at that moment); Close at the end.
+// One run being written. Open it before the first page is replaced; as the
+// keeper of the run's saves it is shown each batch of pages just before
+// their renames (Keep and KeepBatch do the same for pages named by path);
+// Close at the end.
 class CJournalRun : public CSaveKeeper {
 public:
     CJournalRun() = default;
@@ -152,17 +153,13 @@ public:
     BOOL Open(const char* journalFolder, const char* sourceFolder);
     BOOL IsOpen() const { return m_hManifest != INVALID_HANDLE_VALUE; }
 
-    // A page about to be replaced by a text of nNewSize bytes whose SHA-256
-    // is newDigest. Keeps its old text (a hard link to the file, a copy
-    // where no link can be made), appends its manifest line and syncs the
-    // manifest and the run's folder. Only when it returns TRUE may the
-    // caller rename the new text over the page. A page whose text does not
-    // change is not kept (TRUE). After a failure every later Keep fails too:
-    // the journal no longer covers the run.
-    BOOL Keep(const char* path, const BYTE newDigest[CSha256::kSize], long long nNewSize);
-
-    // Several pages with one sync. Each item's m_bKept tells whether it may
-    // be renamed; FALSE when some may not.
+    // Pages about to be replaced, each by a text of m_nNewSize bytes whose
+    // SHA-256 is m_new. Keeps each one's old text (a hard link to the file,
+    // a copy where no link can be made), appends their manifest lines and
+    // syncs the manifest and the run's folder once. Each item's m_bKept
+    // tells whether it may be renamed now; a page whose text does not change
+    // is not kept (m_bKept all the same). FALSE when some may not: after a
+    // failure no later page is kept, as the journal no longer covers the run.
     struct CItem {
         CString m_strPath;
         BYTE m_new[CSha256::kSize] = {};
@@ -175,12 +172,12 @@ public:
     void BeforeReplace(CSaveFile* const* files, int nFiles) override;
 
     // A run that kept nothing is removed; one that kept pages gets its
-    // "closed" line (not after a failed Keep: it then reads as stopped in
+    // "closed" line (not after a failed KeepBatch: it then reads as stopped in
     // the middle), and then the oldest runs beyond nKeepRuns are removed (a
     // negative nKeepRuns removes none).
     void Close(int nKeepRuns);
 
-    // A Keep failed: every later one fails too.
+    // A KeepBatch failed: every later one fails too.
     BOOL IsBroken() const { return m_bBroken; }
 
     DWORD m_dwError = 0;

@@ -504,12 +504,15 @@ TEST_F(JournalTest, AFolderThatIsNoRunIsNotListedNorUndone)
 TEST_F(JournalTest, RetentionKeepsTheNewestRunsAndNeverOneStillBeingWritten)
 {
     Page("a.html");
-    BYTE digest[CSha256::kSize] = {1};
+    std::vector<CJournalRun::CItem> items(1);
+    items[0].m_strPath = (Site() + "a.html").c_str();
+    items[0].m_new[0] = 1;
+    items[0].m_nNewSize = 3;
     CString strJournal = JournalFolder().c_str();
     for (int i = 0; i < 12; ++i) {
         CJournalRun run;
         ASSERT_TRUE(run.Open(strJournal, Site().c_str()));
-        ASSERT_TRUE(run.Keep((Site() + "a.html").c_str(), digest, 3));
+        ASSERT_TRUE(run.KeepBatch(items));
         run.Close(10);
     }
     std::vector<CJournalRunInfo> runs = Runs();
@@ -521,7 +524,7 @@ TEST_F(JournalTest, RetentionKeepsTheNewestRunsAndNeverOneStillBeingWritten)
     // removed; one that kept nothing leaves nothing.
     CJournalRun open;
     ASSERT_TRUE(open.Open(strJournal, Site().c_str()));
-    ASSERT_TRUE(open.Keep((Site() + "a.html").c_str(), digest, 3));
+    ASSERT_TRUE(open.KeepBatch(items));
     {
         CJournalRun empty;
         ASSERT_TRUE(empty.Open(strJournal, Site().c_str()));
