@@ -864,8 +864,9 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     CString strKept;
     strKept.Format("%s%d", (LPCTSTR)m_strRun, page.m_nKept);
     // A link costs no copy; where the system makes none (another file
-    // system, a link the system forbids) the old text is copied and synced.
-    // No room, a read-only disk or a failing one would fail a copy too.
+    // system, a link the system forbids) the old text is copied, and synced
+    // with the batch's manifest lines. No room, a read-only disk or a
+    // failing one would fail a copy too.
     if (CreateHardLink(strKept, page.m_strPath, nullptr)) {
         if (!bHashed && !HashFile(page.m_strPath, page.m_old, page.m_nOldSize)) {
             DWORD dwError = GetLastError();
@@ -887,7 +888,7 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
         }
         // The copy is what undo gives back: its digest is the one kept.
         DWORD dwError = 0;
-        if (!HashFile(page.m_strPath, page.m_old, page.m_nOldSize, hCopy) || !FlushFileBuffers(hCopy))
+        if (!HashFile(page.m_strPath, page.m_old, page.m_nOldSize, hCopy))
             dwError = GetLastError();
         if (!CloseHandle(hCopy) && !dwError)
             dwError = GetLastError();
@@ -896,6 +897,7 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
             --m_nNext;
             return Fail(strKept, dwError);
         }
+        m_bCopied = TRUE;
     }
     strLine = CString(PageLine(page));
     item.m_bKept = TRUE;
@@ -913,6 +915,7 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     }
     std::string lines;
     std::vector<int> kept; // the kept file of each item given a line, else 0
+    m_bCopied = FALSE;
     // A page met twice in a batch (through a link and under its own name)
     // still holds its old text the second time; the same new text again
     // changes nothing, as if the first had been renamed already.
@@ -942,8 +945,12 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     }
     if (lines.empty())
         return bAll;
-    // Write-ahead: the lines are on the disk before any of the pages is renamed.
-    if (!WriteAll(m_hManifest, lines) || !FlushFileBuffers(m_hManifest) || !FlushFileBuffers(m_hFolder)) {
+    // Write-ahead: the lines, and the copies they name, are on the disk
+    // before any of the pages is renamed. Copies are synced all at once: one
+    // at a time, a site on another file system than the journal's would
+    // wait for the disk at every page.
+    if (!WriteAll(m_hManifest, lines) || (m_bCopied && !AfxFlushVolume(m_hFolder)) ||
+        !FlushFileBuffers(m_hManifest) || !FlushFileBuffers(m_hFolder)) {
         Fail(m_strRun + kManifest, GetLastError());
         m_bBroken = TRUE;
         for (size_t i = 0; i < items.size(); ++i) {

@@ -195,4 +195,5 @@ private:
     int m_nNext = 0; // the number of the last kept file made
     int m_nKept = 0;
     BOOL m_bBroken = FALSE;
+    BOOL m_bCopied = FALSE; // the batch being kept has copies to sync
 };

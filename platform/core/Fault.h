@@ -12,7 +12,7 @@ enum AfxFaultOp {
     AFX_FAULT_RENAME,  // crt_rename
     AFX_FAULT_REMOVE,  // crt_remove, DeleteFile
     AFX_FAULT_MODE,    // crt_fcopymode
-    AFX_FAULT_SYNC,    // waiting for a save's file, or its folder, to be on disk
+    AFX_FAULT_SYNC,    // waiting for a save's file, or its folder, to be on disk; AfxFlushVolume
     AFX_FAULT_TMPFILE, // making a save's unnamed temporary file; with EOPNOTSUPP the
                        // save falls back to a named one, as on a file system without them
     AFX_FAULT_LINK,    // CreateHardLink

@@ -33,6 +33,11 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nToWrite, DWORD* lpWrit
 // Like FlushFileBuffers: what was written, and for a folder the names made or
 // removed in it, is on the disk when it returns TRUE.
 BOOL FlushFileBuffers(HANDLE hFile);
+// Like FlushFileBuffers on a handle of the volume: everything written to the
+// file system that holds the file or folder of hFile, by any handle, is on
+// the disk when it returns TRUE. For a writer of many files, one wait in
+// place of one a file.
+BOOL AfxFlushVolume(HANDLE hFile);
 // Like LockFileEx over the whole file (the range is not looked at): a lock,
 // exclusive with LOCKFILE_EXCLUSIVE_LOCK and shared without, that other
 // handles see until its handle is closed. With LOCKFILE_FAIL_IMMEDIATELY a

@@ -164,6 +164,23 @@ BOOL FlushFileBuffers(HANDLE hFile)
     return TRUE;
 }
 
+BOOL AfxFlushVolume(HANDLE hFile)
+{
+    int fd = FromHandle(hFile);
+    if (fd < 0)
+        return FALSE;
+    if (int err = AfxTakeFault(AFX_FAULT_SYNC))
+        return Fail(err);
+#ifdef __linux__
+    if (syncfs(fd) != 0)
+        return Fail(errno);
+#else
+    // Waits for the writes as Linux's does, where the system's does.
+    sync();
+#endif
+    return TRUE;
+}
+
 BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
 {
     int fd = FromHandle(hFile);

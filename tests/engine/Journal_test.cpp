@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -405,28 +406,54 @@ TEST_F(JournalTest, AJournalThatCannotBeOpenedChangesNoPage)
 
 TEST_F(JournalTest, AJournalFailingDuringTheRunStopsReplacingPages)
 {
-    Page("a.html");
-    Page("b.html");
-    Page("c.html");
-    Tree before = Snapshot(Site());
-    // No room for the second page's link: the journal covers no more of the run.
-    AfxInjectFault(AFX_FAULT_LINK, 2, ENOSPC);
-    EXPECT_EQ(0, obj.Update());
-    AfxClearFaults();
-    EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
-    EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
-    EXPECT_EQ(kOld, ReadFileBytes(Site() + "c.html"));
-    EXPECT_EQ("a.html b.html c.html", ListFolder(Site())) << "no temporary file left";
-    std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CDataObj::kJournalStopped)) << boxes[0];
-    EXPECT_NE(std::string::npos, boxes[0].find("There is not enough space on the disk.")) << boxes[0];
-    ASSERT_EQ(1u, Runs().size());
-    EXPECT_EQ(1, Runs()[0].m_nPages);
-
-    std::vector<CUndoPage> pages;
-    EXPECT_EQ(UNDO_DONE, Undo(Runs()[0].m_nNumber, pages));
-    EXPECT_TRUE(before == Snapshot(Site()));
+    struct Row {
+        const char* name;
+        std::vector<std::pair<AfxFaultOp, int>> faults; // each of the Nth call in order, from 1
+        int err;
+        const char* replaced; // the pages replaced before the journal failed
+        const char* reason;
+    } rows[] = {
+        // No room for the second page's link: the journal covers no more of the run.
+        {"no room for a link", {{AFX_FAULT_LINK, 2}}, ENOSPC, "a", "There is not enough space on the disk."},
+        // Copies, as on another file system, synced at once (after the three
+        // pages' own syncs) and failing.
+        {"copies not synced",
+         {{AFX_FAULT_LINK, 1}, {AFX_FAULT_LINK, 2}, {AFX_FAULT_LINK, 3}, {AFX_FAULT_SYNC, 4}},
+         0,
+         "",
+         "I/O device error"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Page("a.html");
+        Page("b.html");
+        Page("c.html");
+        Tree before = Snapshot(Site());
+        ui.calls.clear();
+        for (const auto& f : row.faults)
+            AfxInjectFault(f.first, f.second, row.err ? row.err : f.first == AFX_FAULT_LINK ? EXDEV : EIO);
+        EXPECT_EQ(0, obj.Update());
+        AfxClearFaults();
+        for (const char* name : {"a", "b", "c"})
+            EXPECT_EQ(std::strchr(row.replaced, name[0]) ? kNew : kOld,
+                      ReadFileBytes(Site() + name + ".html"))
+                << name;
+        EXPECT_EQ("a.html b.html c.html", ListFolder(Site())) << "no temporary file left";
+        std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CDataObj::kJournalStopped)) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find(row.reason)) << boxes[0];
+        if (!*row.replaced) {
+            EXPECT_TRUE(Runs().empty()) << "a run that replaced nothing leaves nothing";
+            EXPECT_EQ("", ListFolder(JournalFolder()));
+            continue;
+        }
+        ASSERT_EQ(1u, Runs().size());
+        EXPECT_EQ(1, Runs()[0].m_nPages);
+        std::vector<CUndoPage> pages;
+        EXPECT_EQ(UNDO_DONE, Undo(Runs()[0].m_nNumber, pages));
+        EXPECT_TRUE(before == Snapshot(Site()));
+    }
 }
 
 // ---- manifests the journal did not write, kept texts changed --------------------
