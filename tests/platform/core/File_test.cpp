@@ -59,8 +59,12 @@ TEST(FileTest, BytesGoInAndComeBackAsTheyAre)
     EXPECT_EQ(bytes, std::string(buf, n));
     EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
     EXPECT_EQ(0u, n) << "the end of the file";
+    EXPECT_TRUE(AfxFlushVolume(h));
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_FALSE(CloseHandle(h)) << "a handle closes once";
+    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    SetLastError(0xDEADBEEF);
+    EXPECT_FALSE(AfxFlushVolume(h));
     EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
 }
 
