@@ -186,6 +186,8 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
     EXPECT_EQ("replaced, but its folder could not be synced: The request could not be performed because of "
               "an I/O device error.",
               std::string(UpdateFailureText(UPDATE_FAIL_NOT_DURABLE, ERROR_IO_DEVICE, TRUE)));
+    EXPECT_EQ("not replaced, as its old text cannot be kept for Undo: There is not enough space on the disk.",
+              std::string(UpdateFailureText(UPDATE_FAIL_NOT_KEPT, ERROR_DISK_FULL, TRUE)));
 }
 
 } // namespace
