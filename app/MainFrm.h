@@ -4,6 +4,9 @@
 #pragma once
 
 #include "ControlBars.h"
+#include "Journal.h"
+
+class CCmdUI;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -28,9 +31,17 @@ public:
     void OnProperties();
     void OnUpdateFiles();
     void OnFileSave();
+    // Edit > Undo: undoes the last update of the current source folder.
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
     LRESULT OnProgressStart(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgressStep(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgressEnd(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The newest kept run of the document's source folder; with bHeadOnly
+    // its pages are not counted.
+    BOOL FindUndoRun(CString& strJournal, CJournalRunInfo& run, BOOL bHeadOnly);
 };

@@ -71,6 +71,14 @@
         <source>&amp;Keep each page&apos;s line ends</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Keep the &amp;last</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>updates for Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -318,6 +326,10 @@
     </message>
     <message>
         <source>&amp;Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because another process has locked a portion of the file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -42,6 +42,7 @@
 #define IDC_MAIL 1012
 #define IDC_PROGRESS 1015
 #define IDC_KEEP_LINE_ENDS 1021
+#define IDC_KEEP_RUNS 1020
 
 // Commands of the system.
 #define ID_PROPERTIES 32771
