@@ -631,6 +631,18 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
     result.resize(pages.size());
     Send(pProgressWnd, WM_PROGRESS_START, (WPARAM)pages.size());
     BOOL bMayRetry = FALSE, bAllRestored = TRUE;
+    // Two saves of one page in a batch, with other new texts, both kept its
+    // old text; a run stopped between their renames left the first one's.
+    std::map<std::string, std::vector<size_t>> linesOf;
+    for (size_t i = 0; i < pages.size(); ++i)
+        linesOf[pages[i].m_strPath.str()].push_back(i);
+    auto holdsEarlierNewText = [&](size_t i, const Digest digest, long long nSize) {
+        for (size_t j : linesOf[pages[i].m_strPath.str()])
+            if (j < i && SameText(pages[j].m_old, pages[j].m_nOldSize, pages[i].m_old, pages[i].m_nOldSize) &&
+                SameText(digest, nSize, pages[j].m_new, pages[j].m_nNewSize))
+                return TRUE;
+        return FALSE;
+    };
     // The last page replaced first: a page replaced twice in the run goes
     // back through its texts in turn.
     for (size_t i = pages.size(); i-- > 0;) {
@@ -648,8 +660,10 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
                 out.m_outcome = UNDO_FAILED;
                 out.m_strReason = "cannot be read: " + SystemText(dwError);
             }
-        } else if (SameText(digest, nSize, page.m_old, page.m_nOldSize)) {
-            // Never renamed (the run stopped just before), or restored by an earlier try.
+        } else if (SameText(digest, nSize, page.m_old, page.m_nOldSize) ||
+                   holdsEarlierNewText(i, digest, nSize)) {
+            // Never renamed (the run stopped just before, or between two
+            // saves of it in a batch), or restored by an earlier try.
             out.m_outcome = UNDO_RESTORED;
         } else if (!SameText(digest, nSize, page.m_new, page.m_nNewSize)) {
             out.m_outcome = UNDO_LEFT_CHANGED;

@@ -283,6 +283,40 @@ TEST_F(JournalTest, APageKeptButNeverRenamedCountsAsRestored)
         EXPECT_EQ(kOld, ReadFileBytes(Site() + name)) << name;
 }
 
+// Two saves of one page in a batch (through a link and under its own name),
+// the script changed between them: each keeps the page's old text, and undo
+// restores it whether the run renamed both or stopped between the two.
+TEST_F(JournalTest, APageSavedTwiceInABatchGetsItsOldTextBack)
+{
+    const std::string first = "<s>\r\nfirst\r\n</s>\r\n", second = "<s>\r\nsecond\r\n</s>\r\n";
+    for (const std::string* pHeld : {&second, &first}) {
+        SCOPED_TRACE(*pHeld);
+        Page("a.html");
+        CJournalRun run;
+        ASSERT_TRUE(run.Open(JournalFolder().c_str(), Site().c_str()));
+        std::vector<CJournalRun::CItem> items(2);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string& text = i == 0 ? first : second;
+            CSha256 sha;
+            sha.Add(text.data(), text.size());
+            ASSERT_TRUE(sha.Final(items[i].m_new));
+            items[i].m_nNewSize = (long long)text.size();
+            items[i].m_strPath = (Site() + "a.html").c_str();
+        }
+        ASSERT_TRUE(run.KeepBatch(items));
+        EXPECT_TRUE(items[0].m_bKept && items[1].m_bKept);
+        // The renames, as a new file over the page.
+        WriteFileBytes(Site() + "new", *pHeld);
+        ASSERT_EQ(0, rename((Site() + "new").c_str(), (Site() + "a.html").c_str()));
+        run.Close(10);
+
+        std::vector<CUndoPage> pages;
+        EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages));
+        EXPECT_EQ((std::vector<std::string>{"a.html: ", "a.html: "}), Outcomes(pages));
+        EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+    }
+}
+
 // A link costs no copy; where the system makes none the old text is copied.
 TEST_F(JournalTest, TheOldTextIsALinkOrWhereNoneCanBeMadeACopy)
 {
