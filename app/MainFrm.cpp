@@ -1,7 +1,9 @@
 #include "MainFrm.h"
 
 #include <chrono>
+#include <vector>
 
+#include "CmdUI.h"
 #include "DocTemplate.h"
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
@@ -23,6 +25,8 @@ ON_COMMAND(ID_PREVIEW, OnPreview)
 ON_COMMAND(ID_CANCEL_UPDATE, OnCancelUpdate)
 ON_UPDATE_COMMAND_UI(ID_CANCEL_UPDATE, OnUpdateCancelUpdate)
 ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
 ON_MESSAGE(WM_PROGRESS_START, OnProgressStart)
 ON_MESSAGE(WM_PROGRESS_STEP, OnProgressStep)
 ON_MESSAGE(WM_PROGRESS_END, OnProgressEnd)
@@ -273,6 +277,79 @@ void CMainFrame::OnFileSave()
 {
     if (CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument()))
         pDoc->m_data.Save();
+}
+
+BOOL CMainFrame::FindUndoRun(CString& strJournal, CJournalRunInfo& run, BOOL bHeadOnly)
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    if (!pDoc || pDoc->m_data.m_strFolder.IsEmpty() ||
+        !CJournal::DefaultFolder(AfxGetApp(), strJournal, FALSE))
+        return FALSE;
+    return CJournal(strJournal).FindLastRun(pDoc->m_data.m_strFolder, run, bHeadOnly);
+}
+
+// Asked while the program is idle: a look at the run folders and the first
+// lines of their manifests, newest first, until one is of this folder.
+void CMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    CString strJournal;
+    CJournalRunInfo run;
+    pCmdUI->Enable(FindUndoRun(strJournal, run, TRUE));
+}
+
+void CMainFrame::OnEditUndo()
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    CString strJournal;
+    CJournalRunInfo run;
+    if (!pDoc || !FindUndoRun(strJournal, run, FALSE))
+        return;
+    SetOutcome(CString());
+    CJournal journal(strJournal);
+    CString strWhen = CJournal::FormatTime(run.m_tStarted);
+    CString strText;
+    std::vector<int> later = journal.LaterRunsTouching(run.m_nNumber);
+    if (!later.empty()) {
+        strText.Format(
+            "The update of %s cannot be undone yet: later updates of other folders changed some of the "
+            "same pages. Undo those first.",
+            (LPCTSTR)strWhen);
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    strText.Format("Undo the update of %s? %d pages will get back the text they had before it.",
+                   (LPCTSTR)strWhen, run.m_nPages);
+    if (MessageBox(m_hWnd, strText, "Mosaiker", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+
+    ShowProgress(10, 1);
+    std::vector<CUndoPage> pages;
+    UndoResult result = journal.Undo(run.m_nNumber, pages, this);
+    HideProgress();
+    if (result == UNDO_BUSY || result == UNDO_NO_RUN || result == UNDO_LATER_RUNS) {
+        strText.Format(result == UNDO_BUSY ? "The update of %s is being written or undone by another program."
+                                           : "The update of %s cannot be undone: its journal cannot be read.",
+                       (LPCTSTR)strWhen);
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The report: each page restored, and each page left with why beneath it.
+    pDoc->ClearReport();
+    int nLeft = 0;
+    for (const CUndoPage& page : pages) {
+        int nSep = page.m_strPath.ReverseFind(AFX_PATH_SEP);
+        pDoc->AddSource(page.m_strPath.Left(nSep + 1), page.m_strPath.Mid(nSep + 1));
+        if (page.m_outcome != UNDO_RESTORED) {
+            pDoc->AddScriptToLastSource(page.m_strReason);
+            ++nLeft;
+        }
+    }
+    pDoc->UpdateAllViews(nullptr, 0, nullptr);
+    if (nLeft) {
+        strText.Format("%d of the %d pages were not restored; the report says why.", nLeft,
+                       (int)pages.size());
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CMainFrame::ShowProgress(int nRange, int nStep)

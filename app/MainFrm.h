@@ -5,6 +5,9 @@
 
 #include "ControlBars.h"
 #include "DataObj.h"
+#include "Journal.h"
+
+class CCmdUI;
 
 class CMosaikerDoc;
 class CPreviewSink;
@@ -47,6 +50,9 @@ public:
     void OnCancelUpdate();
     void OnUpdateCancelUpdate(CCmdUI* pCmdUI);
     void OnFileSave();
+    // Edit > Undo: undoes the last update of the current source folder.
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
     LRESULT OnProgressStart(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgressStep(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgressEnd(WPARAM wParam, LPARAM lParam);
@@ -67,4 +73,8 @@ private:
     int m_nRunPages = 0;             // the run's count of pages
     BOOL m_bCloseAfterRun = FALSE;
     long long m_nLastPump = 0;
+
+    // The newest kept run of the document's source folder; with bHeadOnly
+    // its pages are not counted.
+    BOOL FindUndoRun(CString& strJournal, CJournalRunInfo& run, BOOL bHeadOnly);
 };

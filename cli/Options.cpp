@@ -1,11 +1,14 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 // Laid out as help2man reads it (the man page is made from it): the synopsis
 // on one line, then the "Options:" and "Exit status:" sections.
 const char* const kUsage =
     "Usage: mosaiker-update [--folder DIR] [--script FILE]... [OPTION]...\n"
+    "  or:  mosaiker-update --history\n"
+    "  or:  mosaiker-update --undo [N]\n"
     "\n"
     "Updates every page of the source folder so that each marked block holds the current\n"
     "text of its script file, then prints what was done. Without options it runs the\n"
@@ -27,17 +30,35 @@ const char* const kUsage =
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
     "                      (--check and --diff always do)\n"
+    "  --no-journal        keep no journal of this update, so that it cannot be undone\n"
+    "  --history           list the updates kept for undo, newest first: number, date\n"
+    "                      and time, pages changed, source folder\n"
+    "  --undo [N]          undo the last update kept, or update N of --history when no\n"
+    "                      later update changed the same pages: each page it changed\n"
+    "                      gets back its text and mode, unless it was changed since\n"
     "  --quiet             no progress bar\n"
     "  --help              this text\n"
     "  --version           the program's version\n"
     "\n"
     "Exit status:\n"
-    "  0  all went well (for --check: nothing would change)\n"
+    "  0  all went well (for --check: nothing would change; for --undo: every page\n"
+    "     was restored)\n"
     "  1  some page failed, blocks unlike their script were left unchanged, or the run\n"
-    "     was refused (for --check: also when some page would change)\n"
-    "  2  a usage error\n";
+    "     was refused (for --check: also when some page would change; for --undo: some\n"
+    "     page was left or could not be restored)\n"
+    "  2  a usage error, or no such update to undo\n";
 
 namespace {
+bool IsNumber(const char* s)
+{
+    if (!*s)
+        return false;
+    for (; *s; ++s)
+        if (*s < '0' || *s > '9')
+            return false;
+    return true;
+}
+
 // "--name VALUE" or "--name=VALUE".
 bool TakeValue(const char* arg, const char* name, int argc, char** argv, int& i, std::string& value,
                bool& bMatched, std::string& strError)
@@ -114,6 +135,21 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.bCheck = options.bDiff = true;
         } else if (std::strcmp(arg, "--warn") == 0) {
             options.bWarn = true;
+        } else if (std::strcmp(arg, "--no-journal") == 0) {
+            options.bNoJournal = true;
+        } else if (std::strcmp(arg, "--history") == 0) {
+            options.bHistory = true;
+        } else if (std::strcmp(arg, "--undo") == 0 || std::strncmp(arg, "--undo=", 7) == 0) {
+            // The number is optional: given as --undo=N, or as the next argument when it is one.
+            const char* number =
+                arg[6] == '=' ? arg + 7 : (i + 1 < argc && IsNumber(argv[i + 1]) ? argv[++i] : nullptr);
+            options.bUndo = true;
+            if (number && (!IsNumber(number) || std::strlen(number) > 9 || std::atoi(number) == 0)) {
+                strError =
+                    std::string("--undo takes the number of an update, as --history lists it, not ") + number;
+                return false;
+            }
+            options.nUndoRun = number ? std::atoi(number) : 0;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             options.bQuiet = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -127,6 +163,16 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             strError = std::string("unexpected argument ") + arg;
             return false;
         }
+    }
+    // Looking back at the journal is a run of its own.
+    int nModes = (options.bHistory ? 1 : 0) + (options.bUndo ? 1 : 0);
+    bool bUpdateOptions = options.bFolder || options.bExtensions || options.nSubfolders >= 0 ||
+                          !options.scripts.empty() || options.bCheck || options.bWarn || options.bNoJournal;
+    if (nModes > 1 || (nModes == 1 && bUpdateOptions)) {
+        strError = nModes > 1 ? std::string("--history and --undo exclude each other")
+                              : std::string(options.bHistory ? "--history" : "--undo") +
+                                    " takes none of the options of an update";
+        return false;
     }
     return true;
 }

@@ -19,6 +19,10 @@ struct CUpdateOptions {
     bool bWarn = false;
     bool bReplaceUnlike = false;
     int nKeepLineEnds = -1; // -1: as stored, 0: --crlf, 1: --keep-line-ends
+    bool bNoJournal = false;
+    bool bHistory = false;
+    bool bUndo = false;
+    int nUndoRun = 0; // --undo N; 0 for the last update kept
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

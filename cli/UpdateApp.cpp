@@ -6,6 +6,7 @@
 
 #include "BuildInfo.h"
 #include "Check.h"
+#include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "Preview.h"
@@ -94,7 +95,87 @@ int CUpdateApp::Run(int argc, char** argv)
         std::printf("%s %s\n", kProgram, MOSAIKER_VERSION);
         return 0;
     }
+    if (options.bHistory)
+        return RunHistory();
+    if (options.bUndo)
+        return RunUndo(options);
     return RunUpdate(options);
+}
+
+int CUpdateApp::RunHistory()
+{
+    CString strJournal;
+    std::vector<CJournalRunInfo> runs;
+    if (CJournal::DefaultFolder(this, strJournal, FALSE))
+        runs = CJournal(strJournal).ListRuns();
+    if (runs.empty())
+        std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+    for (const CJournalRunInfo& run : runs) {
+        const char* pszNote = run.m_bBusy     ? "  (being written)"
+                              : run.m_bClosed ? ""
+                                              : "  (stopped in the middle)";
+        std::printf("%4d  %s  %6d page%s  %s%s\n", run.m_nNumber,
+                    (LPCTSTR)CJournal::FormatTime(run.m_tStarted), run.m_nPages,
+                    run.m_nPages == 1 ? " " : "s", (LPCTSTR)run.m_strFolder, pszNote);
+    }
+    return 0;
+}
+
+int CUpdateApp::RunUndo(const CUpdateOptions& options)
+{
+    CString strJournal;
+    std::vector<CJournalRunInfo> runs;
+    if (CJournal::DefaultFolder(this, strJournal, FALSE))
+        runs = CJournal(strJournal).ListRuns();
+    CJournal journal(strJournal);
+    CJournalRunInfo run;
+    if (options.nUndoRun == 0 && !runs.empty())
+        run = runs.front();
+    else if (options.nUndoRun == 0 || !journal.FindRun(options.nUndoRun, run)) {
+        if (options.nUndoRun == 0)
+            std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+        else
+            std::fprintf(stderr, "%s: no update %d is kept for undo (see --history)\n", kProgram,
+                         options.nUndoRun);
+        return 2;
+    }
+
+    CMosaikerDoc doc;
+    CConsoleWnd wnd(&doc, !options.bQuiet && isatty(STDERR_FILENO));
+    wnd.CreateHandle();
+    std::vector<CUndoPage> pages;
+    UndoResult result = journal.Undo(run.m_nNumber, pages, &wnd);
+    wnd.ClearProgress();
+    switch (result) {
+    case UNDO_NO_RUN:
+        std::fprintf(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
+        return 2;
+    case UNDO_BUSY:
+        std::fprintf(stderr, "%s: update %d is being written or undone by another run\n", kProgram,
+                     run.m_nNumber);
+        return 1;
+    case UNDO_LATER_RUNS: {
+        std::string strLater;
+        for (int n : journal.LaterRunsTouching(run.m_nNumber))
+            strLater += (strLater.empty() ? " " : ", ") + std::to_string(n);
+        std::fprintf(stderr,
+                     "%s: update %d changed pages that later updates changed again; undo those first:%s\n",
+                     kProgram, run.m_nNumber, strLater.c_str());
+        return 1;
+    }
+    case UNDO_DONE:
+    case UNDO_PARTLY:
+        break;
+    }
+    // The pages restored on stdout, those left on stderr with the reason.
+    for (const CUndoPage& page : pages)
+        if (page.m_outcome == UNDO_RESTORED)
+            std::printf("%s\n", (LPCTSTR)page.m_strPath);
+    std::fflush(stdout);
+    for (const CUndoPage& page : pages)
+        if (page.m_outcome != UNDO_RESTORED)
+            std::fprintf(stderr, "%s: %s\n", (LPCTSTR)page.m_strPath, (LPCTSTR)page.m_strReason);
+    return result == UNDO_DONE ? 0 : 1;
 }
 
 int CUpdateApp::RunUpdate(const CUpdateOptions& options)
@@ -116,6 +197,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     if (options.nKeepLineEnds >= 0)
         data.m_bKeepLineEnds = options.nKeepLineEnds;
     data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
+    if (options.bNoJournal)
+        data.m_nKeepRuns = 0;
     doc.SetTitle(data.m_strFolder);
 
     if (!options.scripts.empty()) {

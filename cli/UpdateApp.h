@@ -26,6 +26,8 @@ public:
 
 private:
     int RunUpdate(const CUpdateOptions& options);
+    int RunHistory();
+    int RunUndo(const CUpdateOptions& options);
     void PrintReport(BOOL bCheck) const;
 
     CMosaikerDoc* m_pDoc = nullptr;

@@ -139,6 +139,11 @@ public:
     // pages that hold some, as pass 1 found them; the caller sets them to 0.
     int m_nUnlikeBlocks = 0;
     int m_nUnlikePages = 0;
+    // Pages written to disk are shown to pKeeper just before they replace
+    // their files (null, the default: to no one). No preview has one.
+    void SetSaveKeeper(CSaveKeeper* pKeeper) { m_saveSink.SetKeeper(pKeeper); }
+    // New pages go to disk: no preview sink is set.
+    BOOL IsSavingToDisk() const { return m_pSink == &m_saveSink; }
 
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.

@@ -43,6 +43,9 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
     case SAVE_NOT_DURABLE:
         outcome.m_failure = UPDATE_FAIL_NOT_DURABLE;
         break;
+    case SAVE_WITHHELD:
+        outcome.m_failure = UPDATE_FAIL_NOT_KEPT;
+        break;
     }
     return outcome;
 }

@@ -18,6 +18,8 @@ enum UpdateFailure {
     UPDATE_FAIL_READ_ONLY,      // the page is read-only
     UPDATE_FAIL_SCRIPT_MISSING, // some block's script could not be read
     UPDATE_FAIL_NOT_DURABLE,    // replaced, but its folder could not be synced
+    UPDATE_FAIL_NOT_KEPT,       // not replaced: its old text could not be kept for
+                                // Undo (see the error code)
 };
 
 // What became of one page: UPDATE_OK, or why it failed with the system's code.

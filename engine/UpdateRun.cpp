@@ -4,6 +4,7 @@
 
 #include "DataObj.h"
 #include "DigestStore.h"
+#include "Journal.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -49,6 +50,15 @@ private:
 // I/O without syncs; 256 at a time costs little more than the disk writing
 // the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
+
+void ShowJournalFailure(const char* pszWhat, const CString& strReason)
+{
+    CString strText = CString(pszWhat) + "\n\n" + strReason +
+                      "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
+                      "Options > Properties, or run mosaiker-update with --no-journal.";
+    MessageBeep(0xFFFFFFFF);
+    MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
+}
 } // namespace
 
 // The run's settings on the file updater for its walks, taken back at its end.
@@ -84,11 +94,49 @@ int CDataObj::Update()
     m_bStopped = FALSE;
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
+    CString strFolder = WalkFolder(m_strFolder);
+
+    // The journal is opened before anything changes: a run that cannot keep
+    // one changes nothing. A run that replaces no page leaves none; a
+    // preview writes none. The disk sink shows it each batch of pages just
+    // before their renames.
+    CJournalRun journal;
+    BOOL bJournal = m_fileUpdater.IsSavingToDisk() && m_nKeepRuns > 0;
+    if (bJournal) {
+        CString strJournal;
+        if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
+            ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
+            return 0;
+        }
+        if (!journal.Open(strJournal, strFolder)) {
+            ShowJournalFailure(kJournalRefused, journal.m_strFailure);
+            return 0;
+        }
+        m_fileUpdater.SetSaveKeeper(&journal);
+    }
+    int nResult = UpdateWalks(pMainWnd, document, strFolder);
+    if (bJournal) {
+        m_fileUpdater.SetSaveKeeper(nullptr);
+        BOOL bBroken = journal.IsBroken();
+        CString strReason = journal.m_strFailure;
+        journal.Close(m_nKeepRuns);
+        if (bBroken)
+            ShowJournalFailure(kJournalStopped, strReason);
+    }
+    return nResult;
+}
+
+const char* const CDataObj::kJournalRefused =
+    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CDataObj::kJournalStopped =
+    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
+    "before can be undone; the others are as they were.";
+
+int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder)
+{
     m_nFileCount = 0;
     if (document)
         document->ClearReport();
-
-    CString strFolder = WalkFolder(m_strFolder);
     if (!UpdateFolder(pMainWnd, document, strFolder, 1) || m_bStopped)
         return 0;
     if (m_nFileCount == 0)

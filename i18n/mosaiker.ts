@@ -72,6 +72,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Keep the &amp;last</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>updates for Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -342,6 +350,10 @@
     </message>
     <message>
         <source>&amp;Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because another process has locked a portion of the file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

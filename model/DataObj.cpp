@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Error.h"
+#include "Journal.h"
 #include "Profile.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
@@ -83,6 +84,8 @@ int CDataObj::LoadSettings()
     m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
     m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 0) != 0;
+    m_nKeepRuns = std::min(std::max((int)pApp->GetProfileInt("Settings", "KeepRuns", 10), 0),
+                           (int)CJournal::kMaxKeepRuns);
     return 1;
 }
 
@@ -114,6 +117,7 @@ int CDataObj::Save()
     pApp->WriteProfileInt("Folders", "Count", m_nCount);
     pApp->WriteProfileInt("Folders", "IncludeSubfolders", m_bIncludeSubfolders);
     pApp->WriteProfileInt("Settings", "KeepLineEnds", m_bKeepLineEnds ? 1 : 0);
+    pApp->WriteProfileInt("Settings", "KeepRuns", m_nKeepRuns);
     for (int i = 0; i < n; ++i) {
         CString strSection;
         strSection.Format("%d", i);

@@ -64,6 +64,10 @@ public:
     void SetReportDocument(CMosaikerDoc* pDoc) { m_pReportDoc = pDoc; }
     // The last run was stopped by its run control.
     BOOL m_bStopped = FALSE;
+    // The first lines of the boxes that say the journal cannot be written:
+    // before the run (nothing changed) and during it.
+    static const char* const kJournalRefused;
+    static const char* const kJournalStopped;
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -97,12 +101,18 @@ public:
     int m_nCount = 0;
     CFileUpdater m_fileUpdater;
     int m_nFileCount = 0;
+    // How many runs the journal keeps for Undo ("Settings" / "KeepRuns",
+    // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
+    // assignment: the Source page sets it in the document's object.
+    int m_nKeepRuns = 10;
 
     DECLARE_MESSAGE_MAP()
 
 private:
     class CRunSetup;
     CDataObj(const CDataObj&) = delete;
+    // The counting walk, then the processing walk.
+    int UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder);
 
     // The folders of the walk under way, by identity, each with the path it
     // was walked as; a walk starts with an UpdateFolder call from outside.

@@ -83,6 +83,11 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     // Below the subfolders box, its box in line with theirs.
     {"Button", IDC_KEEP_LINE_ENDS, QT_TRANSLATE_NOOP("Dialogs", "&Keep each page's line ends"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 47, 47, 130, 11},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Keep the &last"), CHILD | SS_RIGHT,
+     WS_EX_TRANSPARENT, 7, 63, 50, 10},
+    {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
+     WS_EX_TRANSPARENT, 85, 63, 92, 10},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {

@@ -168,8 +168,8 @@ size_t ReadInto(CRTFILE* f, char* buf, size_t limit, bool bLine, bool* pError)
     return n;
 }
 
-// Writes len bytes of text, each "\n" as the stream's line end. The bytes
-// of s taken in before a failure, len when all went.
+// Writes len bytes, in a text stream each "\n" as the stream's line end.
+// The bytes of s taken in before a failure, len when all went.
 size_t PutText(const char* s, size_t len, CRTFILE* f)
 {
     size_t done = 0;
@@ -178,8 +178,14 @@ size_t PutText(const char* s, size_t len, CRTFILE* f)
         if (kBufferSize - f->pos < 2 && !Push(f))
             break;
         size_t used = 0;
-        done += AfxTextToFileBytes(s + done, len - done, f->buf + f->pos, kBufferSize - f->pos, &used,
-                                   f->lineEnd, done > 0 ? s[done - 1] : f->lastText);
+        if (f->text) {
+            done += AfxTextToFileBytes(s + done, len - done, f->buf + f->pos, kBufferSize - f->pos, &used,
+                                       f->lineEnd, done > 0 ? s[done - 1] : f->lastText);
+        } else {
+            used = len - done < kBufferSize - f->pos ? len - done : kBufferSize - f->pos;
+            std::memcpy(f->buf + f->pos, s + done, used);
+            done += used;
+        }
         f->pos += used;
     }
     if (done > 0)
@@ -187,7 +193,8 @@ size_t PutText(const char* s, size_t len, CRTFILE* f)
     return done;
 }
 
-bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
+// bBinaryWrite: "wb" is taken too (crt_fdopen only).
+bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText, bool bBinaryWrite = false)
 {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w'))
         return false;
@@ -198,7 +205,7 @@ bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
     for (const char* p = mode + 1; *p; ++p) {
         if (*p == 't' && !bKind)
             bKind = true;
-        else if (*p == 'b' && !bKind && !*pWrite)
+        else if (*p == 'b' && !bKind && (!*pWrite || bBinaryWrite))
             bKind = true, *pText = false;
         else if (*p == 'x' && *pWrite && !*pExclusive)
             *pExclusive = true;
@@ -258,7 +265,7 @@ CRTFILE* crt_fopen(const char* path, const char* mode)
 CRTFILE* crt_fdopen(int fd, const char* mode)
 {
     bool bWrite = false, bExclusive = false, bText = true;
-    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText) || !bWrite || bExclusive) {
+    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText, true) || !bWrite || bExclusive) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -20,7 +20,9 @@ typedef int64_t crt_fpos_t;
 // ERROR_ACCESS_DENIED), so a FIFO can never hang a run. Null on failure.
 CRTFILE* crt_fopen(const char* path, const char* mode);
 // Like _fdopen with "wt": a text stream that writes to the open descriptor fd
-// and closes it with the stream. Null (fd still open) on failure.
+// and closes it with the stream; with "wb" the bytes go as they are, for a
+// writer that applies the text-mode rule itself or keeps a text as it was.
+// Null (fd still open) on failure.
 CRTFILE* crt_fdopen(int fd, const char* mode);
 
 // Like fgets: reads the rest of the current line, up to and including its
@@ -32,9 +34,9 @@ char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen = nullptr);
 // them (in a text stream, CR LF as "\n"). 0 at the end or on an error.
 size_t crt_fread(char* buf, size_t size, CRTFILE* f);
 
-// Like fputs / fwrite: every byte written, "\n" as CR LF (or as the stream's
-// line end says). 0 (fputs) or len
-// (fwrite) on success, EOF / a short count on failure.
+// Like fputs / fwrite: every byte written, "\n" as CR LF or as the stream's
+// line end says (in a "wb" stream as it is). 0 (fputs) or len (fwrite) on
+// success, EOF / a short count on failure.
 int crt_fputs(const char* s, CRTFILE* f);
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
 

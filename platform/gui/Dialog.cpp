@@ -233,6 +233,43 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const
     return rString.GetLength();
 }
 
+void CDialog::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
+{
+    CString strText;
+    if (bSigned)
+        strText.Format("%d", (int)nValue);
+    else
+        strText.Format("%u", nValue);
+    SetDlgItemText(nID, strText);
+}
+
+UINT CDialog::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
+{
+    if (lpTrans)
+        *lpTrans = FALSE;
+    CString strText;
+    GetDlgItemText(nID, strText);
+    const char* p = strText;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool bNegative = bSigned && *p == '-';
+    if (bNegative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return 0;
+    unsigned long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (unsigned)(*p - '0');
+        if (n > (bSigned ? 0x80000000ULL : 0xFFFFFFFFULL))
+            return 0;
+    }
+    if (*p || (bSigned && !bNegative && n > 0x7FFFFFFFULL))
+        return 0;
+    if (lpTrans)
+        *lpTrans = TRUE;
+    return bNegative ? (UINT)(0 - (UINT)n) : (UINT)n;
+}
+
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)
 {
     ::SendMessage(::GetDlgItem(m_hWnd, nIDButton), BM_SETCHECK, nCheck);

@@ -1,6 +1,6 @@
 // The main frame: Update with its progress bar in the status bar's place,
-// the bars and their commands, the Edit commands nobody handles, and the
-// view's context menu.
+// the bars and their commands, the Edit commands nobody handles, Undo of an
+// update, and the view's context menu.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -425,7 +425,7 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     QMenu* editMenu = MenuBarMenus().at(1);
     editMenu->popup(QPoint(0, 0));
     for (QAction* a : editMenu->actions()) {
-        if (a->isSeparator())
+        if (a->isSeparator() || a->text().startsWith("&Undo"))
             continue;
         EXPECT_EQ(a->isEnabled(), a->text().startsWith("&Copy")) << a->text().toStdString();
     }
@@ -562,6 +562,132 @@ TEST_F(MainFrameTest, CommandsWaitWhileARunGoes)
     theApp.OnIdle(0);
     EXPECT_TRUE(
         Frame()->m_wndToolBar.GetButtonAction(Frame()->m_wndToolBar.CommandToIndex(ID_UPDATE))->isEnabled());
+}
+
+// ---- Edit > Undo ----------------------------------------------------------------
+
+class UndoCommandTest : public MainFrameTest {
+protected:
+    // Whether the Edit menu shows Undo enabled, as it does when it opens.
+    bool UndoEnabled()
+    {
+        QMenu* editMenu = MenuBarMenus().at(1);
+        editMenu->popup(QPoint(0, 0));
+        QAction* undo = editMenu->actions().at(0);
+        EXPECT_EQ(undo->text().toStdString(), "&Undo\tCtrl+Z");
+        bool enabled = undo->isEnabled();
+        editMenu->hide();
+        return enabled;
+    }
+    std::vector<CJournalRunInfo> Runs() const
+    {
+        return CJournal((dataFolder.path() + "journal/").c_str()).ListRuns();
+    }
+    std::string Question(const CJournalRunInfo& run) const
+    {
+        return "Undo the update of " + CJournal::FormatTime(run.m_tStarted).str() + "? " +
+               std::to_string(run.m_nPages) + " pages will get back the text they had before it.";
+    }
+    std::vector<std::string> ReportTexts()
+    {
+        TextOutRecorder recorder;
+        View()->UpdateWindow();
+        std::vector<std::string> texts;
+        for (const AFX_TEXTOUT_RECORD& r : recorder.records)
+            texts.push_back(r.text);
+        return texts;
+    }
+    std::string Page(int i) const { return ReadFileBytes(site / ("p" + std::to_string(i) + ".html")); }
+};
+
+TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
+{
+    StartWithSite();
+    MakePages(2);
+    const std::string original = Page(0);
+    EXPECT_FALSE(UndoEnabled()) << "no update kept";
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    EXPECT_TRUE(ui.calls.empty()) << "Ctrl+Z does nothing then";
+
+    std::string script = site / "lib.js";
+    AddScript(script, Block("first();\n"));
+    Command(ID_UPDATE);
+    const std::string first = Page(0);
+    WriteFileBytes(script, Block("second();\n"));
+    Command(ID_UPDATE);
+    const std::string second = Page(0);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(2u, Runs().size());
+    EXPECT_TRUE(UndoEnabled());
+
+    // No changes nothing.
+    ui.answers = {IDNO};
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size());
+    EXPECT_EQ(ui.calls[0].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[0].text, Question(Runs()[0]));
+    EXPECT_EQ(ui.calls[0].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(second, Page(0));
+    EXPECT_EQ(2u, Runs().size());
+
+    // Yes restores, with the progress bar, and the report names the pages.
+    ui.calls.clear();
+    ProgressPaints paints;
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size()) << "the question only";
+    EXPECT_EQ(first, Page(0));
+    EXPECT_EQ(first, Page(1));
+    EXPECT_EQ(paints.states, (std::vector<ProgressPaints::State>{{10, 0}, {2, 0}, {2, 1}, {2, 2}}));
+    EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html"}));
+    ASSERT_EQ(1u, Runs().size());
+    EXPECT_TRUE(UndoEnabled()) << "steps back to the update before";
+
+    ui.calls.clear();
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size());
+    EXPECT_EQ(original, Page(0));
+    EXPECT_EQ(original, Page(1));
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(UndoEnabled());
+}
+
+TEST_F(UndoCommandTest, APageEditedSinceIsLeftAndTheReportSaysWhy)
+{
+    StartWithSite();
+    MakePages(2);
+    const std::string original = Page(0);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    Command(ID_UPDATE);
+    WriteFileBytes(site / "p1.html", "edited\n");
+
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(2u, ui.calls.size());
+    EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[1].text, "1 of the 2 pages were not restored; the report says why.");
+    EXPECT_EQ(original, Page(0));
+    EXPECT_EQ("edited\n", Page(1));
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html",
+                                                       "changed since the update: left as it is"}));
+    EXPECT_FALSE(UndoEnabled());
+}
+
+// Undo belongs to the source folder: another folder's updates are not offered.
+TEST_F(UndoCommandTest, UndoIsOfferedForTheCurrentSourceFolderOnly)
+{
+    StartWithSite();
+    MakePages(1);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    Command(ID_UPDATE);
+    EXPECT_TRUE(UndoEnabled());
+    TempDir other;
+    Doc()->m_data.m_strFolder = other.path().c_str();
+    EXPECT_FALSE(UndoEnabled());
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    EXPECT_TRUE(ui.calls.empty());
+    // The folder typed without its separator is the same folder.
+    Doc()->m_data.m_strFolder = site.path().substr(0, site.path().size() - 1).c_str();
+    EXPECT_TRUE(UndoEnabled());
 }
 
 } // namespace

@@ -63,6 +63,7 @@ void AgeTree(const std::string& folder)
 CliTest::CliTest()
 {
     mkdir(ProfileFolder().c_str(), 0700);
+    mkdir(DataHome().c_str(), 0700);
     mkdir(Path("site").c_str(), 0755);
     mkdir(Path("scripts").c_str(), 0755);
 }
@@ -75,10 +76,9 @@ void CliTest::Write(const std::string& rel, const std::string& bytes)
     WriteFileBytes(Path(rel), bytes);
 }
 
-CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
+// The program's environment: the test's own profile and data folders.
+std::vector<std::string> CliTest::Environment() const
 {
-    CliResult result;
-    std::string outPath = root / ".out", errPath = root / ".err";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
@@ -86,7 +86,44 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
             env.push_back(*e);
     env.push_back("HOME=" + ProfileFolder());
     env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
-    env.push_back("XDG_DATA_HOME=" + DataFolder());
+    env.push_back("XDG_DATA_HOME=" + DataHome());
+    return env;
+}
+
+pid_t CliTest::Spawn(const std::vector<std::string>& args)
+{
+    std::vector<std::string> env = Environment();
+    std::vector<char*> envp, argv;
+    for (std::string& s : env)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::string program = MOSAIKER_UPDATE;
+    std::vector<std::string> all = args;
+    if (m_bReplaceUnlike)
+        all.insert(all.begin(), "--replace-unlike");
+    all.insert(all.begin(), program);
+    for (std::string& s : all)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (chdir(root.path().c_str()) != 0 || null < 0)
+            _exit(127);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
+{
+    CliResult result;
+    std::string outPath = root / ".out", errPath = root / ".err";
+    std::vector<std::string> env = Environment();
     std::vector<char*> envp, argv;
     for (std::string& s : env)
         envp.push_back(&s[0]);

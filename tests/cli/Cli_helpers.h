@@ -2,6 +2,8 @@
 // the test's own, with a profile location of its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ protected:
     // Runs the program in root with args; stderr is a file unless onTerminal,
     // when it is a pseudo-terminal.
     CliResult Run(const std::vector<std::string>& args, bool onTerminal = false);
+    // Starts the program in root with args and its output to /dev/null; the
+    // caller waits for it.
+    pid_t Spawn(const std::vector<std::string>& args);
     // A run over site/ with the given scripts (paths relative to root).
     CliResult RunSite(const std::vector<std::string>& scripts, const std::vector<std::string>& more = {});
 
@@ -46,12 +51,19 @@ protected:
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
                       const std::vector<std::string>& scripts, BOOL bKeepLineEnds = FALSE);
     std::string ProfileFolder() const { return root / "config"; }
-    // The user's data folder, where runs keep the digests of the texts they wrote.
-    std::string DataFolder() const { return root / "data"; }
-
     // The fixtures' blocks hold a stand-in text ("old") that looks like none
     // of their scripts; cases about other things let RunSite replace them.
     bool m_bReplaceUnlike = true;
+    // Where the data folder goes (XDG_DATA_HOME), apart from the profile.
+    std::string DataHome() const { return root / "data"; }
+    // The journal folder of the program's data folder, with its separator.
+    std::string JournalFolder() const
+    {
+        return DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/journal/";
+    }
 
     TempDir root;
+
+private:
+    std::vector<std::string> Environment() const;
 };

@@ -137,7 +137,7 @@ TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
     const std::string filled = "<script>\r\nmenu();\r\n</script>\r\n";
     const std::string warning = "site/p.html:4: warning: block unlike menu.js left unchanged\n";
     const std::string digests =
-        DataFolder() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
+        DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
     Write("site/p.html", page);
     for (const char* option : {"--check", "--diff"}) {
         SCOPED_TRACE(option);
@@ -149,7 +149,7 @@ TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
             << r.out;
         EXPECT_EQ(page, Read("site/p.html"));
     }
-    EXPECT_EQ("", ListFolder(DataFolder()));
+    EXPECT_EQ("", ListFolder(DataHome()));
 
     CliResult r = RunSite({"scripts/menu.js"});
     EXPECT_EQ(1, r.status);
@@ -237,6 +237,8 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
     EXPECT_EQ("replaced, but its folder could not be synced: The request could not be performed because of "
               "an I/O device error.",
               std::string(UpdateFailureText(UPDATE_FAIL_NOT_DURABLE, ERROR_IO_DEVICE, TRUE)));
+    EXPECT_EQ("not replaced, as its old text cannot be kept for Undo: There is not enough space on the disk.",
+              std::string(UpdateFailureText(UPDATE_FAIL_NOT_KEPT, ERROR_DISK_FULL, TRUE)));
 }
 
 } // namespace

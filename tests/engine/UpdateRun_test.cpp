@@ -59,6 +59,7 @@ class UpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        AfxSetDataFolder(dataFolder.path().c_str());
         wnd.CreateHandle();
         wnd.m_pDoc = &doc;
         app.m_pMainWnd = &wnd;
@@ -76,6 +77,7 @@ protected:
     {
         AfxSetModalUI(previousUI);
         app.m_pMainWnd = nullptr;
+        AfxSetDataFolder(nullptr);
     }
     void Page(const std::string& rel, const std::string& text = "<s>\nold\n</s>\n")
     {
@@ -98,6 +100,7 @@ protected:
     }
 
     TempDir dir;
+    TempDir dataFolder;
     CWinApp app{"MosaikerTest"};
     CRecordingWnd wnd;
     CMosaikerDoc doc;

@@ -322,6 +322,20 @@ TEST_F(TextStreamTest, WritesLineBreaksAsCrLf)
             EXPECT_EQ(crt_fwrite(w.data(), w.size(), f), w.size());
         EXPECT_EQ(crt_fclose(f), 0);
         EXPECT_TRUE(ReadFileBytes(path) == c.file);
+
+        // A "wb" stream on a descriptor writes the same pieces as they are.
+        const std::string raw = path + ".raw";
+        int fd = open(raw.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        f = crt_fdopen(fd, "wb");
+        ASSERT_NE(f, nullptr);
+        std::string all;
+        for (const std::string& w : c.writes) {
+            EXPECT_EQ(crt_fwrite(w.data(), w.size(), f), w.size());
+            all += w;
+        }
+        EXPECT_EQ(crt_fclose(f), 0);
+        EXPECT_TRUE(ReadFileBytes(raw) == all);
     }
 }
 
