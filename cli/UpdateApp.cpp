@@ -10,6 +10,7 @@
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "Preview.h"
+#include "PreviewSink.h"
 
 namespace {
 const char* const kProgram = "mosaiker-update";
@@ -200,7 +201,6 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_nKeepRuns = 0;
     doc.SetTitle(data.m_strFolder);
 
-    CFileUpdater reader;
     if (!options.scripts.empty()) {
         data.m_scripts.RemoveAll();
         for (const std::string& strFile : options.scripts) {
@@ -235,12 +235,11 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     CFolderWarnings folderWarnings(&wnd);
     data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);
-    CPageWatch watch(data.m_scripts, &wnd, bWarn, options.bReplaceUnlike);
-    CPreviewSink sink(&wnd, options.bDiff, stdout);
+    CPreviewSink sink(options.bDiff);
+    m_pSink = options.bCheck ? &sink : nullptr;
+    CPageWatch watch(&doc, data.m_fileUpdater, m_pSink, &wnd, bWarn);
     m_pDoc = &doc;
     m_pWatch = &watch;
-    m_pSink = options.bCheck ? &sink : nullptr;
-    m_pMarksReader = &reader;
     data.m_fileUpdater.SetPageObserver(&watch);
     data.m_fileUpdater.SetPageSink(m_pSink);
     wnd.SetFileDoneListener(this);
@@ -257,67 +256,37 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     PrintReport(options.bCheck);
     std::fflush(stdout);
-    for (const std::string& strFailure : m_failures)
-        std::fprintf(stderr, "%s\n", strFailure.c_str());
+    for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
+        if (pSource && pSource->m_nState == SOURCE_FAILED)
+            std::fprintf(stderr, "%s%s: %s\n", (LPCTSTR)pSource->m_strFolder, (LPCTSTR)pSource->m_strFileName,
+                         (LPCTSTR)pSource->m_strFailure);
+    }
 
-    bool bAnyChanged = false;
-    for (char c : m_changed)
-        bAnyChanged = bAnyChanged || c;
+    bool bAnyChanged = watch.m_nChanged > 0;
     if (data.m_fileUpdater.m_nUnlikeBlocks > 0)
         nResult = 0;
     m_pDoc = nullptr;
     m_pWatch = nullptr;
     m_pSink = nullptr;
-    m_pMarksReader = nullptr;
     if (options.bCheck)
         return (nResult == 0 || bAnyChanged) ? 1 : 0;
     return nResult ? 0 : 1;
 }
 
 // After each file of the processing walk, in walk order, once the file is
-// old or new for good: the n-th file done has the n-th report entry (later
-// files may have theirs already), the file updater holds why it failed, and
-// the watch's oldest page is this file.
+// old or new for good: its report entry learns what became of it, and a
+// --diff prints the page's difference.
 void CUpdateApp::OnFileDone()
 {
-    int nIndex = m_nFilesDone++;
-    const CSource* pSource = nIndex < m_pDoc->m_sources.GetSize()
-                                 ? static_cast<const CSource*>(m_pDoc->m_sources.GetAt(nIndex))
-                                 : nullptr;
-    const CPageWatch::CPageSeen& seen = m_pWatch->Oldest();
-    if (pSource) {
-        if ((int)m_changed.size() < nIndex + 1)
-            m_changed.resize((size_t)nIndex + 1, 0);
-        m_changed[(size_t)nIndex] = m_pSink && m_pSink->m_bChanged;
-
-        const CFileUpdater& updater = m_pDoc->m_data.m_fileUpdater;
-        UpdateFailure failure = updater.m_failure;
-        CString strPath = pSource->m_strFolder + pSource->m_strFileName;
-        if (failure != UPDATE_OK) {
-            std::string strLine = std::string(strPath) + ": " +
-                                  (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, seen.bOpened);
-            if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
-                // Name the scripts that could not give their text.
-                std::vector<std::string> missing;
-                for (int nEntry : seen.owners) {
-                    const CSctipt& entry = m_pDoc->m_data.m_scripts.GetAt(nEntry);
-                    std::string strScript = (LPCTSTR)(entry.m_strPath + entry.m_strName);
-                    bool bListed = false;
-                    for (const std::string& s : missing)
-                        bListed = bListed || s == strScript;
-                    char szBegin[256], szEnd[256];
-                    if (!bListed && !m_pMarksReader->ReadMarks(strScript.c_str(), szBegin, 256, szEnd, 256))
-                        missing.push_back(strScript);
-                }
-                for (size_t i = 0; i < missing.size(); ++i)
-                    strLine += (i == 0 ? " " : ", ") + missing[i];
-            }
-            m_failures.push_back(strLine);
-        }
+    CSource* pSource = m_pWatch->PageDone();
+    // Printed as it comes, so that a long run keeps no diff in memory.
+    if (pSource && !pSource->m_strDiff.IsEmpty()) {
+        static_cast<CConsoleWnd*>(m_pMainWnd)->ClearProgress();
+        std::fwrite((LPCTSTR)pSource->m_strDiff, 1, (size_t)pSource->m_strDiff.GetLength(), stdout);
+        std::fflush(stdout);
+        pSource->m_strDiff.Empty();
     }
-    m_pWatch->Done();
-    if (m_pSink)
-        m_pSink->Reset();
 }
 
 // The report as the view draws it: a folder line where the folder changes,
@@ -335,7 +304,7 @@ void CUpdateApp::PrintReport(BOOL bCheck) const
             strPrevFolder = pSource->m_strFolder;
             std::printf("%s\n", (LPCTSTR)pSource->m_strFolder);
         }
-        bool bChanged = bCheck && (size_t)i < m_changed.size() && m_changed[(size_t)i];
+        bool bChanged = bCheck && pSource->m_bChanged;
         std::printf("    %s%s\n", (LPCTSTR)pSource->m_strFileName, bChanged ? " (changed)" : "");
         for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
             std::printf("        %s\n", (LPCTSTR)pSource->m_scriptPaths.GetAt(j));

@@ -304,8 +304,13 @@ void CFileUpdater::TellDone()
 {
     while (!m_queue.empty() && !m_queue.front().bTaken) {
         CPageOutcome outcome = m_queue.front().outcome;
+        BOOL bWritten = m_queue.front().bWritten;
         m_queue.pop_front();
         m_failure = outcome.m_failure;
+        // A missing script kept its block, the other blocks were written.
+        m_bWritten =
+            bWritten && (outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_SCRIPT_MISSING ||
+                         outcome.m_failure == UPDATE_FAIL_NOT_DURABLE);
         m_dwLastError = outcome.m_dwError;
         if (m_pDone)
             m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
@@ -500,6 +505,7 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     Report(document, scripts, found, blocks, TRUE);
     CQueuedPage page;
     page.bTaken = TRUE;
+    page.bWritten = TRUE;
     if (nMissing > 0)
         page.outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
     if (m_pDigests && m_pSink->WritesPages()) {

@@ -148,6 +148,9 @@ public:
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.
     UpdateFailure m_failure = UPDATE_OK;
+    // The last page told was given its new text (put in place, or taken by
+    // a preview): FALSE for a page left as it was or refused.
+    BOOL m_bWritten = FALSE;
     DWORD m_dwLastError = 0;
 
     CRTFILE* m_pInFile = nullptr;
@@ -158,7 +161,8 @@ public:
 private:
     // A page given to QueueFile whose result is not yet told.
     struct CQueuedPage {
-        BOOL bTaken = FALSE; // the sink holds it until its next Commit
+        BOOL bTaken = FALSE;   // the sink holds it until its next Commit
+        BOOL bWritten = FALSE; // the sink took its new text
         CPageOutcome outcome;
         // The texts written into it, by script, to be remembered once it is in place.
         std::vector<std::pair<CString, CTextDigest>> written;

@@ -87,8 +87,11 @@ int CDataObj::Update()
 {
     CWinThread* pThread = AfxGetThread();
     CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
-    CMosaikerDoc* document = pMainWnd ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+    CMosaikerDoc* document = m_pReportDoc ? m_pReportDoc
+                             : pMainWnd   ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument())
+                                          : nullptr;
 
+    m_bStopped = FALSE;
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
     CString strFolder = WalkFolder(m_strFolder);
@@ -134,7 +137,7 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     m_nFileCount = 0;
     if (document)
         document->ClearReport();
-    if (!UpdateFolder(pMainWnd, document, strFolder, 1))
+    if (!UpdateFolder(pMainWnd, document, strFolder, 1) || m_bStopped)
         return 0;
     if (m_nFileCount == 0)
         return 1;
@@ -166,6 +169,12 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
         m_pWalkObserver = pWalkObserver;
         m_fileUpdater.SetLookOnly(FALSE);
         m_fileUpdater.SetPageDoneListener(nullptr);
+        // Stopped while looking: nothing was written, nothing is asked.
+        if (m_bStopped) {
+            m_nFileCount = 0;
+            Send(pMainWnd, WM_PROGRESS_END, 0);
+            return 0;
+        }
         if (m_fileUpdater.m_nUnlikeBlocks > 0) {
             CString strText;
             strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that "
@@ -197,7 +206,15 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
         digests.Save(strDigests);
     Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult && steps.m_nResult ? 1 : 0;
+    return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
+}
+
+// Once stopped, a run stays stopped: the walk only unwinds.
+BOOL CDataObj::Stopping()
+{
+    if (!m_bStopped && m_pRunControl && !m_pRunControl->ContinueRun())
+        m_bStopped = TRUE;
+    return m_bStopped;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -208,6 +225,8 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     // alike, so the count matches the files processed.
     if (m_nWalkDepth == 0)
         m_walked.clear();
+    if (Stopping())
+        return 1;
     AFX_FILE_ID id;
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
@@ -267,6 +286,8 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (countOnly)
             ++m_nFileCount;
+        else if (Stopping())
+            break;
         else
             UpdateFile(document, folder, fd.cFileName);
     } while (FindNextFile(hFind, &fd));

@@ -21,6 +21,16 @@ public:
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
 };
 
+// Asked by the update run before each folder and each page, so that a
+// caller can stop the run between pages (never within one) and keep its
+// window alive meanwhile.
+class CRunControl {
+public:
+    virtual ~CRunControl() = default;
+    // FALSE stops the run: the pages done so far stay done, no other starts.
+    virtual BOOL ContinueRun() = 0;
+};
+
 class CDataObj : public CCmdTarget {
     DECLARE_DYNCREATE(CDataObj)
 public:
@@ -47,6 +57,13 @@ public:
     void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
+    // Null (the default) asks no one and runs to the end.
+    void SetRunControl(CRunControl* pControl) { m_pRunControl = pControl; }
+    // The document whose report the run fills; null (the default) takes the
+    // main window's active document.
+    void SetReportDocument(CMosaikerDoc* pDoc) { m_pReportDoc = pDoc; }
+    // The last run was stopped by its run control.
+    BOOL m_bStopped = FALSE;
     // The first lines of the boxes that say the journal cannot be written:
     // before the run (nothing changed) and during it.
     static const char* const kJournalRefused;
@@ -102,6 +119,10 @@ private:
     std::map<AFX_FILE_ID, CString> m_walked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
+    CRunControl* m_pRunControl = nullptr;
+    CMosaikerDoc* m_pReportDoc = nullptr;
+
+    BOOL Stopping();
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -19,6 +19,7 @@
 #include "Frame.h"
 #include "ListView.h"
 #include "Progress.h"
+#include "RichEdit.h"
 
 // ---- shared -----------------------------------------------------------------
 
@@ -287,6 +288,8 @@ HWND AfxCreateControl(CWnd* pWnd, LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwS
         bFocus = false;
     } else if (!qstricmp(lpszClass, WC_LISTVIEW)) {
         impl = AfxNewListViewImpl(pParentWidget, dwStyle);
+    } else if (!qstricmp(lpszClass, RICHEDIT_CLASS)) {
+        impl = AfxNewRichEditImpl(pParentWidget, dwStyle);
     }
     if (!impl)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 
 #include "CtlColor.h"
 #include "DialogImpl.h"
@@ -10,10 +11,10 @@
 
 namespace {
 // Qt's event handlers call the system from here: nothing may be thrown back into Qt.
-void SendFromQt(HWND hWnd, UINT message, WPARAM wParam = 0)
+void SendFromQt(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     try {
-        ::SendMessage(hWnd, message, wParam, 0);
+        ::SendMessage(hWnd, message, wParam, lParam);
     } catch (...) {
     }
 }
@@ -42,6 +43,13 @@ void CQtDialog::closeEvent(QCloseEvent* e)
     e->ignore();
     if (m_hWnd && isVisible())
         SendFromQt(m_hWnd, WM_CLOSE);
+}
+
+void CQtDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (m_hWnd)
+        SendFromQt(m_hWnd, WM_SIZE, 0, MAKELPARAM(width(), height()));
 }
 
 LRESULT CDialogImpl::DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -133,7 +141,13 @@ BOOL CDialog::CreateFromTemplate(QWidget* pWidget, HWND hParent, CSize* pSize)
         *pSize = size;
     if (pTemplate->lpszCaption)
         pWidget->setWindowTitle(AfxToQString(AfxGetDialogText(pTemplate->lpszCaption)));
-    pWidget->setFixedSize(size.cx, size.cy);
+    // A sizing border lets the dialog grow from its template's size.
+    if (pTemplate->dwStyle & WS_THICKFRAME) {
+        pWidget->setMinimumSize(size.cx, size.cy);
+        pWidget->resize(size.cx, size.cy);
+    } else {
+        pWidget->setFixedSize(size.cx, size.cy);
+    }
     SendMessage(WM_INITDIALOG);
     return TRUE;
 }

@@ -24,22 +24,6 @@ struct CliResult {
     std::string err;
 };
 
-// What a folder tree holds: every file's bytes, mode and modification time.
-struct FileState {
-    std::string bytes;
-    unsigned mode = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileState& o) const
-    {
-        return bytes == o.bytes && mode == o.mode && mtimeNs == o.mtimeNs;
-    }
-};
-void PrintTo(const FileState& state, std::ostream* os);
-typedef std::map<std::string, FileState> TreeState;
-TreeState Snapshot(const std::string& folder);
-// The bytes of every file, by path relative to the folder.
-std::map<std::string, std::string> TreeBytes(const std::string& folder);
-
 // Copies a tree without its modes (every copy writable by its owner).
 void CopyTree(const std::string& from, const std::string& to);
 // Sets every file's modification time to a fixed past moment, so that a

@@ -7,7 +7,7 @@
 
 #include "Fault.h"
 #include "FileUpdater.h"
-#include "Preview.h"
+#include "PreviewSink.h"
 #include "TestUtil.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
 
     TempDir dir;
     CFileUpdater updater;
-    CPreviewSink sink{nullptr, false, nullptr};
+    CPreviewSink sink{false};
     CScriptArray scripts;
 };
 
