@@ -1,6 +1,5 @@
 #include "Check.h"
 
-namespace {
 CString SystemText(DWORD dwError)
 {
     char* pszSystem = nullptr;
@@ -18,7 +17,6 @@ CString SystemText(DWORD dwError)
         strText = strText.Left(strText.GetLength() - 1);
     return strText;
 }
-} // namespace
 
 CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened)
 {

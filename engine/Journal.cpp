@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Check.h"
 #include "DataFolder.h"
 #include "File.h"
 #include "resource.h"
@@ -26,24 +27,6 @@ const int kMaxTempTries = 1000; // as many as a save tries
 const int kMaxRunNumber = 999999999;
 
 typedef BYTE Digest[CSha256::kSize];
-
-CString SystemText(DWORD dwError)
-{
-    char* pszSystem = nullptr;
-    FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, dwError,
-                  LANG_USER_DEFAULT, reinterpret_cast<LPTSTR>(&pszSystem), 0, nullptr);
-    CString strText;
-    if (pszSystem) {
-        strText = pszSystem;
-        LocalFree(pszSystem);
-    } else {
-        strText.Format("error %u", (unsigned)dwError);
-    }
-    while (!strText.IsEmpty() &&
-           (strText[strText.GetLength() - 1] == '\n' || strText[strText.GetLength() - 1] == '\r'))
-        strText = strText.Left(strText.GetLength() - 1);
-    return strText;
-}
 
 std::string Hex(const BYTE* p, size_t n)
 {

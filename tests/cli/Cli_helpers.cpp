@@ -17,6 +17,15 @@
 extern char** environ;
 
 namespace {
+// The strings as the null-ended array that execve takes.
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(&s[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+}
 std::string ReadAll(int fd)
 {
     std::string s;
@@ -90,21 +99,20 @@ std::vector<std::string> CliTest::Environment() const
     return env;
 }
 
-pid_t CliTest::Spawn(const std::vector<std::string>& args)
+std::vector<std::string> CliTest::CommandLine(const std::vector<std::string>& args) const
 {
-    std::vector<std::string> env = Environment();
-    std::vector<char*> envp, argv;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
-    std::string program = MOSAIKER_UPDATE;
     std::vector<std::string> all = args;
     if (m_bReplaceUnlike)
         all.insert(all.begin(), "--replace-unlike");
-    all.insert(all.begin(), program);
-    for (std::string& s : all)
-        argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    all.insert(all.begin(), MOSAIKER_UPDATE);
+    return all;
+}
+
+pid_t CliTest::Spawn(const std::vector<std::string>& args)
+{
+    std::vector<std::string> env = Environment(), all = CommandLine(args);
+    std::vector<char*> envp = Pointers(env), argv = Pointers(all);
+    const std::string& program = all[0];
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -123,19 +131,9 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
 {
     CliResult result;
     std::string outPath = root / ".out", errPath = root / ".err";
-    std::vector<std::string> env = Environment();
-    std::vector<char*> envp, argv;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
-    std::string program = MOSAIKER_UPDATE;
-    std::vector<std::string> all = args;
-    if (m_bReplaceUnlike)
-        all.insert(all.begin(), "--replace-unlike");
-    all.insert(all.begin(), program);
-    for (std::string& s : all)
-        argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<std::string> env = Environment(), all = CommandLine(args);
+    std::vector<char*> envp = Pointers(env), argv = Pointers(all);
+    const std::string& program = all[0];
 
     // The terminal is opened on both ends before the program starts, so no
     // output can come before the reader is there.

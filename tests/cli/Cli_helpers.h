@@ -66,4 +66,6 @@ protected:
 
 private:
     std::vector<std::string> Environment() const;
+    // The program and its arguments, with --replace-unlike first when the case lets it.
+    std::vector<std::string> CommandLine(const std::vector<std::string>& args) const;
 };
