@@ -26,6 +26,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
     pointers.push_back(nullptr);
     return pointers;
 }
+
 std::string ReadAll(int fd)
 {
     std::string s;
