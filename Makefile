@@ -42,7 +42,8 @@ format:
 	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 # The pictures in docs/: the main window after an update over a few corpus
-# pages, the Properties dialog's pages and the about box.
+# pages (and with a page that failed), the preview of that update, the
+# Properties dialog's pages and the about box.
 screenshot: build
 	cd $(BUILD) && for t in app_tests props_tests; do \
 		MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \

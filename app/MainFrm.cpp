@@ -1,9 +1,17 @@
 #include "MainFrm.h"
 
+#include <chrono>
+#include <vector>
+
+#include "CmdUI.h"
+#include "DocTemplate.h"
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
+#include "PreviewDlg.h"
+#include "PreviewSink.h"
 #include "Progress.h"
 #include "PropSheet.h"
+#include "RunRecord.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -13,7 +21,12 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_COMMAND(ID_PROPERTIES, OnProperties)
 ON_COMMAND(ID_UPDATE, OnUpdateFiles)
+ON_COMMAND(ID_PREVIEW, OnPreview)
+ON_COMMAND(ID_CANCEL_UPDATE, OnCancelUpdate)
+ON_UPDATE_COMMAND_UI(ID_CANCEL_UPDATE, OnUpdateCancelUpdate)
 ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
 ON_MESSAGE(WM_PROGRESS_START, OnProgressStart)
 ON_MESSAGE(WM_PROGRESS_STEP, OnProgressStep)
 ON_MESSAGE(WM_PROGRESS_END, OnProgressEnd)
@@ -26,6 +39,25 @@ const UINT indicators[] = {
     ID_INDICATOR_NUM,
     ID_INDICATOR_SCRL,
 };
+
+// The failure box names this many pages, then how many more failed.
+const int kFailuresNamed = 20;
+// Waiting input and paints are handled at most this often during a run:
+// often enough that the window keeps up, seldom enough to cost nothing.
+const long long kPumpMillis = 30;
+
+long long NowMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CString Number(int n)
+{
+    CString str;
+    str.Format("%d", n);
+    return str;
+}
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -58,8 +90,42 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra)
+{
+    // Events are handled between the pages of a run: no other command may
+    // start meanwhile, nor change the settings the run reads.
+    if (m_bRunning && nID != ID_CANCEL_UPDATE && nID != ID_APP_EXIT && nID != ID_VIEW_TOOLBAR &&
+        nID != ID_VIEW_STATUS_BAR && nID != ID_SEPARATOR &&
+        (nID < ID_INDICATOR_EXT || nID > ID_INDICATOR_REC)) {
+        if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra)
+            static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+        return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra);
+}
+
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const
+{
+    if (nID == AFX_IDS_IDLEMESSAGE && !m_strOutcome.IsEmpty())
+        rMessage = m_strOutcome;
+    else
+        CFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::SetOutcome(const CString& strOutcome)
+{
+    m_strOutcome = strOutcome;
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
+}
+
 void CMainFrame::OnClose()
 {
+    // A run stops first, after its page; the window closes when it has.
+    if (m_bRunning) {
+        m_bCancelRequested = TRUE;
+        m_bCloseAfterRun = TRUE;
+        return;
+    }
     WINDOWPLACEMENT wp;
     wp.length = sizeof(WINDOWPLACEMENT);
     GetWindowPlacement(&wp);
@@ -71,19 +137,139 @@ void CMainFrame::OnClose()
 // The pages apply their changes themselves on OK and Apply.
 void CMainFrame::OnProperties()
 {
+    SetOutcome(CString());
     CPropSheet sheet(nullptr);
     sheet.DoModal();
+}
+
+void CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, CRunRecord& record)
+{
+    CDataObj& data = pDoc->m_data;
+    m_bRunning = TRUE;
+    m_bCancelRequested = FALSE;
+    m_nRunPages = 0;
+    m_nLastPump = NowMillis();
+    m_pRecord = &record;
+    data.m_fileUpdater.SetPageObserver(&record);
+    data.m_fileUpdater.SetPageSink(pPreview);
+    data.SetRunControl(this);
+    data.SetReportDocument(pReport);
+    // The toolbar shows at once which commands wait for the run.
+    SendMessage(WM_IDLEUPDATECMDUI);
+    ShowProgress(10, 1);
+    data.Update();
+    data.SetReportDocument(nullptr);
+    data.SetRunControl(nullptr);
+    data.m_fileUpdater.SetPageSink(nullptr);
+    data.m_fileUpdater.SetPageObserver(nullptr);
+    m_pRecord = nullptr;
+    HideProgress();
+    m_bRunning = FALSE;
+    SendMessage(WM_IDLEUPDATECMDUI);
+}
+
+void CMainFrame::Update(CMosaikerDoc* pDoc, int nUnlikeRule)
+{
+    CRunRecord record(pDoc, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, nullptr);
+    int nRule = pDoc->m_data.m_nUnlikeRule;
+    pDoc->m_data.m_nUnlikeRule = nUnlikeRule;
+    Run(pDoc, nullptr, nullptr, record);
+    pDoc->m_data.m_nUnlikeRule = nRule;
+    pDoc->UpdateAllViews(nullptr, 0, nullptr);
+    CString strOutcome;
+    if (pDoc->m_data.m_bStopped) {
+        CString strDone = Number(record.m_nDone), strCount = Number(m_nRunPages);
+        AfxFormatString2(strOutcome, IDS_RUN_CANCELLED, strDone, strCount);
+    } else {
+        CString strChanged = Number(record.m_nChanged), strFailed = Number(record.m_nFailed),
+                strWarnings = Number(record.m_nWarnings);
+        LPCTSTR rglpsz[] = {strChanged, strFailed, strWarnings};
+        AfxFormatStrings(strOutcome, IDS_RUN_SUMMARY, rglpsz, 3);
+    }
+    SetOutcome(strOutcome);
+    if (record.m_nFailed > 0)
+        ShowFailures(pDoc, record.m_nFailed);
 }
 
 void CMainFrame::OnUpdateFiles()
 {
     CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
-    if (!pDoc)
+    if (!pDoc || m_bRunning)
         return;
-    ShowProgress(10, 1);
-    pDoc->m_data.Update();
-    pDoc->UpdateAllViews(nullptr, 0, nullptr);
-    HideProgress();
+    SetOutcome(CString());
+    // Blocks unlike their script are found first and asked about.
+    Update(pDoc, CDataObj::UNLIKE_ASK);
+    // Last: closing destroys this frame.
+    if (m_bCloseAfterRun)
+        SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnPreview()
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    if (!pDoc || m_bRunning)
+        return;
+    SetOutcome(CString());
+    // The preview's report is its own: the window's report stays the last update's.
+    CMosaikerDoc preview;
+    CPreviewSink sink(true);
+    CRunRecord record(&preview, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, &sink);
+    // Unlike blocks are shown in the dialog, not asked about.
+    int nRule = pDoc->m_data.m_nUnlikeRule;
+    pDoc->m_data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
+    Run(pDoc, &preview, &sink, record);
+    pDoc->m_data.m_nUnlikeRule = nRule;
+    if (m_bCloseAfterRun) {
+        SendMessage(WM_CLOSE);
+        return;
+    }
+    if (pDoc->m_data.m_bStopped)
+        return;
+    CPreviewDlg dlg(&preview, record, this);
+    if (dlg.DoModal() == IDOK)
+        Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
+    if (m_bCloseAfterRun)
+        SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnCancelUpdate()
+{
+    if (m_bRunning)
+        m_bCancelRequested = TRUE;
+}
+
+void CMainFrame::OnUpdateCancelUpdate(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bRunning);
+}
+
+BOOL CMainFrame::ContinueRun()
+{
+    long long nNow = NowMillis();
+    if (nNow - m_nLastPump >= kPumpMillis) {
+        m_nLastPump = nNow;
+        AfxPumpWaitingMessages();
+    }
+    return !m_bCancelRequested;
+}
+
+void CMainFrame::ShowFailures(CMosaikerDoc* pDoc, int nFailed)
+{
+    CString strText = AfxLoadString(IDS_RUN_FAILURES) + "\n";
+    int nNamed = 0;
+    for (int i = 0; i < pDoc->m_sources.GetSize() && nNamed < kFailuresNamed; ++i) {
+        const CSource* pSource = static_cast<const CSource*>(pDoc->m_sources.GetAt(i));
+        if (!pSource || pSource->m_nState != SOURCE_FAILED)
+            continue;
+        strText += "\n" + pSource->m_strFolder + pSource->m_strFileName + ": " + pSource->m_strFailure;
+        ++nNamed;
+    }
+    if (nFailed > nNamed) {
+        CString strMore;
+        AfxFormatString1(strMore, IDS_RUN_MORE_FAILURES, Number(nFailed - nNamed));
+        strText += "\n" + strMore;
+    }
+    ::MessageBox(m_hWnd, strText, AfxLoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONWARNING);
 }
 
 // There is no file to save: the settings go to the profile at once.
@@ -91,6 +277,79 @@ void CMainFrame::OnFileSave()
 {
     if (CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument()))
         pDoc->m_data.Save();
+}
+
+BOOL CMainFrame::FindUndoRun(CString& strJournal, CJournalRunInfo& run, BOOL bHeadOnly)
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    if (!pDoc || pDoc->m_data.m_strFolder.IsEmpty() ||
+        !CJournal::DefaultFolder(AfxGetApp(), strJournal, FALSE))
+        return FALSE;
+    return CJournal(strJournal).FindLastRun(pDoc->m_data.m_strFolder, run, bHeadOnly);
+}
+
+// Asked while the program is idle: a look at the run folders and the first
+// lines of their manifests, newest first, until one is of this folder.
+void CMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    CString strJournal;
+    CJournalRunInfo run;
+    pCmdUI->Enable(FindUndoRun(strJournal, run, TRUE));
+}
+
+void CMainFrame::OnEditUndo()
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    CString strJournal;
+    CJournalRunInfo run;
+    if (!pDoc || !FindUndoRun(strJournal, run, FALSE))
+        return;
+    SetOutcome(CString());
+    CJournal journal(strJournal);
+    CString strWhen = CJournal::FormatTime(run.m_tStarted);
+    CString strText;
+    std::vector<int> later = journal.LaterRunsTouching(run.m_nNumber);
+    if (!later.empty()) {
+        strText.Format(
+            "The update of %s cannot be undone yet: later updates of other folders changed some of the "
+            "same pages. Undo those first.",
+            (LPCTSTR)strWhen);
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    strText.Format("Undo the update of %s? %d pages will get back the text they had before it.",
+                   (LPCTSTR)strWhen, run.m_nPages);
+    if (MessageBox(m_hWnd, strText, "Mosaiker", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+
+    ShowProgress(10, 1);
+    std::vector<CUndoPage> pages;
+    UndoResult result = journal.Undo(run.m_nNumber, pages, this);
+    HideProgress();
+    if (result == UNDO_BUSY || result == UNDO_NO_RUN || result == UNDO_LATER_RUNS) {
+        strText.Format(result == UNDO_BUSY ? "The update of %s is being written or undone by another program."
+                                           : "The update of %s cannot be undone: its journal cannot be read.",
+                       (LPCTSTR)strWhen);
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The report: each page restored, and each page left with why beneath it.
+    pDoc->ClearReport();
+    int nLeft = 0;
+    for (const CUndoPage& page : pages) {
+        int nSep = page.m_strPath.ReverseFind(AFX_PATH_SEP);
+        pDoc->AddSource(page.m_strPath.Left(nSep + 1), page.m_strPath.Mid(nSep + 1));
+        if (page.m_outcome != UNDO_RESTORED) {
+            pDoc->AddScriptToLastSource(page.m_strReason);
+            ++nLeft;
+        }
+    }
+    pDoc->UpdateAllViews(nullptr, 0, nullptr);
+    if (nLeft) {
+        strText.Format("%d of the %d pages were not restored; the report says why.", nLeft,
+                       (int)pages.size());
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CMainFrame::ShowProgress(int nRange, int nStep)
@@ -107,7 +366,7 @@ void CMainFrame::ShowProgress(int nRange, int nStep)
     ::SendMessage(hProgress, PBM_SETSTEP, (WPARAM)nStep, 0);
     ShowControlBar(&m_wndStatusBar, FALSE, FALSE);
     ShowControlBar(&m_wndProgressBar, TRUE, FALSE);
-    // No messages are handled while the update runs: paint now.
+    // Paint now: events wait until the run's first pause between pages.
     UpdateWindow();
 }
 
@@ -128,14 +387,21 @@ void CMainFrame::StepProgress()
     ::SendMessage(hProgress, PBM_STEPIT, 0, 0);
 }
 
+// Each walk of a run: a checking walk for unlike blocks comes first.
 LRESULT CMainFrame::OnProgressStart(WPARAM wParam, LPARAM)
 {
+    if (m_pRecord)
+        m_pRecord->Restart();
+    m_nRunPages = (int)wParam;
     ShowProgress((int)wParam, 1);
     return 0;
 }
 
+// Each page of the run, once it is old or new for good.
 LRESULT CMainFrame::OnProgressStep(WPARAM, LPARAM)
 {
+    if (m_pRecord)
+        m_pRecord->PageDone();
     StepProgress();
     return 0;
 }

@@ -1,18 +1,26 @@
 #include "MosaikerView.h"
 
+#include "Clipboard.h"
 #include "resource.h"
 
 namespace {
-// Left edges of the three kinds of line, not scaled by the font.
+// Left edges of the three levels of line, not scaled by the font.
 const int kFolderX = 0;
 const int kFileX = 20;
 const int kScriptX = 40;
+const int kLevelX[] = {kFolderX, kFileX, kScriptX};
+
+// Failures and warnings stand out from the lines of what was done.
+const COLORREF kFailureColor = RGB(192, 0, 0);
+const COLORREF kWarningColor = RGB(128, 128, 0);
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMosaikerView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CMosaikerView, CScrollView)
 ON_WM_RBUTTONDOWN()
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 END_MESSAGE_MAP()
 
 CMosaikerView::CMosaikerView() = default;
@@ -63,25 +71,38 @@ void CMosaikerView::OnDraw(CDC* pDC)
     CMosaikerDoc* pDoc = GetDocument();
     if (!pDoc || pDoc->m_sources.GetSize() == 0)
         return;
+    COLORREF crText = pDC->GetTextColor();
+    // Only the lines in the part being painted: a report of tens of
+    // thousands of pages repaints as fast as a short one.
+    CRect clip;
+    pDC->GetClipBox(&clip);
     int y = 0;
-    CString strPrevFolder;
-    for (int i = 0; i < pDoc->m_sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(pDoc->m_sources.GetAt(i));
-        if (!pSource)
+    for (const CReportLine& line : GetReportLines(pDoc->m_sources)) {
+        if (y + m_nLineHeight <= clip.top || y >= clip.bottom) {
+            y += m_nLineHeight;
             continue;
-        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
-            strPrevFolder = pSource->m_strFolder;
-            pDC->TextOut(kFolderX, y, pSource->m_strFolder, pSource->m_strFolder.GetLength());
-            y += m_nLineHeight;
         }
-        pDC->TextOut(kFileX, y, pSource->m_strFileName, pSource->m_strFileName.GetLength());
+        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? kFailureColor
+                          : line.m_nKind == REPORT_WARNING ? kWarningColor
+                                                           : crText);
+        pDC->TextOut(kLevelX[line.GetLevel()], y, line.m_strText, line.m_strText.GetLength());
         y += m_nLineHeight;
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j) {
-            const CString& strPath = pSource->m_scriptPaths.GetAt(j);
-            pDC->TextOut(kScriptX, y, strPath, strPath.GetLength());
-            y += m_nLineHeight;
-        }
     }
+    pDC->SetTextColor(crText);
+}
+
+// The report as the console prints it, failures and warnings included.
+void CMosaikerView::OnEditCopy()
+{
+    CMosaikerDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->m_sources.GetSize() > 0)
+        AfxSetClipboardText(GetReportText(pDoc->m_sources));
+}
+
+void CMosaikerView::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    CMosaikerDoc* pDoc = GetDocument();
+    pCmdUI->Enable(pDoc && pDoc->m_sources.GetSize() > 0);
 }
 
 void CMosaikerView::OnRButtonDown(UINT, CPoint)

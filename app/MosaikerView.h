@@ -20,6 +20,8 @@ public:
     // Scroll sizes from the report metrics and the measured font.
     void UpdateScrollSizes();
     void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
 
     // Measured on the view's client device context by OnInitialUpdate.
     int m_nLineHeight = 0; // tmHeight + tmExternalLeading

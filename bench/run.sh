@@ -12,11 +12,19 @@
 # peak memory of each run; then the peak memory of an update of a 200 MB page
 # next to that of a 1 KB page, with one worker and with the default.
 #
+# The update keeps its journal for Undo, as it does by default, in an empty
+# data folder each time; on the sizes in BENCH_JOURNAL_PAGES it is also timed
+# with --no-journal, and in the steady state of the journal: once 10 updates
+# are kept, each update also removes the oldest, here one of the same site
+# (an untimed update first, then the timed one with KeepRuns 1); and what the
+# journal of one update holds in the data folder is printed.
+#
 # Settings from the environment: BENCH_BUILD (build folder, build-bench),
 # BENCH_PAGES ("20000 200000"), BENCH_RUNS (runs of each side on up to 20,000
 # pages, 5; three times that below 10,000), BENCH_RUNS_LARGE (on more than
-# 20,000 pages, 2), BENCH_WINDOW_PAGES (20000), BENCH_BIG (bytes of the big
-# page, 200 MB), BENCH_SEED (1), TMPDIR (where the trees go).
+# 20,000 pages, 2), BENCH_WINDOW_PAGES (20000), BENCH_JOURNAL_PAGES (20000),
+# BENCH_BIG (bytes of the big page, 200 MB), BENCH_SEED (1), TMPDIR (where
+# the trees go).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +33,7 @@ RUNS=${BENCH_RUNS:-5}
 RUNS_LARGE=${BENCH_RUNS_LARGE:-2}
 PAGES=${BENCH_PAGES:-"20000 200000"}
 WINDOW_PAGES=${BENCH_WINDOW_PAGES:-20000}
+JOURNAL_PAGES=${BENCH_JOURNAL_PAGES:-20000}
 BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
 SEED=${BENCH_SEED:-1}
 EXTENSIONS=html,htm
@@ -70,7 +79,9 @@ trap 'rm -rf "$WORK"' EXIT
 # An empty profile, so only the options given count.
 mkdir -p "$WORK/home" "$WORK/runtime"
 chmod 700 "$WORK/runtime"
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home XDG_DATA_HOME=$WORK/home/share XDG_RUNTIME_DIR=$WORK/runtime
+JOURNAL="$XDG_DATA_HOME/Local AppWizard-Generated Applications/Mosaiker/journal"
+PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Mosaiker.conf"
 
 # Script options for a generated tree in $1.
 script_args() {
@@ -93,7 +104,9 @@ measure() {
 run_update() { # tree copy [mosaiker-update options]
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
-  measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders "${scripts[@]}" --quiet "${@:3}"
+  # The pages' stale copies share no line with the scripts' texts, so they
+  # look like none: replaced as the floor replaces them.
+  measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders --replace-unlike "${scripts[@]}" --quiet "${@:3}"
 }
 
 run_window() { # tree copy
@@ -108,10 +121,11 @@ run_floor() { # tree copy bench-floor-options...
   measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${@:3}" "${scripts[@]}"
 }
 
-# A fresh copy of the site, its writes settled, so neither side pays for the
-# copy's write-back.
+# A fresh copy of the site and an empty data folder, their writes settled,
+# so neither side pays for the copy's write-back or for the removal of an
+# earlier journal.
 fresh_copy() { # tree copy
-  rm -rf "$2"
+  rm -rf "$2" "$XDG_DATA_HOME"
   cp -r "$1/site" "$2"
   sync
 }
@@ -142,6 +156,10 @@ for n in $PAGES; do
   for w in $WINDOW_PAGES; do
     [ "$w" = "$n" ] && sides="$sides window"
   done
+  for w in $JOURNAL_PAGES; do
+    [ "$w" = "$n" ] && sides="$sides nojournal steady"
+  done
+  kept=""
   declare -A times=() peaks=()
   # Small trees' runs are short and easily disturbed; they get more.
   runs=$RUNS
@@ -159,10 +177,40 @@ for n in $PAGES; do
       floor1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
       floorN) run_floor "$tree" "$WORK/copy" --durable "$WORKER_BATCH" --threads "$WORKERS" ;;
       window) run_window "$tree" "$WORK/copy" ;;
+      nojournal)
+        run_update "$tree" "$WORK/copy" --no-journal
+        [ -e "$JOURNAL" ] && [ -n "$(ls -A "$JOURNAL")" ] && { echo "bench: --no-journal kept a journal" >&2; exit 1; }
+        ;;
+      steady)
+        run_update "$tree" "$WORK/copy"
+        rm -rf "$WORK/copy"
+        cp -r "$tree/site" "$WORK/copy"
+        mkdir -p "$(dirname "$PROFILE")"
+        printf '[Settings]\nKeepRuns=1\n' >"$PROFILE"
+        sync
+        run_update "$tree" "$WORK/copy"
+        rm -f "$PROFILE"
+        [ "$(ls "$JOURNAL")" = 2 ] || { echo "bench: the earlier journal was not removed" >&2; exit 1; }
+        ;;
       esac
       times[$side]="${times[$side]:-} $SECONDS_TAKEN"
       peaks[$side]="${peaks[$side]:-} $PEAK_KB"
       case $side in one | many | window) [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy" ;; esac
+      if [ "$side" = many ] && [ -z "$kept" ]; then
+        # Bytes, as du counts them (a kept old text is the page's own
+        # blocks, which the journal keeps from being freed).
+        kept=$(printf '%d files, %d bytes (old texts %d MB; manifest %d bytes)' \
+          "$(find "$JOURNAL" -type f | wc -l)" "$(du -sb "$JOURNAL" | cut -f1)" \
+          "$(find "$JOURNAL" -type f ! -name manifest -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1048576) }')" \
+          "$(find "$JOURNAL" -name manifest -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')")
+        # The old texts' blocks are freed when the run is removed (by
+        # retention, at the update that pushes it out, or by its undo), not
+        # while the update replaces the pages.
+        sync
+        start=$(date +%s.%N)
+        rm -rf "$JOURNAL"
+        kept="$kept; removing it $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }') s"
+      fi
     done
   done
   rm -rf "$WORK/copy"
@@ -178,6 +226,13 @@ for n in $PAGES; do
     "${T1[$n]}" "${F1[$n]}" "$(ratio "${T1[$n]}" "${F1[$n]}")"
   printf '         %d workers %.3f s, parallel floor %.3f s: ratio %s (target <= 1.15); to 1 worker %s (target <= 0.50)\n' \
     "$WORKERS" "${TN[$n]}" "${FN[$n]}" "$(ratio "${TN[$n]}" "${FN[$n]}")" "$(ratio "${TN[$n]}" "${T1[$n]}")"
+  if [ -n "${times[nojournal]:-}" ]; then
+    noj=$(echo "${times[nojournal]}" | median)
+    std=$(echo "${times[steady]}" | median)
+    printf '         without a journal %.3f s: with one %sx, removing an earlier one too %.3f s, %sx (target <= 1.20)\n' \
+      "$noj" "$(ratio "${TN[$n]}" "$noj")" "$std" "$(ratio "$std" "$noj")"
+  fi
+  printf '         the journal of one update: %s\n' "$kept"
   if [ -n "${times[window]:-}" ]; then
     TW[$n]=$(echo "${times[window]}" | median)
     printf '         the window %.3f s: ratio to the console %s (target <= 1.10)\n' \

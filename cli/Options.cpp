@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,8 @@
 // on one line, then the "Options:" and "Exit status:" sections.
 const char* const kUsage =
     "Usage: mosaiker-update [--folder DIR] [--script FILE]... [OPTION]...\n"
+    "  or:  mosaiker-update --history\n"
+    "  or:  mosaiker-update --undo [N]\n"
     "\n"
     "Updates every page of the source folder so that each marked block holds the current\n"
     "text of its script file, then prints what was done. Without options it runs the\n"
@@ -18,24 +21,47 @@ const char* const kUsage =
     "  --subfolders        walk the subfolders too\n"
     "  --no-subfolders     only the folder's own files\n"
     "  --script FILE       a script file to insert (repeat for more); replaces the stored list\n"
+    "  --keep-line-ends    write each page with the line end of its first line break\n"
+    "  --crlf              write every page with CR LF line ends (the stored setting aside)\n"
+    "  --replace-unlike    also replace a block that does not look like its script, with the\n"
+    "                      first script whose end mark closes it\n"
     "  --check             write nothing: show what an update would do, \" (changed)\" after\n"
     "                      each page it would change; exit 1 if some page would change or fail\n"
+    "                      or blocks unlike their script would be left\n"
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
     "                      (--check and --diff always do)\n"
     "  --jobs N            rewrite N pages at once (1 to 256; default: the machine's\n"
     "                      hardware threads, at most 8); 1 rewrites one page after another\n"
+    "  --no-journal        keep no journal of this update, so that it cannot be undone\n"
+    "  --history           list the updates kept for undo, newest first: number, date\n"
+    "                      and time, pages changed, source folder\n"
+    "  --undo [N]          undo the last update kept, or update N of --history when no\n"
+    "                      later update changed the same pages: each page it changed\n"
+    "                      gets back its text and mode, unless it was changed since\n"
     "  --quiet             no progress bar\n"
     "  --help              this text\n"
     "  --version           the program's version\n"
     "\n"
     "Exit status:\n"
-    "  0  all went well (for --check: nothing would change)\n"
-    "  1  some page failed or the run was refused (for --check: also when some page\n"
-    "     would change)\n"
-    "  2  a usage error\n";
+    "  0  all went well (for --check: nothing would change; for --undo: every page\n"
+    "     was restored)\n"
+    "  1  some page failed, blocks unlike their script were left unchanged, or the run\n"
+    "     was refused (for --check: also when some page would change; for --undo: some\n"
+    "     page was left or could not be restored)\n"
+    "  2  a usage error, or no such update to undo\n";
 
 namespace {
+bool IsNumber(const char* s)
+{
+    if (!*s)
+        return false;
+    for (; *s; ++s)
+        if (*s < '0' || *s > '9')
+            return false;
+    return true;
+}
+
 // "--name VALUE" or "--name=VALUE".
 bool TakeValue(const char* arg, const char* name, int argc, char** argv, int& i, std::string& value,
                bool& bMatched, std::string& strError)
@@ -112,23 +138,50 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             }
             continue;
         }
-        int nSubfolders = -1;
+        int nSubfolders = -1, nKeepLineEnds = -1;
         if (std::strcmp(arg, "--subfolders") == 0)
             nSubfolders = 1;
         else if (std::strcmp(arg, "--no-subfolders") == 0)
             nSubfolders = 0;
+        else if (std::strcmp(arg, "--keep-line-ends") == 0)
+            nKeepLineEnds = 1;
+        else if (std::strcmp(arg, "--crlf") == 0)
+            nKeepLineEnds = 0;
         if (nSubfolders >= 0) {
             if (options.nSubfolders >= 0 && options.nSubfolders != nSubfolders) {
                 strError = "--subfolders and --no-subfolders exclude each other";
                 return false;
             }
             options.nSubfolders = nSubfolders;
+        } else if (nKeepLineEnds >= 0) {
+            if (options.nKeepLineEnds >= 0 && options.nKeepLineEnds != nKeepLineEnds) {
+                strError = "--keep-line-ends and --crlf exclude each other";
+                return false;
+            }
+            options.nKeepLineEnds = nKeepLineEnds;
+        } else if (std::strcmp(arg, "--replace-unlike") == 0) {
+            options.bReplaceUnlike = true;
         } else if (std::strcmp(arg, "--check") == 0) {
             options.bCheck = true;
         } else if (std::strcmp(arg, "--diff") == 0) {
             options.bCheck = options.bDiff = true;
         } else if (std::strcmp(arg, "--warn") == 0) {
             options.bWarn = true;
+        } else if (std::strcmp(arg, "--no-journal") == 0) {
+            options.bNoJournal = true;
+        } else if (std::strcmp(arg, "--history") == 0) {
+            options.bHistory = true;
+        } else if (std::strcmp(arg, "--undo") == 0 || std::strncmp(arg, "--undo=", 7) == 0) {
+            // The number is optional: given as --undo=N, or as the next argument when it is one.
+            const char* number =
+                arg[6] == '=' ? arg + 7 : (i + 1 < argc && IsNumber(argv[i + 1]) ? argv[++i] : nullptr);
+            options.bUndo = true;
+            if (number && (!IsNumber(number) || std::strlen(number) > 9 || std::atoi(number) == 0)) {
+                strError =
+                    std::string("--undo takes the number of an update, as --history lists it, not ") + number;
+                return false;
+            }
+            options.nUndoRun = number ? std::atoi(number) : 0;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             options.bQuiet = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -142,6 +195,16 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             strError = std::string("unexpected argument ") + arg;
             return false;
         }
+    }
+    // Looking back at the journal is a run of its own.
+    int nModes = (options.bHistory ? 1 : 0) + (options.bUndo ? 1 : 0);
+    bool bUpdateOptions = options.bFolder || options.bExtensions || options.nSubfolders >= 0 ||
+                          !options.scripts.empty() || options.bCheck || options.bWarn || options.bNoJournal;
+    if (nModes > 1 || (nModes == 1 && bUpdateOptions)) {
+        strError = nModes > 1 ? std::string("--history and --undo exclude each other")
+                              : std::string(options.bHistory ? "--history" : "--undo") +
+                                    " takes none of the options of an update";
+        return false;
     }
     return true;
 }

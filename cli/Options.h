@@ -17,7 +17,13 @@ struct CUpdateOptions {
     bool bCheck = false; // --check, or --diff
     bool bDiff = false;
     bool bWarn = false;
-    int nJobs = 0; // pages rewritten at once; 0: the machine's default
+    bool bReplaceUnlike = false;
+    int nKeepLineEnds = -1; // -1: as stored, 0: --crlf, 1: --keep-line-ends
+    bool bNoJournal = false;
+    bool bHistory = false;
+    bool bUndo = false;
+    int nUndoRun = 0; // --undo N; 0 for the last update kept
+    int nJobs = 0;    // pages rewritten at once; 0: the machine's default
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

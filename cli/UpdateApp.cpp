@@ -6,9 +6,11 @@
 
 #include "BuildInfo.h"
 #include "Check.h"
+#include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "Preview.h"
+#include "PreviewSink.h"
 
 namespace {
 const char* const kProgram = "mosaiker-update";
@@ -93,7 +95,87 @@ int CUpdateApp::Run(int argc, char** argv)
         std::printf("%s %s\n", kProgram, MOSAIKER_VERSION);
         return 0;
     }
+    if (options.bHistory)
+        return RunHistory();
+    if (options.bUndo)
+        return RunUndo(options);
     return RunUpdate(options);
+}
+
+int CUpdateApp::RunHistory()
+{
+    CString strJournal;
+    std::vector<CJournalRunInfo> runs;
+    if (CJournal::DefaultFolder(this, strJournal, FALSE))
+        runs = CJournal(strJournal).ListRuns();
+    if (runs.empty())
+        std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+    for (const CJournalRunInfo& run : runs) {
+        const char* pszNote = run.m_bBusy     ? "  (being written)"
+                              : run.m_bClosed ? ""
+                                              : "  (stopped in the middle)";
+        std::printf("%4d  %s  %6d page%s  %s%s\n", run.m_nNumber,
+                    (LPCTSTR)CJournal::FormatTime(run.m_tStarted), run.m_nPages,
+                    run.m_nPages == 1 ? " " : "s", (LPCTSTR)run.m_strFolder, pszNote);
+    }
+    return 0;
+}
+
+int CUpdateApp::RunUndo(const CUpdateOptions& options)
+{
+    CString strJournal;
+    std::vector<CJournalRunInfo> runs;
+    if (CJournal::DefaultFolder(this, strJournal, FALSE))
+        runs = CJournal(strJournal).ListRuns();
+    CJournal journal(strJournal);
+    CJournalRunInfo run;
+    if (options.nUndoRun == 0 && !runs.empty())
+        run = runs.front();
+    else if (options.nUndoRun == 0 || !journal.FindRun(options.nUndoRun, run)) {
+        if (options.nUndoRun == 0)
+            std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+        else
+            std::fprintf(stderr, "%s: no update %d is kept for undo (see --history)\n", kProgram,
+                         options.nUndoRun);
+        return 2;
+    }
+
+    CMosaikerDoc doc;
+    CConsoleWnd wnd(&doc, !options.bQuiet && isatty(STDERR_FILENO));
+    wnd.CreateHandle();
+    std::vector<CUndoPage> pages;
+    UndoResult result = journal.Undo(run.m_nNumber, pages, &wnd);
+    wnd.ClearProgress();
+    switch (result) {
+    case UNDO_NO_RUN:
+        std::fprintf(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
+        return 2;
+    case UNDO_BUSY:
+        std::fprintf(stderr, "%s: update %d is being written or undone by another run\n", kProgram,
+                     run.m_nNumber);
+        return 1;
+    case UNDO_LATER_RUNS: {
+        std::string strLater;
+        for (int n : journal.LaterRunsTouching(run.m_nNumber))
+            strLater += (strLater.empty() ? " " : ", ") + std::to_string(n);
+        std::fprintf(stderr,
+                     "%s: update %d changed pages that later updates changed again; undo those first:%s\n",
+                     kProgram, run.m_nNumber, strLater.c_str());
+        return 1;
+    }
+    case UNDO_DONE:
+    case UNDO_PARTLY:
+        break;
+    }
+    // The pages restored on stdout, those left on stderr with the reason.
+    for (const CUndoPage& page : pages)
+        if (page.m_outcome == UNDO_RESTORED)
+            std::printf("%s\n", (LPCTSTR)page.m_strPath);
+    std::fflush(stdout);
+    for (const CUndoPage& page : pages)
+        if (page.m_outcome != UNDO_RESTORED)
+            std::fprintf(stderr, "%s: %s\n", (LPCTSTR)page.m_strPath, (LPCTSTR)page.m_strReason);
+    return result == UNDO_DONE ? 0 : 1;
 }
 
 int CUpdateApp::RunUpdate(const CUpdateOptions& options)
@@ -112,9 +194,13 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_strExtensions = options.strExtensions.c_str();
     if (options.nSubfolders >= 0)
         data.m_bIncludeSubfolders = options.nSubfolders;
+    if (options.nKeepLineEnds >= 0)
+        data.m_bKeepLineEnds = options.nKeepLineEnds;
+    data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
+    if (options.bNoJournal)
+        data.m_nKeepRuns = 0;
     doc.SetTitle(data.m_strFolder);
 
-    CFileUpdater reader;
     if (!options.scripts.empty()) {
         data.m_scripts.RemoveAll();
         for (const std::string& strFile : options.scripts) {
@@ -149,12 +235,11 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     CFolderWarnings folderWarnings(&wnd);
     data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);
-    CPageWatch watch(data.m_scripts, &wnd, bWarn);
-    CPreviewSink sink(&wnd, options.bDiff, stdout);
+    CPreviewSink sink(options.bDiff);
+    m_pSink = options.bCheck ? &sink : nullptr;
+    CPageWatch watch(&doc, data.m_fileUpdater, m_pSink, &wnd, bWarn);
     m_pDoc = &doc;
     m_pWatch = &watch;
-    m_pSink = options.bCheck ? &sink : nullptr;
-    m_pMarksReader = &reader;
     data.m_fileUpdater.SetWorkers(options.nJobs);
     data.m_fileUpdater.SetPageObserver(&watch);
     data.m_fileUpdater.SetPageSink(m_pSink);
@@ -172,65 +257,37 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     PrintReport(options.bCheck);
     std::fflush(stdout);
-    for (const std::string& strFailure : m_failures)
-        std::fprintf(stderr, "%s\n", strFailure.c_str());
+    for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
+        if (pSource && pSource->m_nState == SOURCE_FAILED)
+            std::fprintf(stderr, "%s%s: %s\n", (LPCTSTR)pSource->m_strFolder, (LPCTSTR)pSource->m_strFileName,
+                         (LPCTSTR)pSource->m_strFailure);
+    }
 
-    bool bAnyChanged = false;
-    for (char c : m_changed)
-        bAnyChanged = bAnyChanged || c;
+    bool bAnyChanged = watch.m_nChanged > 0;
+    if (data.m_fileUpdater.m_nUnlikeBlocks > 0)
+        nResult = 0;
     m_pDoc = nullptr;
     m_pWatch = nullptr;
     m_pSink = nullptr;
-    m_pMarksReader = nullptr;
     if (options.bCheck)
         return (nResult == 0 || bAnyChanged) ? 1 : 0;
     return nResult ? 0 : 1;
 }
 
 // After each file of the processing walk, in walk order, once the file is
-// old or new for good: the n-th file done has the n-th report entry (later
-// files may have theirs already), the file updater holds why it failed, and
-// the watch's oldest page is this file.
+// old or new for good: its report entry learns what became of it, and a
+// --diff prints the page's difference.
 void CUpdateApp::OnFileDone()
 {
-    int nIndex = m_nFilesDone++;
-    const CSource* pSource = nIndex < m_pDoc->m_sources.GetSize()
-                                 ? static_cast<const CSource*>(m_pDoc->m_sources.GetAt(nIndex))
-                                 : nullptr;
-    const CPageWatch::CPageSeen& seen = m_pWatch->Oldest();
-    if (pSource) {
-        if ((int)m_changed.size() < nIndex + 1)
-            m_changed.resize((size_t)nIndex + 1, 0);
-        m_changed[(size_t)nIndex] = m_pSink && m_pSink->m_bChanged;
-
-        const CFileUpdater& updater = m_pDoc->m_data.m_fileUpdater;
-        UpdateFailure failure = updater.m_failure;
-        CString strPath = pSource->m_strFolder + pSource->m_strFileName;
-        if (failure != UPDATE_OK) {
-            std::string strLine = std::string(strPath) + ": " +
-                                  (LPCTSTR)UpdateFailureText(failure, updater.m_dwLastError, seen.bOpened);
-            if (failure == UPDATE_FAIL_SCRIPT_MISSING) {
-                // Name the scripts that could not give their text.
-                std::vector<std::string> missing;
-                for (int nEntry : seen.openers) {
-                    const CSctipt& entry = m_pDoc->m_data.m_scripts.GetAt(nEntry);
-                    std::string strScript = (LPCTSTR)(entry.m_strPath + entry.m_strName);
-                    bool bListed = false;
-                    for (const std::string& s : missing)
-                        bListed = bListed || s == strScript;
-                    char szBegin[256], szEnd[256];
-                    if (!bListed && !m_pMarksReader->ReadMarks(strScript.c_str(), szBegin, 256, szEnd, 256))
-                        missing.push_back(strScript);
-                }
-                for (size_t i = 0; i < missing.size(); ++i)
-                    strLine += (i == 0 ? " " : ", ") + missing[i];
-            }
-            m_failures.push_back(strLine);
-        }
+    CSource* pSource = m_pWatch->PageDone();
+    // Printed as it comes, so that a long run keeps no diff in memory.
+    if (pSource && !pSource->m_strDiff.IsEmpty()) {
+        static_cast<CConsoleWnd*>(m_pMainWnd)->ClearProgress();
+        std::fwrite((LPCTSTR)pSource->m_strDiff, 1, (size_t)pSource->m_strDiff.GetLength(), stdout);
+        std::fflush(stdout);
+        pSource->m_strDiff.Empty();
     }
-    m_pWatch->Done();
-    if (m_pSink)
-        m_pSink->Reset();
 }
 
 // The report as the view draws it: a folder line where the folder changes,
@@ -248,7 +305,7 @@ void CUpdateApp::PrintReport(BOOL bCheck) const
             strPrevFolder = pSource->m_strFolder;
             std::printf("%s\n", (LPCTSTR)pSource->m_strFolder);
         }
-        bool bChanged = bCheck && (size_t)i < m_changed.size() && m_changed[(size_t)i];
+        bool bChanged = bCheck && pSource->m_bChanged;
         std::printf("    %s%s\n", (LPCTSTR)pSource->m_strFileName, bChanged ? " (changed)" : "");
         for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
             std::printf("        %s\n", (LPCTSTR)pSource->m_scriptPaths.GetAt(j));

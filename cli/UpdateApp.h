@@ -9,7 +9,6 @@
 #include "Afx.h"
 #include "ConsoleWnd.h"
 
-class CFileUpdater;
 class CMosaikerDoc;
 class CPageWatch;
 class CPreviewSink;
@@ -27,13 +26,11 @@ public:
 
 private:
     int RunUpdate(const CUpdateOptions& options);
+    int RunHistory();
+    int RunUndo(const CUpdateOptions& options);
     void PrintReport(BOOL bCheck) const;
 
     CMosaikerDoc* m_pDoc = nullptr;
     CPageWatch* m_pWatch = nullptr;
     CPreviewSink* m_pSink = nullptr;
-    CFileUpdater* m_pMarksReader = nullptr;
-    int m_nFilesDone = 0;
-    std::vector<char> m_changed;         // per report entry: the page would change
-    std::vector<std::string> m_failures; // "path: reason", in walk order
 };

@@ -1,6 +1,5 @@
 #include "Check.h"
 
-namespace {
 CString SystemText(DWORD dwError)
 {
     char* pszSystem = nullptr;
@@ -18,7 +17,6 @@ CString SystemText(DWORD dwError)
         strText = strText.Left(strText.GetLength() - 1);
     return strText;
 }
-} // namespace
 
 CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened)
 {
@@ -37,6 +35,8 @@ CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened
         return "cannot be read: " + SystemText(dwError);
     case UPDATE_FAIL_NOT_DURABLE:
         return "replaced, but its folder could not be synced: " + SystemText(dwError);
+    case UPDATE_FAIL_NOT_KEPT:
+        return "not replaced, as its old text cannot be kept for Undo: " + SystemText(dwError);
     case UPDATE_FAIL_SYSTEM:
         break;
     }

@@ -10,3 +10,7 @@
 // bPageOpened tells a page that could not be read from one that could not be
 // written.
 CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened);
+
+// The system's text for dwError, without its line break ("error N" when the
+// system has none).
+CString SystemText(DWORD dwError);

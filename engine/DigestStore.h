@@ -40,6 +40,8 @@ public:
     // is now (another run may have written it meanwhile), written safely.
     // TRUE when nothing was added.
     BOOL Save(const char* path);
+    // Something was added since the last Load or Save.
+    BOOL IsChanged() const { return !m_added.empty(); }
 
 private:
     static void Record(std::map<std::string, std::vector<CTextDigest>>& digests, const std::string& strScript,

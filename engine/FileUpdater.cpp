@@ -4,44 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "DigestStore.h"
 #include "MosaikerDoc.h"
 #include "PagePool.h"
 
 namespace {
 const int kLineSize = 256;
-
-// A mark as pass 1 looks for it in a piece.
-struct CMarkKey {
-    const char* p = nullptr;
-    size_t n = 0;
-    bool bLineEnd = false; // ends in "\n"
-
-    explicit CMarkKey(const CString& mark)
-        : p(mark), n((size_t)mark.GetLength()), bLineEnd(n > 0 && mark[(int)n - 1] == '\n')
-    {
-    }
-    bool FoundIn(const char* line, size_t len) const
-    {
-        // A piece holds at most one "\n", as its last byte, so a mark that
-        // ends in "\n" (as every mark read from a script does) can only be
-        // its tail.
-        if (bLineEnd)
-            return len >= n && line[len - 1] == '\n' && line[len - n] == p[0] &&
-                   std::memcmp(line + len - n, p, n) == 0;
-        return AfxFindInLine(line, len, p, n) != nullptr;
-    }
-};
-
-// An entry's two marks; an entry with an empty mark is never looked for,
-// since an empty mark would be found in every line.
-struct CEntryKeys {
-    CMarkKey begin, end;
-    bool bUsable;
-    explicit CEntryKeys(const CSctipt& entry)
-        : begin(entry.m_strBeginMark), end(entry.m_strEndMark), bUsable(begin.n > 0 && end.n > 0)
-    {
-    }
-};
 
 // Copies a mark line into a caller's buffer, cut to fit.
 void CopyMark(char* dest, unsigned size, const char* line)
@@ -53,6 +21,86 @@ void CopyMark(char* dest, unsigned size, const char* line)
         n = size - 1;
     std::memcpy(dest, line, n);
     dest[n] = 0;
+}
+
+// The page's pieces for the finder, watching their line ends on the way:
+// the line end of the first line break, and whether the text, written again
+// with one line end or the other, would give each piece's bytes back. (A
+// stream reads a CR LF as one "\n" and never splits it, so a piece ending
+// in "\n" took one byte more from the file exactly when it was a CR LF.)
+class CPageLines : public CLineSource {
+public:
+    explicit CPageLines(CRTFILE* pFile) : m_source(pFile) {}
+
+    BOOL Next(const char** ppData, size_t* pLen, crt_fpos_t* pPosAfter) override
+    {
+        if (!m_source.Next(ppData, pLen, pPosAfter))
+            return FALSE;
+        Look(*ppData, *pLen, *pPosAfter);
+        return TRUE;
+    }
+    BOOL Failed() const override { return m_source.Failed(); }
+
+    // CR LF for a page without a line break.
+    AfxLineEnd FirstLineEnd() const
+    {
+        return m_bBreak && !m_bFirstCrLf ? AFX_LINE_END_LF : AFX_LINE_END_CRLF;
+    }
+    // Every piece written with lineEnd would be the bytes it was read from.
+    BOOL WrittenAsIs(AfxLineEnd lineEnd) const
+    {
+        return lineEnd == AFX_LINE_END_CRLF ? m_bCrLfAsIs : m_bLfAsIs;
+    }
+
+private:
+    void Look(const char* p, size_t len, crt_fpos_t posAfter)
+    {
+        const crt_fpos_t nBytes = posAfter - m_posBefore;
+        m_posBefore = posAfter;
+        const bool bBreak = len > 0 && p[len - 1] == '\n';
+        const bool bCrLf = bBreak && nBytes == (crt_fpos_t)len + 1;
+        if (nBytes != (crt_fpos_t)len + (bCrLf ? 1 : 0))
+            m_bCrLfAsIs = m_bLfAsIs = FALSE;
+        if (bBreak) {
+            if (!m_bBreak) {
+                m_bBreak = TRUE;
+                m_bFirstCrLf = bCrLf;
+            }
+            // Written as LF, a "\n" after a CR of the text is CR LF still.
+            const char chBefore = len >= 2 ? p[len - 2] : m_chLast;
+            m_bCrLfAsIs = m_bCrLfAsIs && bCrLf;
+            m_bLfAsIs = m_bLfAsIs && bCrLf == (chBefore == '\r');
+        }
+        if (len > 0)
+            m_chLast = p[len - 1];
+    }
+
+    CStreamLineSource m_source;
+    crt_fpos_t m_posBefore = 0;
+    char m_chLast = 0;
+    BOOL m_bBreak = FALSE;
+    BOOL m_bFirstCrLf = FALSE;
+    BOOL m_bCrLfAsIs = TRUE;
+    BOOL m_bLfAsIs = TRUE;
+};
+
+BOOL SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+{
+    return a.dwFileAttributes == b.dwFileAttributes && a.nFileSizeHigh == b.nFileSizeHigh &&
+           a.nFileSizeLow == b.nFileSizeLow &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.ftCreationTime.dwLowDateTime == b.ftCreationTime.dwLowDateTime &&
+           a.ftCreationTime.dwHighDateTime == b.ftCreationTime.dwHighDateTime;
+}
+
+// The digest store's key of a script: its absolute path, so that the window
+// program and the console, started anywhere, share it.
+CString FullPath(const char* path)
+{
+    char szFull[MAX_PATH];
+    DWORD n = GetFullPathName(path, MAX_PATH, szFull, nullptr);
+    return n > 0 && n < MAX_PATH ? CString(szFull) : CString(path);
 }
 
 } // namespace
@@ -122,20 +170,21 @@ CFileUpdater::CQueuedPage CFileUpdater::Fail(UpdateFailure failure, DWORD dwErro
     return page;
 }
 
-BOOL CFileUpdater::WriteOut(const char* data, size_t len)
+BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
 {
-    if (m_pSink->Write(data, len))
+    if (sink.Write(data, len))
         return TRUE;
-    m_writeFailure.m_failure = m_pSink->m_failure;
-    m_writeFailure.m_dwError = m_pSink->m_dwError;
+    m_writeFailure.m_failure = sink.m_failure;
+    m_writeFailure.m_dwError = sink.m_dwError;
     return FALSE;
 }
 
 // The text that replaces a block: the script from its first line that starts
 // with "<" through the end of the line that holds its last such line, that
 // line ended by one line break. FALSE when the script cannot be read or has
-// no two such lines. A page reads each of its scripts once, when its blocks
-// are about to be written, so the text is the script as it is then.
+// no two such lines. Each page reads the scripts of the list before its
+// blocks are looked for (a run keeps a text while its file looks the same),
+// so the text is the script as it is then.
 BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
 {
     strText.Empty();
@@ -180,13 +229,24 @@ int CFileUpdater::CopyScript(const char* path)
     CString strText;
     if (!ReadScriptText(path, strText))
         return 0;
-    return WriteOut(strText, (size_t)strText.GetLength()) ? 1 : 0;
+    return WriteOut(*m_pSink, strText, (size_t)strText.GetLength()) ? 1 : 0;
 }
 
 void CFileUpdater::SetPageSink(CPageSink* pSink)
 {
     CommitQueued();
     m_pSink = pSink ? pSink : &m_saveSink;
+}
+
+void CFileUpdater::KeepScripts(BOOL bKeep)
+{
+    m_bKeepScripts = bKeep;
+    if (!bKeep) {
+        m_texts.clear();
+        m_shapes.clear();
+        m_shapeKeys.clear();
+        m_entryTexts.clear();
+    }
 }
 
 int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
@@ -205,17 +265,26 @@ int CFileUpdater::GetWorkers() const
     return m_nWorkers > 0 ? m_nWorkers : CPagePool::DefaultWorkers();
 }
 
-// A preview is one sink for every page: it stays on this thread.
+// A preview is one sink for every page, and a look at the pages writes
+// nothing: both stay on this thread.
 void CFileUpdater::StartWorkers()
 {
     StopWorkers();
     int nWorkers = GetWorkers();
-    if (nWorkers <= 1 || m_pSink != &m_saveSink)
+    if (nWorkers <= 1 || m_pSink != &m_saveSink || m_bLookOnly)
         return;
     // Each worker commits its own batches, as large as the run's while the
     // files the process may keep open for them allow.
     int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
-    m_pPool.reset(new CPagePool(nWorkers, nBatch, m_pObserver));
+    CPagePool::CSettings settings;
+    settings.nBatch = nBatch;
+    settings.pObserver = m_pObserver;
+    settings.pDigests = m_pDigests;
+    settings.pKeeper = m_saveSink.GetKeeper();
+    settings.bReplaceUnlike = m_bReplaceUnlike;
+    settings.bKeepLineEnds = m_bKeepLineEnds;
+    settings.bKeepScripts = m_bKeepScripts;
+    m_pPool.reset(new CPagePool(nWorkers, settings));
     if (m_pPool->GetWorkerCount() == 0)
         m_pPool.reset();
 }
@@ -228,10 +297,14 @@ void CFileUpdater::StopWorkers()
 
 void CFileUpdater::TellPool(BOOL bWait)
 {
-    CPageOutcome outcome;
-    while (m_pPool->TakeDone(outcome, bWait)) {
+    CPagePool::CResult result;
+    while (m_pPool->TakeDone(result, bWait)) {
+        const CPageOutcome& outcome = result.outcome;
         m_failure = outcome.m_failure;
         m_dwLastError = outcome.m_dwError;
+        m_bWritten = result.bWritten;
+        m_nUnlikeBlocks += result.nUnlikeBlocks;
+        m_nUnlikePages += result.nUnlikePages;
         if (m_pDone)
             m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
     }
@@ -239,7 +312,7 @@ void CFileUpdater::TellPool(BOOL bWait)
 
 void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
 {
-    if (m_pPool && m_pSink == &m_saveSink) {
+    if (m_pPool && m_pSink == &m_saveSink && !m_bLookOnly) {
         while (!m_pPool->Queue(document, path, scripts)) {
             TellPool(FALSE);
             m_pPool->WaitForRoomOrDone();
@@ -264,7 +337,8 @@ void CFileUpdater::CommitQueued()
 
 // The sink's outcomes belong to the taken pages of the queue, in order. A
 // taken page keeps the failure it had already (a missing script) unless
-// putting it in place failed.
+// putting it in place failed. The texts of a page put in place are
+// remembered as written.
 void CFileUpdater::CommitTaken()
 {
     std::vector<CPageOutcome> outcomes;
@@ -276,6 +350,15 @@ void CFileUpdater::CommitTaken()
         page.bTaken = FALSE;
         CPageOutcome outcome =
             nNext < outcomes.size() ? outcomes[nNext++] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0};
+        BOOL bInPlace = outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_NOT_DURABLE;
+        if (bInPlace && m_pDigests && !page.written.empty()) {
+            std::unique_lock<std::mutex> lock;
+            if (m_pDigestLock)
+                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
+            for (const auto& written : page.written)
+                m_pDigests->Add(written.first, written.second);
+        }
+        page.written.clear();
         if (outcome.m_failure != UPDATE_OK)
             page.outcome = outcome;
     }
@@ -288,11 +371,108 @@ void CFileUpdater::TellDone()
 {
     while (!m_queue.empty() && !m_queue.front().bTaken) {
         CPageOutcome outcome = m_queue.front().outcome;
+        BOOL bWritten = m_queue.front().bWritten;
         m_queue.pop_front();
         m_failure = outcome.m_failure;
+        // A missing script kept its block, the other blocks were written.
+        m_bWritten =
+            bWritten && (outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_SCRIPT_MISSING ||
+                         outcome.m_failure == UPDATE_FAIL_NOT_DURABLE);
         m_dwLastError = outcome.m_dwError;
         if (m_pDone)
             m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+    }
+}
+
+// A script's text as it is now: read again unless it is kept and its file
+// looks as it did. Its version changes only when the text does.
+const CFileUpdater::CScriptText& CFileUpdater::ScriptText(const std::string& strPath)
+{
+    CScriptText& text = m_texts[strPath];
+    WIN32_FILE_ATTRIBUTE_DATA stamp = {};
+    BOOL bFound = GetFileAttributesEx(strPath.c_str(), GetFileExInfoStandard, &stamp);
+    if (text.nVersion && m_bKeepScripts && bFound && text.bFound && SameStamp(stamp, text.stamp))
+        return text;
+    CString strText;
+    BOOL bText = ReadScriptText(strPath.c_str(), strText);
+    if (!text.nVersion || bText != text.bText || strText != text.strText) {
+        text.bText = bText;
+        text.strText = strText;
+        text.nVersion = ++m_nTextVersions;
+    }
+    text.bFound = bFound;
+    text.stamp = stamp;
+    if (text.strKey.IsEmpty())
+        text.strKey = FullPath(strPath.c_str());
+    return text;
+}
+
+// The shape of each entry of the list, made again only when its script's
+// text or its marks changed; the texts written before as the store holds
+// them now.
+BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
+{
+    try {
+        const size_t nEntries = (size_t)scripts.GetSize();
+        m_shapes.resize(nEntries);
+        m_shapeKeys.resize(nEntries);
+        m_entryTexts.assign(nEntries, nullptr);
+        for (size_t i = 0; i < nEntries; ++i) {
+            const CSctipt& entry = scripts.GetAt((int)i);
+            std::string strPath = (entry.m_strPath + entry.m_strName).str();
+            const CScriptText& text = ScriptText(strPath);
+            m_entryTexts[i] = &text;
+            CScriptShape& shape = m_shapes[i];
+            CShapeKey& key = m_shapeKeys[i];
+            if (key.nVersion != text.nVersion || key.strPath != strPath ||
+                key.strBeginMark != entry.m_strBeginMark || key.strEndMark != entry.m_strEndMark) {
+                key.strPath = strPath;
+                key.nVersion = text.nVersion;
+                key.strBeginMark = entry.m_strBeginMark;
+                key.strEndMark = entry.m_strEndMark;
+                shape = CScriptShape();
+                shape.m_strBeginMark = entry.m_strBeginMark;
+                shape.m_strEndMark = entry.m_strEndMark;
+                if (text.bText)
+                    MakeScriptShape(text.strText, (size_t)text.strText.GetLength(), shape);
+            }
+            std::unique_lock<std::mutex> lock;
+            if (m_pDigests && m_pDigestLock)
+                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
+            const std::vector<CTextDigest>* pWritten = m_pDigests ? m_pDigests->Find(text.strKey) : nullptr;
+            if (pWritten)
+                shape.m_written = *pWritten;
+            else
+                shape.m_written.clear();
+        }
+        return TRUE;
+    } catch (...) {
+        m_shapes.clear();
+        m_shapeKeys.clear();
+        m_entryTexts.clear();
+        return FALSE;
+    }
+}
+
+// What the report shows of a page, in page order: the script of each block
+// replaced (when the page's new text is in place or was its text already)
+// and each block left because it is like none of its candidates.
+void CFileUpdater::Report(CMosaikerDoc* document, const CScriptArray& scripts, const CPageBlocks& found,
+                          const CArray<CBlock, const CBlock&>& blocks, BOOL bReplaced)
+{
+    if (!document)
+        return;
+    for (int i = 0; i < blocks.GetSize(); ++i) {
+        const CBlock& block = blocks.GetAt(i);
+        if (block.m_nEntry < 0) {
+            const CFoundBlock& f = found.m_blocks[(size_t)i];
+            CString strLine;
+            strLine.Format("line %d: block unlike %s left unchanged", f.m_nBeginLine,
+                           (LPCTSTR)scripts.GetAt(f.m_nFirstCloser).m_strName);
+            document->AddScriptToLastSource(strLine);
+        } else if (bReplaced && block.m_pText) {
+            document->AddScriptToLastSource(block.m_strScript);
+        }
     }
 }
 
@@ -311,131 +491,150 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     if (m_pObserver)
         m_pObserver->OnPageOpened(path);
 
-    CArray<CBlock, const CBlock&> blocks;
-    if (!FindBlocks(path, scripts, blocks))
+    // Pass 1: the scripts as they are now, then the page's blocks.
+    if (!PrepareShapes(scripts))
+        return Fail(UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
+    CPageLines lines(m_pInFile);
+    CPageBlocks found;
+    if (!FindBlocks(lines, m_shapes, m_bReplaceUnlike, found))
         return Fail(UPDATE_FAIL_READ, GetLastError());
-    if (blocks.GetSize() == 0) {
-        CloseAll();
-        return CQueuedPage();
-    }
-    // Refused before its scripts are read or anything is written; a preview
-    // refuses what the save would.
-    if (!m_pSink->Prepare(path))
-        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
+    if (m_pObserver)
+        m_pObserver->OnPageBlocks(path, found);
 
-    // A block whose script cannot give its text keeps its lines.
-    // Each script of the page is read once, however many blocks it fills.
-    CStringArray texts;
-    int nReplaceable = 0;
-    for (int i = 0; i < blocks.GetSize(); ++i) {
-        CBlock& block = blocks.ElementAt(i);
-        int nSame = i - 1;
-        while (nSame >= 0 && blocks.GetAt(nSame).m_strScript != block.m_strScript)
-            --nSame;
-        if (nSame >= 0) {
-            block.m_nText = blocks.GetAt(nSame).m_nText;
+    // A block whose script cannot give its text keeps its lines, and so
+    // does a block like none of its candidates.
+    CArray<CBlock, const CBlock&> blocks;
+    int nReplaced = 0, nMissing = 0, nUnlike = 0;
+    for (const CFoundBlock& f : found.m_blocks) {
+        CBlock block;
+        block.m_posBegin = f.m_posBegin;
+        block.m_posEnd = f.m_posEnd;
+        block.m_nEntry = f.m_nOwner;
+        block.m_strEndMark = scripts.GetAt(f.m_nOwner >= 0 ? f.m_nOwner : f.m_nFirstCloser).m_strEndMark;
+        if (f.m_nOwner >= 0) {
+            const CSctipt& entry = scripts.GetAt(f.m_nOwner);
+            block.m_strScript = entry.m_strPath + entry.m_strName;
+            const CScriptText* pText = m_entryTexts[(size_t)f.m_nOwner];
+            if (pText->bText) {
+                block.m_pText = &pText->strText;
+                ++nReplaced;
+            } else {
+                ++nMissing;
+            }
         } else {
-            CString strText;
-            if (ReadScriptText(block.m_strScript, strText))
-                block.m_nText = texts.Add(strText);
+            ++nUnlike;
         }
-        if (block.m_nText >= 0)
-            ++nReplaceable;
+        blocks.Add(block);
     }
-    if (nReplaceable == 0)
-        return Fail(UPDATE_FAIL_SCRIPT_MISSING);
+    m_nUnlikeBlocks += nUnlike;
+    if (nUnlike > 0)
+        ++m_nUnlikePages;
+    if (m_bLookOnly || nReplaced == 0) {
+        CloseAll();
+        Report(document, scripts, found, blocks, FALSE);
+        return nMissing > 0 && !m_bLookOnly ? Fail(UPDATE_FAIL_SCRIPT_MISSING) : CQueuedPage();
+    }
 
-    if (!m_pSink->Begin(path))
+    // A page that would get its own bytes back is left as it is: compared
+    // only when its line ends would stay, since otherwise it changes.
+    const AfxLineEnd lineEnd = m_bKeepLineEnds ? lines.FirstLineEnd() : AFX_LINE_END_CRLF;
+    if (lines.WrittenAsIs(lineEnd)) {
+        BOOL bSame = FALSE;
+        if (!SameText(path, lineEnd, blocks, &bSame)) {
+            Report(document, scripts, found, blocks, FALSE);
+            return Fail(m_writeFailure.m_failure, m_writeFailure.m_dwError);
+        }
+        if (bSame) {
+            CloseAll();
+            Report(document, scripts, found, blocks, TRUE);
+            return nMissing > 0 ? Fail(UPDATE_FAIL_SCRIPT_MISSING) : CQueuedPage();
+        }
+    }
+
+    // Refused before anything is written; a preview refuses what the save would.
+    if (!m_pSink->Prepare(path)) {
+        Report(document, scripts, found, blocks, FALSE);
         return Fail(m_pSink->m_failure, m_pSink->m_dwError);
+    }
+    m_pSink->m_lineEnd = lineEnd;
+    if (!m_pSink->Begin(path)) {
+        Report(document, scripts, found, blocks, FALSE);
+        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
+    }
     m_bWriting = TRUE;
     m_writeFailure = CPageOutcome();
-    BOOL bOk = WriteBlocks(document, blocks, texts);
+    BOOL bOk = WriteBlocks(*m_pSink, blocks);
     m_bWriting = FALSE;
     BOOL bTaken = m_pSink->End(bOk);
     CloseAll();
     if (!bTaken || !bOk) {
+        Report(document, scripts, found, blocks, FALSE);
         CPageOutcome failure = bOk ? CPageOutcome{m_pSink->m_failure, m_pSink->m_dwError} : m_writeFailure;
         return Fail(failure.m_failure, failure.m_dwError);
     }
+    Report(document, scripts, found, blocks, TRUE);
     CQueuedPage page;
     page.bTaken = TRUE;
-    if (nReplaceable < blocks.GetSize())
+    page.bWritten = TRUE;
+    if (nMissing > 0)
         page.outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
+    if (m_pDigests && m_pSink->WritesPages()) {
+        for (int i = 0; i < blocks.GetSize(); ++i) {
+            const CBlock& block = blocks.GetAt(i);
+            if (block.m_pText)
+                page.written.emplace_back(m_entryTexts[(size_t)block.m_nEntry]->strKey,
+                                          m_shapes[(size_t)block.m_nEntry].m_digest);
+        }
+    }
     return page;
 }
 
-// Pass 1: the blocks of the page, in file order. The state goes on from
-// entry to entry, so one line can close a block and open the next, or open
-// and close one. FALSE when the page cannot be read to its end.
-BOOL CFileUpdater::FindBlocks(const char* path, const CScriptArray& scripts,
-                              CArray<CBlock, const CBlock&>& blocks)
+// Writes the page's new text into a sink that compares it with the page's
+// bytes. FALSE when the page cannot be read (m_writeFailure says why).
+BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CArray<CBlock, const CBlock&>& blocks,
+                            BOOL* pSame)
 {
-    const int nEntries = scripts.GetSize();
-    std::vector<CEntryKeys> keys;
-    keys.reserve((size_t)nEntries);
-    for (int i = 0; i < nEntries; ++i)
-        keys.emplace_back(scripts.GetAt(i));
-    BOOL bInside = FALSE;
-    CBlock pending;
-    size_t len = 0;
-    crt_fpos_t pos = 0;
-    // For the observer: the physical line of each piece read, and where the
-    // open block began (a piece count tells a later piece of one line apart).
-    int nLine = 0, nNextLine = 1, nPiece = 0;
-    int nOpener = -1, nBeginLine = 0, nBeginPiece = 0;
-    while (crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
-        nLine = nNextLine;
-        ++nPiece;
-        if (len > 0 && m_szLine[len - 1] == '\n')
-            ++nNextLine;
-        if (crt_fgetpos(m_pInFile, &pos) != 0)
-            continue;
-        for (int i = 0; i < nEntries; ++i) {
-            const CEntryKeys& entry = keys[(size_t)i];
-            if (!entry.bUsable)
-                continue;
-            if (!bInside) {
-                if (entry.begin.FoundIn(m_szLine, len)) {
-                    pending.m_posBegin = pos;
-                    pending.m_strScript = scripts.GetAt(i).m_strPath + scripts.GetAt(i).m_strName;
-                    bInside = TRUE;
-                    nOpener = i;
-                    nBeginLine = nLine;
-                    nBeginPiece = nPiece;
-                }
-                continue;
-            }
-            BOOL bEnd = entry.end.FoundIn(m_szLine, len);
-            // Inside a block the run ignores begin marks; a mark that is its
-            // entry's end mark too only closes the block.
-            if (m_pObserver && nPiece > nBeginPiece && entry.begin.FoundIn(m_szLine, len) &&
-                !(bEnd && scripts.GetAt(i).m_strBeginMark == scripts.GetAt(i).m_strEndMark))
-                m_pObserver->OnBeginInsideBlock(path, nLine, i, nBeginLine, nOpener);
-            if (bEnd) {
-                pending.m_posEnd = pos;
-                blocks.Add(pending);
-                bInside = FALSE;
-                if (m_pObserver) {
-                    m_pObserver->OnBlock(path, nBeginLine, nLine, nOpener, i);
-                    if (i != nOpener && !keys[(size_t)nOpener].end.FoundIn(m_szLine, len))
-                        m_pObserver->OnClosedByOtherEnd(path, nLine, i, nBeginLine, nOpener);
-                }
-            }
-        }
-    }
-    if (crt_ferror(m_pInFile))
+    *pSame = FALSE;
+    m_writeFailure = CPageOutcome();
+    CCompareSink compare;
+    compare.m_lineEnd = lineEnd;
+    if (!compare.Begin(path)) {
+        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
         return FALSE;
-    if (bInside && m_pObserver)
-        m_pObserver->OnUnclosedBlock(path, nBeginLine, nOpener);
+    }
+    BOOL bOk = WriteBlocks(compare, blocks);
+    if (!bOk && compare.m_failure == UPDATE_OK && !compare.m_bDiffers)
+        return FALSE; // the page, read again, failed
+    BOOL bSame = compare.End(bOk);
+    if (compare.m_failure != UPDATE_OK) {
+        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
+        return FALSE;
+    }
+    *pSame = bSame;
     return TRUE;
 }
 
+// Where the closing line of a block parts when the next block begins in it:
+// just after the first place its end mark is found, or len when nothing of
+// the line is left after it (a mark ending in "\n" ends the line).
+static size_t PartAfterEndMark(const char* line, size_t len, const CString& strEndMark)
+{
+    const size_t n = (size_t)strEndMark.GetLength();
+    const char* p = n > 0 ? AfxFindInLine(line, len, strEndMark, n) : nullptr;
+    return p ? (size_t)(p - line) + n : len;
+}
+
 // Pass 2: the lines outside the blocks, each script's text in place of its
-// block. Several boundaries may fall on one line. FALSE when a write fails
-// or the page cannot be read to its end, so that a part of it is never put
-// in its place.
-BOOL CFileUpdater::WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, const CBlock&>& blocks,
-                               const CStringArray& texts)
+// block. A line holds at most the end of one block and the beginning of the
+// next. Such a line parts just after the end mark that closes the first
+// block: its head stays with that block and its tail with the next, and a
+// text put in place of the first block ends without its line break, so the
+// next run finds both blocks in one line again, as the marks were. When
+// nothing of the line follows that end mark, the text of the block closing
+// there comes first and the line is kept if the next block is. FALSE when a
+// write fails or the page cannot be read to its end, so that a part of it is
+// never put in place.
+BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBlock&>& blocks)
 {
     BOOL bOk = TRUE;
     crt_rewind(m_pInFile);
@@ -445,10 +644,9 @@ BOOL CFileUpdater::WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, cons
     crt_fpos_t pos = 0;
     while (bOk && crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
         BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
-        // A line is dropped only when every block it belongs to is replaced.
         BOOL bCovered = bInside;
-        BOOL bKeep = bInside && blocks.GetAt(nCur).m_nText < 0;
-        int nFirstEnding = nCur;
+        BOOL bKeep = bInside && !blocks.GetAt(nCur).m_pText;
+        int nEnding = -1;
         while (bHavePos && nCur < blocks.GetSize()) {
             const CBlock& block = blocks.GetAt(nCur);
             if (!bInside) {
@@ -456,24 +654,32 @@ BOOL CFileUpdater::WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, cons
                     break;
                 bInside = TRUE;
                 bCovered = TRUE;
-                bKeep = bKeep || block.m_nText < 0;
+                bKeep = bKeep || !block.m_pText;
             }
             if (pos != block.m_posEnd)
                 break;
             bInside = FALSE;
-            ++nCur;
+            nEnding = nCur++;
         }
-        if (!bCovered || bKeep)
-            bOk = WriteOut(m_szLine, len);
-        for (int i = nFirstEnding; bOk && i < nCur; ++i) {
-            const CBlock& block = blocks.GetAt(i);
-            if (block.m_nText < 0)
-                continue;
-            const CString& strText = texts.GetAt(block.m_nText);
-            bOk = WriteOut(strText, (size_t)strText.GetLength());
-            if (bOk && document)
-                document->AddScriptToLastSource(block.m_strScript);
+        const CBlock* pEnding = nEnding >= 0 ? &blocks.GetAt(nEnding) : nullptr;
+        const CBlock* pBeginning = bInside && nCur < blocks.GetSize() && blocks.GetAt(nCur).m_posBegin == pos
+                                       ? &blocks.GetAt(nCur)
+                                       : nullptr;
+        const size_t nPart =
+            pEnding && pBeginning ? PartAfterEndMark(m_szLine, len, pEnding->m_strEndMark) : len;
+        if (nPart < len) {
+            if (const CString* pText = pEnding->m_pText)
+                bOk = WriteOut(sink, *pText, (size_t)pText->GetLength() - 1);
+            else
+                bOk = WriteOut(sink, m_szLine, nPart);
+            if (bOk && !pBeginning->m_pText)
+                bOk = WriteOut(sink, m_szLine + nPart, len - nPart);
+            continue;
         }
+        if (pEnding && pEnding->m_pText)
+            bOk = WriteOut(sink, *pEnding->m_pText, (size_t)pEnding->m_pText->GetLength());
+        if (bOk && (!bCovered || bKeep))
+            bOk = WriteOut(sink, m_szLine, len);
     }
     if (bOk && crt_ferror(m_pInFile)) {
         m_writeFailure.m_failure = UPDATE_FAIL_READ;

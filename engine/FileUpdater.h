@@ -1,51 +1,64 @@
 // CFileUpdater: reads the marks of a script file and rewrites one page so
 // that each marked block holds the current text of its script file.
 //
-// What a rewrite leaves, case by case (the result, then the page afterwards;
-// no case leaves a temporary file beside it):
+// What a rewrite leaves, case by case, in the order they are told (the
+// result, then the page afterwards; no case leaves a temporary file beside it):
 //   a stream left open cannot be closed                        0  untouched
+//   page path over MAX_PATH                                    0  untouched
 //   page cannot be opened or read, or is no regular file       0  untouched
-//   no complete block                                          1  untouched (bytes and time)
-//   path without "." in the file's name                        0  untouched
-//   path or temporary path over MAX_PATH                       0  untouched
-//   read-only page                                             0  untouched
+//   no complete block, or only blocks like no script           1  untouched (bytes and time)
 //   no block's script can be read                              0  untouched
+//   the new text is the page's text, byte for byte (even for   1  untouched (bytes and time)
+//   a read-only page: nothing has to be written)
+//   path without "." in the file's name                        0  untouched
+//   temporary path over MAX_PATH                               0  untouched
+//   read-only page                                             0  untouched
 //   temporary file cannot be created                           0  untouched
 //   a write, flush, close, mode change, sync or rename fails   0  untouched
 //   the folder's sync after the rename fails                   0  replaced
 //   rewritten, but some block's script was missing             0  replaced, that block kept
 //   rewritten                                                  1  replaced
-// A replaced page's new text was on disk before the rename (CSaveFile).
+// (A page whose text stays as it is but holds a block of a missing script
+// is untouched and fails as the script missing.) A replaced page's new text
+// was on disk before the rename (CSaveFile).
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Afx.h"
+#include "Blocks.h"
 #include "PageSink.h"
 #include "SaveSink.h"
 #include "Sctipt.h"
 
+class CDigestStore;
 class CMosaikerDoc;
 class CPagePool;
 
 typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 
-// One block found in a page, in file order.
+// One block of a page as pass 2 writes it, in file order.
 struct CBlock {
     crt_fpos_t m_posBegin = 0; // just after the line that holds the begin mark
-    crt_fpos_t m_posEnd = 0;   // just after the line that holds the end mark
-    CString m_strScript;       // full path of the script that replaces the block
-    // The script's text (see CFileUpdater::ReadScriptText) in the page's
-    // list of texts, or -1 when the script cannot give it.
-    int m_nText = -1;
+    crt_fpos_t m_posEnd = 0;   // just after the line that closes it
+    int m_nEntry = -1;         // the entry it belongs to, -1 when it is like none
+    CString m_strScript;       // full path of that entry's script (empty: like none)
+    // The text that replaces it, or null: the block keeps its lines.
+    const CString* m_pText = nullptr;
+    // The end mark that closes it: its closing line, when the next block
+    // begins in it, parts just after that mark.
+    CString m_strEndMark;
 };
 
 // Watches pass 1 of UpdateFile, the search for blocks, so that a caller can
-// warn of a page whose marks do not pair up as the user meant. Lines are
-// physical lines counted from 1; entries are indices into the script list.
-// An observer changes nothing of the rewrite.
+// warn of a page whose marks do not pair up as the user meant. An observer
+// changes nothing of the rewrite.
 class CPageObserver {
 public:
     virtual ~CPageObserver() = default;
@@ -54,15 +67,10 @@ public:
     virtual void OnPageStart(const char* path) {}
     // The page was opened for reading; pass 1 starts.
     virtual void OnPageOpened(const char* path) {}
-    // A complete block, opened by nOpener's begin mark and closed by nCloser's end mark.
-    virtual void OnBlock(const char* path, int nBeginLine, int nEndLine, int nOpener, int nCloser) {}
-    // Closed by another entry's end mark, the opener's own not being in that line.
-    virtual void OnClosedByOtherEnd(const char* path, int nLine, int nCloser, int nBeginLine, int nOpener) {}
-    // A begin mark of nEntry in a line of the block that nOpener opened in an
-    // earlier line; the run ignores it.
-    virtual void OnBeginInsideBlock(const char* path, int nLine, int nEntry, int nBeginLine, int nOpener) {}
-    // A begin mark with no end mark after it: the block is left as it is.
-    virtual void OnUnclosedBlock(const char* path, int nBeginLine, int nOpener) {}
+    // Pass 1 found the page's blocks and events (entries are indices into
+    // the script list; a block with no owner is like none of its candidates
+    // and left unchanged).
+    virtual void OnPageBlocks(const char* path, const CPageBlocks& found) {}
 };
 
 // Told of each page given to CFileUpdater::QueueFile, in the order given,
@@ -87,7 +95,9 @@ public:
     int ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark, unsigned endSize);
     int FileExists(const char* path);
     // Rewrites the page at path from scripts; the document (may be null)
-    // receives the path of every script inserted. The page is old or new for
+    // receives the path of every script inserted and, in page order among
+    // them, "line N: block unlike NAME left unchanged" for each block left
+    // because it is like none of its candidates. The page is old or new for
     // good when it returns (pages queued before it are committed first).
     int UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
     // As UpdateFile, for a run of many pages: the result goes to the page-done
@@ -110,6 +120,36 @@ public:
     void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
     // How many pages written to disk wait for one commit (1 commits each at once).
     void SetCommitBatch(int nPages) { m_saveSink.SetCommitBatch(nPages); }
+    // A block like none of its candidates goes to its first closing
+    // candidate instead of keeping its lines.
+    void SetReplaceUnlike(BOOL bReplace) { m_bReplaceUnlike = bReplace; }
+    // Each page is written with the line end its first line break has (LF
+    // or CR LF), the script texts included; off, with CR LF throughout.
+    void SetKeepLineEnds(BOOL bKeep) { m_bKeepLineEnds = bKeep; }
+    // The digests of the script texts written into pages before (by the
+    // scripts' absolute paths); each text written into a page that is put in
+    // place on disk is added. Null (the default) knows and keeps none.
+    void SetDigestStore(CDigestStore* pStore) { m_pDigests = pStore; }
+    // Updaters that share a store take pLock around each look-up and
+    // addition (null, the default: the store is this updater's alone).
+    void SetDigestLock(std::mutex* pLock) { m_pDigestLock = pLock; }
+    // With bKeep, each script's text is read once and kept while its file
+    // stays as it is (its size and times); otherwise, and when it is turned
+    // off, every page reads the scripts again.
+    void KeepScripts(BOOL bKeep);
+    // With bLook, a page is only searched for its blocks (the observer and
+    // the unlike counts hear of them) and nothing goes to the sink.
+    void SetLookOnly(BOOL bLook) { m_bLookOnly = bLook; }
+
+    // Blocks like none of their candidates left with their lines, and the
+    // pages that hold some, as pass 1 found them; the caller sets them to 0.
+    int m_nUnlikeBlocks = 0;
+    int m_nUnlikePages = 0;
+    // Pages written to disk are shown to pKeeper just before they replace
+    // their files (null, the default: to no one). No preview has one.
+    void SetSaveKeeper(CSaveKeeper* pKeeper) { m_saveSink.SetKeeper(pKeeper); }
+    // New pages go to disk: no preview sink is set.
+    BOOL IsSavingToDisk() const { return m_pSink == &m_saveSink; }
     // How many pages a run rewrites at once: 1 one after another on the
     // caller's thread, 0 (the default) CPagePool::DefaultWorkers().
     void SetWorkers(int nWorkers) { m_nWorkers = nWorkers; }
@@ -128,6 +168,9 @@ public:
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.
     UpdateFailure m_failure = UPDATE_OK;
+    // The last page told was given its new text (put in place, or taken by
+    // a preview): FALSE for a page left as it was or refused.
+    BOOL m_bWritten = FALSE;
     DWORD m_dwLastError = 0;
 
     CRTFILE* m_pInFile = nullptr;
@@ -138,16 +181,39 @@ public:
 private:
     // A page given to QueueFile whose result is not yet told.
     struct CQueuedPage {
-        BOOL bTaken = FALSE; // the sink holds it until its next Commit
+        BOOL bTaken = FALSE;   // the sink holds it until its next Commit
+        BOOL bWritten = FALSE; // the sink took its new text
         CPageOutcome outcome;
+        // The texts written into it, by script, to be remembered once it is in place.
+        std::vector<std::pair<CString, CTextDigest>> written;
+    };
+    // A script file's text as last read, and what the file looked like then.
+    struct CScriptText {
+        BOOL bText = FALSE;
+        CString strText;
+        BOOL bFound = FALSE;
+        WIN32_FILE_ATTRIBUTE_DATA stamp = {};
+        CString strKey; // its absolute path, the digest store's key
+        unsigned nVersion = 0;
+    };
+    // What an entry's shape was made from.
+    struct CShapeKey {
+        std::string strPath;
+        unsigned nVersion = 0;
+        CString strBeginMark;
+        CString strEndMark;
     };
 
     CQueuedPage Rewrite(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
-    BOOL FindBlocks(const char* path, const CScriptArray& scripts, CArray<CBlock, const CBlock&>& blocks);
-    BOOL WriteBlocks(CMosaikerDoc* document, const CArray<CBlock, const CBlock&>& blocks,
-                     const CStringArray& texts);
+    BOOL PrepareShapes(const CScriptArray& scripts);
+    void Report(CMosaikerDoc* document, const CScriptArray& scripts, const CPageBlocks& found,
+                const CArray<CBlock, const CBlock&>& blocks, BOOL bReplaced);
+    const CScriptText& ScriptText(const std::string& strPath);
+    BOOL WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBlock&>& blocks);
+    BOOL SameText(const char* path, AfxLineEnd lineEnd, const CArray<CBlock, const CBlock&>& blocks,
+                  BOOL* pSame);
     CQueuedPage Fail(UpdateFailure failure, DWORD dwError = 0);
-    BOOL WriteOut(const char* data, size_t len);
+    BOOL WriteOut(CPageSink& sink, const char* data, size_t len);
     BOOL ReadScriptText(const char* path, CString& strText);
     void CommitTaken();
     void TellDone();
@@ -157,10 +223,24 @@ private:
     CPageSink* m_pSink = &m_saveSink;
     CPageObserver* m_pObserver = nullptr;
     CPageDoneListener* m_pDone = nullptr;
+    CDigestStore* m_pDigests = nullptr;
+    std::mutex* m_pDigestLock = nullptr;
+    BOOL m_bReplaceUnlike = FALSE;
+    BOOL m_bKeepLineEnds = FALSE;
+    BOOL m_bKeepScripts = FALSE;
+    BOOL m_bLookOnly = FALSE;
     BOOL m_bWriting = FALSE; // a page's new text is going to the sink
     CPageOutcome m_writeFailure;
     std::deque<CQueuedPage> m_queue;
     int m_nTaken = 0; // pages of the queue that the sink holds
+
+    // The scripts' texts by path, and the shapes of the entries of the list
+    // last given (in list order), each with what it was made from.
+    std::map<std::string, CScriptText> m_texts;
+    unsigned m_nTextVersions = 0;
+    std::vector<CScriptShape> m_shapes;
+    std::vector<CShapeKey> m_shapeKeys;
+    std::vector<const CScriptText*> m_entryTexts;
     int m_nWorkers = 0;
     std::unique_ptr<CPagePool> m_pPool;
 };

@@ -11,11 +11,19 @@ namespace {
 const int kMaxDefaultWorkers = 8;
 } // namespace
 
-// What the search for blocks met in a page, to be told to the caller's
-// observer in walk order.
-struct CPagePool::CEvent {
-    enum Kind { OPENED, BLOCK, CLOSED_BY_OTHER_END, BEGIN_INSIDE_BLOCK, UNCLOSED_BLOCK } kind;
-    int a, b, c, d;
+// The run's journal, reached by one worker's batch at a time.
+class CPagePool::CGuardedKeeper : public CSaveKeeper {
+public:
+    CGuardedKeeper(CSaveKeeper* pKeeper, std::mutex& lock) : m_pKeeper(pKeeper), m_lock(lock) {}
+    void BeforeReplace(CSaveFile* const* files, int nFiles) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pKeeper->BeforeReplace(files, nFiles);
+    }
+
+private:
+    CSaveKeeper* m_pKeeper;
+    std::mutex& m_lock;
 };
 
 // One page in flight. The queueing thread fills it and hands it out; from
@@ -24,20 +32,30 @@ struct CPagePool::CSlot {
     CString strPath;
     std::shared_ptr<const CScriptArray> pScripts;
     CSource* pSource = nullptr; // the report entry that gets the scripts inserted
-    CPageOutcome outcome;
+    CResult result;
     std::vector<CString> inserted;
-    std::vector<CEvent> events;
+    // What the search for blocks met, for the caller's observer.
+    BOOL bOpened = FALSE;
+    BOOL bFound = FALSE;
+    CPageBlocks found;
     BOOL bDone = FALSE; // guarded by the pool's lock
 };
 
 class CPagePool::CWorker : public CPageDoneListener, public CPageObserver {
 public:
-    CWorker(CPagePool& pool, int nBatch) : m_pool(pool)
+    CWorker(CPagePool& pool) : m_pool(pool)
     {
-        m_updater.SetCommitBatch(nBatch);
+        const CSettings& settings = pool.m_settings;
+        m_updater.SetCommitBatch(settings.nBatch);
         m_updater.SetPageDoneListener(this);
-        if (pool.m_pObserver)
+        if (settings.pObserver)
             m_updater.SetPageObserver(this);
+        m_updater.SetDigestStore(settings.pDigests);
+        m_updater.SetDigestLock(&pool.m_runLock);
+        m_updater.SetSaveKeeper(pool.m_pKeeper.get());
+        m_updater.SetReplaceUnlike(settings.bReplaceUnlike);
+        m_updater.SetKeepLineEnds(settings.bKeepLineEnds);
+        m_updater.KeepScripts(settings.bKeepScripts);
         m_thread = std::thread([this] { Run(); });
     }
     void Join()
@@ -50,36 +68,26 @@ public:
     {
         CSlot* pSlot = m_pending.front();
         m_pending.pop_front();
-        pSlot->outcome.m_failure = m_updater.m_failure;
-        pSlot->outcome.m_dwError = m_updater.m_dwLastError;
+        pSlot->result.outcome.m_failure = m_updater.m_failure;
+        pSlot->result.outcome.m_dwError = m_updater.m_dwLastError;
+        pSlot->result.bWritten = m_updater.m_bWritten;
         m_told.push_back(pSlot);
     }
 
-    void OnPageOpened(const char*) override { Record(CEvent::OPENED, 0, 0, 0, 0); }
-    void OnBlock(const char*, int nBeginLine, int nEndLine, int nOpener, int nCloser) override
+    void OnPageOpened(const char*) override
     {
-        Record(CEvent::BLOCK, nBeginLine, nEndLine, nOpener, nCloser);
+        if (m_pCurrent)
+            m_pCurrent->bOpened = TRUE;
     }
-    void OnClosedByOtherEnd(const char*, int nLine, int nCloser, int nBeginLine, int nOpener) override
+    void OnPageBlocks(const char*, const CPageBlocks& found) override
     {
-        Record(CEvent::CLOSED_BY_OTHER_END, nLine, nCloser, nBeginLine, nOpener);
-    }
-    void OnBeginInsideBlock(const char*, int nLine, int nEntry, int nBeginLine, int nOpener) override
-    {
-        Record(CEvent::BEGIN_INSIDE_BLOCK, nLine, nEntry, nBeginLine, nOpener);
-    }
-    void OnUnclosedBlock(const char*, int nBeginLine, int nOpener) override
-    {
-        Record(CEvent::UNCLOSED_BLOCK, nBeginLine, nOpener, 0, 0);
+        if (m_pCurrent) {
+            m_pCurrent->bFound = TRUE;
+            m_pCurrent->found = found;
+        }
     }
 
 private:
-    void Record(CEvent::Kind kind, int a, int b, int c, int d)
-    {
-        if (m_pCurrent)
-            m_pCurrent->events.push_back(CEvent{kind, a, b, c, d});
-    }
-
     // Takes pages while there are any; when there are none, commits the
     // pages of its own that wait, so that none waits for pages that the walk
     // cannot hand out until the oldest is told.
@@ -120,7 +128,11 @@ private:
         m_doc.ClearReport();
         m_doc.AddSource("", "");
         m_pending.push_back(pSlot);
+        m_updater.m_nUnlikeBlocks = 0;
+        m_updater.m_nUnlikePages = 0;
         m_updater.QueueFile(pSlot->pSource ? &m_doc : nullptr, pSlot->strPath, *pSlot->pScripts);
+        pSlot->result.nUnlikeBlocks = m_updater.m_nUnlikeBlocks;
+        pSlot->result.nUnlikePages = m_updater.m_nUnlikePages;
         if (m_doc.m_sources.GetSize() > 0) {
             const CSource* pSource = static_cast<const CSource*>(m_doc.m_sources.GetAt(0));
             for (int i = 0; i < pSource->m_scriptPaths.GetSize(); ++i)
@@ -138,17 +150,19 @@ private:
     std::thread m_thread;
 };
 
-CPagePool::CPagePool(int nWorkers, int nBatch, CPageObserver* pObserver) : m_pObserver(pObserver)
+CPagePool::CPagePool(int nWorkers, const CSettings& settings) : m_settings(settings)
 {
     nWorkers = std::max(nWorkers, 1);
-    nBatch = std::max(nBatch, 1);
+    m_settings.nBatch = std::max(m_settings.nBatch, 1);
+    if (m_settings.pKeeper)
+        m_pKeeper.reset(new CGuardedKeeper(m_settings.pKeeper, m_runLock));
     m_nMaxWaiting = (size_t)nWorkers * kWaitingPerWorker;
-    m_nMaxInFlight = (size_t)nWorkers * (size_t)nBatch + m_nMaxWaiting;
+    m_nMaxInFlight = (size_t)nWorkers * (size_t)m_settings.nBatch + m_nMaxWaiting;
     // A thread the system refuses (std::system_error) leaves the pool with
     // the workers it has.
     try {
         for (int i = 0; i < nWorkers; ++i) {
-            std::unique_ptr<CWorker> pWorker(new CWorker(*this, nBatch));
+            std::unique_ptr<CWorker> pWorker(new CWorker(*this));
             m_workers.push_back(std::move(pWorker));
         }
     } catch (const std::exception&) {
@@ -222,7 +236,7 @@ void CPagePool::WaitForRoomOrDone()
     m_done.wait(lock, [this] { return HasRoom() || (!m_slots.empty() && m_slots.front()->bDone); });
 }
 
-BOOL CPagePool::TakeDone(CPageOutcome& outcome, BOOL bWait)
+BOOL CPagePool::TakeDone(CResult& result, BOOL bWait)
 {
     std::unique_ptr<CSlot> pSlot;
     {
@@ -240,33 +254,19 @@ BOOL CPagePool::TakeDone(CPageOutcome& outcome, BOOL bWait)
         for (const CString& strScript : pSlot->inserted)
             pSlot->pSource->m_scriptPaths.SetAtGrow(pSlot->pSource->m_scriptPaths.GetSize(), strScript);
     }
-    outcome = pSlot->outcome;
+    result = pSlot->result;
     return TRUE;
 }
 
 void CPagePool::Replay(const CSlot& slot)
 {
-    if (!m_pObserver)
+    CPageObserver* pObserver = m_settings.pObserver;
+    if (!pObserver)
         return;
     const char* path = slot.strPath;
-    m_pObserver->OnPageStart(path);
-    for (const CEvent& e : slot.events) {
-        switch (e.kind) {
-        case CEvent::OPENED:
-            m_pObserver->OnPageOpened(path);
-            break;
-        case CEvent::BLOCK:
-            m_pObserver->OnBlock(path, e.a, e.b, e.c, e.d);
-            break;
-        case CEvent::CLOSED_BY_OTHER_END:
-            m_pObserver->OnClosedByOtherEnd(path, e.a, e.b, e.c, e.d);
-            break;
-        case CEvent::BEGIN_INSIDE_BLOCK:
-            m_pObserver->OnBeginInsideBlock(path, e.a, e.b, e.c, e.d);
-            break;
-        case CEvent::UNCLOSED_BLOCK:
-            m_pObserver->OnUnclosedBlock(path, e.a, e.b);
-            break;
-        }
-    }
+    pObserver->OnPageStart(path);
+    if (slot.bOpened)
+        pObserver->OnPageOpened(path);
+    if (slot.bFound)
+        pObserver->OnPageBlocks(path, slot.found);
 }

@@ -3,12 +3,16 @@
 // out in walk order and their results told in that order, on the thread that
 // queued them, exactly as one file updater would tell them.
 //
-// What the workers share is guarded by the pool's one lock: the list of
-// pages in flight and their results. The script list is copied into the pool
-// (a worker never reads the caller's), the report entries and the caller's
-// page observer are only reached on the queueing thread, from what a worker
-// recorded, and everything the platform layer keeps for all threads (open
-// streams, injected faults) has its own lock.
+// What the workers share is guarded: the list of pages in flight and their
+// results by the pool's lock; the run's digest store (each worker's updater
+// takes the lock around its look-ups and additions) and the run's journal
+// (each worker's batch reaches it through a keeper that takes the lock) by
+// a second lock, so that a batch's journal is written whole while the other
+// workers go on. The script list is copied into the pool (a worker never reads the
+// caller's), the report entries and the caller's page observer are only
+// reached on the queueing thread, from what a worker recorded, and
+// everything the platform layer keeps for all threads (open streams,
+// injected faults) has its own lock.
 #pragma once
 
 #include <condition_variable>
@@ -24,11 +28,27 @@ class CSource;
 
 class CPagePool {
 public:
-    // nWorkers threads (fewer when the system refuses more); each lets up to
-    // nBatch of its pages written to disk wait for one commit. pObserver (may
-    // be null) is told what each page's search for blocks met, just before
-    // its result.
-    CPagePool(int nWorkers, int nBatch, CPageObserver* pObserver);
+    // How the workers rewrite pages, as the caller's updater would.
+    struct CSettings {
+        int nBatch = 1; // pages of a worker written to disk that wait for one commit
+        // Told what each page's search for blocks met, just before its result.
+        CPageObserver* pObserver = nullptr;
+        CDigestStore* pDigests = nullptr;
+        CSaveKeeper* pKeeper = nullptr;
+        BOOL bReplaceUnlike = FALSE;
+        BOOL bKeepLineEnds = FALSE;
+        BOOL bKeepScripts = FALSE;
+    };
+    // What became of a page, as its updater told it.
+    struct CResult {
+        CPageOutcome outcome;
+        BOOL bWritten = FALSE;
+        int nUnlikeBlocks = 0;
+        int nUnlikePages = 0;
+    };
+
+    // nWorkers threads (fewer when the system refuses more).
+    CPagePool(int nWorkers, const CSettings& settings);
     // Waits for the pages in flight, whose results are then dropped.
     ~CPagePool();
     CPagePool(const CPagePool&) = delete;
@@ -43,7 +63,7 @@ public:
     // after its report entry got its scripts and the observer was told its
     // search for blocks; FALSE when no page is in flight or, without bWait,
     // the oldest is not done.
-    BOOL TakeDone(CPageOutcome& outcome, BOOL bWait);
+    BOOL TakeDone(CResult& result, BOOL bWait);
     // The workers the system let the pool start; with none it takes no page.
     int GetWorkerCount() const { return (int)m_workers.size(); }
 
@@ -51,9 +71,9 @@ public:
     static int DefaultWorkers();
 
 private:
-    struct CEvent;
     struct CSlot;
     class CWorker;
+    class CGuardedKeeper;
 
     // Pages handed out and not yet started, per worker: with this many the
     // workers never wait for the walk.
@@ -64,12 +84,14 @@ private:
     std::shared_ptr<const CScriptArray> ScriptsFor(const CScriptArray& scripts);
     void Replay(const CSlot& slot);
 
-    CPageObserver* m_pObserver;
+    CSettings m_settings;
+    std::unique_ptr<CGuardedKeeper> m_pKeeper;
     std::shared_ptr<const CScriptArray> m_pScripts;
     size_t m_nMaxInFlight;
     size_t m_nMaxWaiting;
 
     mutable std::mutex m_lock;
+    std::mutex m_runLock;                       // the digest store and the journal
     std::condition_variable m_wake;             // a page to take, or the end
     std::condition_variable m_done;             // a page done, or taken
     std::deque<std::unique_ptr<CSlot>> m_slots; // in walk order; guarded by m_lock

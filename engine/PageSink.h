@@ -18,6 +18,8 @@ enum UpdateFailure {
     UPDATE_FAIL_READ_ONLY,      // the page is read-only
     UPDATE_FAIL_SCRIPT_MISSING, // some block's script could not be read
     UPDATE_FAIL_NOT_DURABLE,    // replaced, but its folder could not be synced
+    UPDATE_FAIL_NOT_KEPT,       // not replaced: its old text could not be kept for
+                                // Undo (see the error code)
 };
 
 // What became of one page: UPDATE_OK, or why it failed with the system's code.
@@ -38,10 +40,12 @@ public:
     // its scripts are read, with m_failure saying why. The default refuses
     // what a save to disk would refuse, so that a preview refuses it too.
     virtual BOOL Prepare(const char* path);
-    // The new text follows; FALSE when it cannot be taken.
+    // The new text follows, its line breaks to be written as m_lineEnd says;
+    // FALSE when it cannot be taken.
     virtual BOOL Begin(const char* path) = 0;
     // The next piece of the new text, as a text stream takes it (each "\n"
-    // becomes CR LF in the file). FALSE stops the rewrite.
+    // becomes CR LF in the file, or LF: see AfxTextToFileBytes). FALSE stops
+    // the rewrite.
     virtual BOOL Write(const char* data, size_t len) = 0;
     // bComplete: the whole text was given, and TRUE takes the page for the
     // next Commit. Otherwise, or on FALSE, the page stays as it was.
@@ -51,7 +55,13 @@ public:
     virtual void Commit(std::vector<CPageOutcome>& outcomes) = 0;
     // How many taken pages the sink gathers before its Commit is due.
     virtual int GetCommitBatch() const { return 1; }
+    // TRUE when a page that Commit puts in place holds its new text on disk
+    // (so that what was written into it may be remembered), FALSE for a
+    // preview.
+    virtual BOOL WritesPages() const { return FALSE; }
 
+    // The line end of the page that Begin starts, set before it.
+    AfxLineEnd m_lineEnd = AFX_LINE_END_CRLF;
     // Why the last call that returned FALSE failed.
     UpdateFailure m_failure = UPDATE_OK;
     DWORD m_dwError = 0;
@@ -60,4 +70,26 @@ protected:
     BOOL Refuse(UpdateFailure failure, DWORD dwError);
     // The failure of a save, in the rewrite's terms.
     static CPageOutcome OutcomeOf(const CSaveFile& file);
+};
+
+// Compares the new text of a page with the page's bytes as the file would
+// hold them, and puts nothing anywhere, so that a page whose new text is its
+// old one is never written. Write returns FALSE at the first difference,
+// which ends the rewrite early; m_bDiffers then tells it from a failure.
+class CCompareSink : public CPageSink {
+public:
+    ~CCompareSink() override;
+    BOOL Begin(const char* path) override;
+    BOOL Write(const char* data, size_t len) override;
+    // TRUE when the page holds exactly the new text.
+    BOOL End(BOOL bComplete) override;
+    void Commit(std::vector<CPageOutcome>&) override {}
+
+    BOOL m_bDiffers = FALSE;
+
+private:
+    void Close();
+
+    CRTFILE* m_pPage = nullptr;
+    char m_chLast = 0; // the last byte of text compared
 };

@@ -26,6 +26,8 @@ BOOL CSaveSink::Begin(const char*)
 {
     if (!m_pCurrent)
         return Refuse(UPDATE_FAIL_SYSTEM, ERROR_INVALID_HANDLE);
+    m_pCurrent->SetLineEnd(m_lineEnd);
+    m_pCurrent->SetDigest(m_pKeeper != nullptr);
     if (m_pCurrent->Open())
         return TRUE;
     CPageOutcome outcome = OutcomeOf(*m_pCurrent);
@@ -63,7 +65,7 @@ void CSaveSink::Commit(std::vector<CPageOutcome>& outcomes)
     std::vector<CSaveFile*> files;
     for (const std::unique_ptr<CSaveFile>& p : m_taken)
         files.push_back(p.get());
-    CSaveFile::CommitAll(files.data(), (int)files.size());
+    CSaveFile::CommitAll(files.data(), (int)files.size(), m_pKeeper);
     for (const std::unique_ptr<CSaveFile>& p : m_taken)
         outcomes.push_back(OutcomeOf(*p));
     m_taken.clear();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "DataObj.h"
+#include "DigestStore.h"
+#include "Journal.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -28,12 +30,13 @@ public:
     CWalkSteps(CWnd* pMainWnd, int& nFileCount) : m_pMainWnd(pMainWnd), m_nFileCount(nFileCount) {}
     void OnPageDone(int nResult) override
     {
-        if (!nResult)
+        if (!nResult && !m_bLookOnly)
             m_nResult = 0;
         Send(m_pMainWnd, WM_PROGRESS_STEP, 0);
         ++m_nFileCount;
     }
     int m_nResult = 1;
+    BOOL m_bLookOnly = FALSE; // results of a checking walk do not count
 
 private:
     CWnd* m_pMainWnd;
@@ -47,28 +50,150 @@ private:
 // I/O without syncs; 256 at a time costs little more than the disk writing
 // the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
+
+void ShowJournalFailure(const char* pszWhat, const CString& strReason)
+{
+    CString strText = CString(pszWhat) + "\n\n" + strReason +
+                      "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
+                      "Options > Properties, or run mosaiker-update with --no-journal.";
+    MessageBeep(0xFFFFFFFF);
+    MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
+}
 } // namespace
+
+// The run's settings on the file updater for its walks, taken back at its end.
+class CDataObj::CRunSetup {
+public:
+    CRunSetup(CFileUpdater& updater, CDigestStore* pStore, BOOL bKeepLineEnds) : m_updater(updater)
+    {
+        m_updater.SetDigestStore(pStore);
+        m_updater.SetKeepLineEnds(bKeepLineEnds);
+        m_updater.KeepScripts(TRUE);
+    }
+    ~CRunSetup()
+    {
+        m_updater.SetLookOnly(FALSE);
+        m_updater.SetReplaceUnlike(FALSE);
+        m_updater.KeepScripts(FALSE);
+        m_updater.SetKeepLineEnds(FALSE);
+        m_updater.SetDigestStore(nullptr);
+    }
+
+private:
+    CFileUpdater& m_updater;
+};
 
 int CDataObj::Update()
 {
     CWinThread* pThread = AfxGetThread();
     CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
-    CMosaikerDoc* document = pMainWnd ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+    CMosaikerDoc* document = m_pReportDoc ? m_pReportDoc
+                             : pMainWnd   ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument())
+                                          : nullptr;
 
+    m_bStopped = FALSE;
     if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
         return 0;
+    CString strFolder = WalkFolder(m_strFolder);
+
+    // The journal is opened before anything changes: a run that cannot keep
+    // one changes nothing. A run that replaces no page leaves none; a
+    // preview writes none. The disk sink shows it each batch of pages just
+    // before their renames.
+    CJournalRun journal;
+    BOOL bJournal = m_fileUpdater.IsSavingToDisk() && m_nKeepRuns > 0;
+    if (bJournal) {
+        CString strJournal;
+        if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
+            ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
+            return 0;
+        }
+        if (!journal.Open(strJournal, strFolder)) {
+            ShowJournalFailure(kJournalRefused, journal.m_strFailure);
+            return 0;
+        }
+        m_fileUpdater.SetSaveKeeper(&journal);
+    }
+    int nResult = UpdateWalks(pMainWnd, document, strFolder);
+    if (bJournal) {
+        m_fileUpdater.SetSaveKeeper(nullptr);
+        BOOL bBroken = journal.IsBroken();
+        CString strReason = journal.m_strFailure;
+        journal.Close(m_nKeepRuns);
+        if (bBroken)
+            ShowJournalFailure(kJournalStopped, strReason);
+    }
+    return nResult;
+}
+
+const char* const CDataObj::kJournalRefused =
+    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CDataObj::kJournalStopped =
+    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
+    "before can be undone; the others are as they were.";
+
+int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder)
+{
     m_nFileCount = 0;
-    m_bCancel = false;
     if (document)
         document->ClearReport();
-
-    CString strFolder = WalkFolder(m_strFolder);
-    if (!UpdateFolder(pMainWnd, document, strFolder, 1))
+    if (!UpdateFolder(pMainWnd, document, strFolder, 1) || m_bStopped)
         return 0;
     if (m_nFileCount == 0)
         return 1;
 
+    // The digests of the texts written before, read once; the texts this
+    // run puts in place are saved once at its end.
+    CDigestStore digests;
+    CString strDigests;
+    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE))
+        digests.Load(strDigests);
+    CRunSetup setup(m_fileUpdater, &digests, m_bKeepLineEnds);
+    m_fileUpdater.m_nUnlikeBlocks = 0;
+    m_fileUpdater.m_nUnlikePages = 0;
+
     int nCount = m_nFileCount;
+    BOOL bReplaceUnlike = m_nUnlikeRule == UNLIKE_REPLACE;
+    if (m_nUnlikeRule == UNLIKE_ASK) {
+        // The checking walk: before anything is written, the blocks that
+        // would be left or replaced against their look.
+        m_nFileCount = 0;
+        Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
+        CWalkSteps steps(pMainWnd, m_nFileCount);
+        steps.m_bLookOnly = TRUE;
+        m_fileUpdater.SetPageDoneListener(&steps);
+        m_fileUpdater.SetLookOnly(TRUE);
+        CWalkObserver* pWalkObserver = m_pWalkObserver;
+        m_pWalkObserver = nullptr;
+        UpdateFolder(pMainWnd, nullptr, strFolder, 0);
+        m_pWalkObserver = pWalkObserver;
+        m_fileUpdater.SetLookOnly(FALSE);
+        m_fileUpdater.SetPageDoneListener(nullptr);
+        // Stopped while looking: nothing was written, nothing is asked.
+        if (m_bStopped) {
+            m_nFileCount = 0;
+            Send(pMainWnd, WM_PROGRESS_END, 0);
+            return 0;
+        }
+        if (m_fileUpdater.m_nUnlikeBlocks > 0) {
+            CString strText;
+            strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that "
+                                                    "would replace them. Replace them too?"),
+                           m_fileUpdater.m_nUnlikeBlocks, m_fileUpdater.m_nUnlikePages);
+            int nAnswer = MessageBox(pMainWnd ? pMainWnd->m_hWnd : nullptr, strText, "Mosaiker",
+                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (nAnswer != IDYES && nAnswer != IDNO) {
+                m_nFileCount = 0;
+                Send(pMainWnd, WM_PROGRESS_END, 0);
+                return 0;
+            }
+            bReplaceUnlike = nAnswer == IDYES;
+        }
+        m_fileUpdater.m_nUnlikeBlocks = 0;
+        m_fileUpdater.m_nUnlikePages = 0;
+    }
+    m_fileUpdater.SetReplaceUnlike(bReplaceUnlike);
+
     m_nFileCount = 0;
     Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
     CWalkSteps steps(pMainWnd, m_nFileCount);
@@ -79,8 +204,18 @@ int CDataObj::Update()
     m_fileUpdater.StopWorkers();
     m_fileUpdater.SetCommitBatch(1);
     m_fileUpdater.SetPageDoneListener(nullptr);
+    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
+        digests.Save(strDigests);
     Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult && steps.m_nResult && !IsUpdateCancelled() ? 1 : 0;
+    return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
+}
+
+// Once stopped, a run stays stopped: the walk only unwinds.
+BOOL CDataObj::Stopping()
+{
+    if (!m_bStopped && m_pRunControl && !m_pRunControl->ContinueRun())
+        m_bStopped = TRUE;
+    return m_bStopped;
 }
 
 int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
@@ -91,6 +226,8 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     // alike, so the count matches the files processed.
     if (m_nWalkDepth == 0)
         m_walked.clear();
+    if (Stopping())
+        return 1;
     AFX_FILE_ID id;
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
@@ -125,9 +262,6 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     int nResult = 1;
     CStringArray subfolders;
     do {
-        // A cancelled run hands out no more pages; those handed out finish.
-        if (!countOnly && IsUpdateCancelled())
-            break;
         DWORD dwAttr = fd.dwFileAttributes;
         if (dwAttr == INVALID_FILE_ATTRIBUTES)
             continue;
@@ -157,12 +291,14 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (countOnly)
             ++m_nFileCount;
+        else if (Stopping())
+            break;
         else
             UpdateFile(document, folder, fd.cFileName);
     } while (FindNextFile(hFind, &fd));
     FindClose(hFind);
 
-    for (int i = 0; i < subfolders.GetSize() && !(countOnly == 0 && IsUpdateCancelled()); ++i) {
+    for (int i = 0; i < subfolders.GetSize(); ++i) {
         CString strSub = CString(folder) + subfolders.GetAt(i) + AFX_PATH_SEP;
         if (!UpdateFolder(pMainWnd, document, strSub, countOnly))
             nResult = 0;

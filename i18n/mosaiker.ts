@@ -67,6 +67,38 @@
         <source>Scripts</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Keep each page&apos;s line ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep the &amp;last</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>updates for Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Replace unlike blocks too</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview Update</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -119,10 +151,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Update</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;Help</source>
         <translation type="unfinished"></translation>
     </message>
@@ -158,11 +186,23 @@
         <source>&amp;Exit</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pre&amp;view...	Shift+F5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Update	F5</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
     <message>
         <source>Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d blocks in %d pages do not look like the script that would replace them. Replace them too?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -310,6 +350,10 @@
     </message>
     <message>
         <source>&amp;Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The process cannot access the file because another process has locked a portion of the file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -597,6 +641,74 @@ Toggle StatusBar</source>
     </message>
     <message>
         <source>Confirm deleting files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show what an update would change
+Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop the update after the page being written
+Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 pages updated, %2 failed, %3 warnings</source>
+        <extracomment>%1 pages updated, %2 pages failed, %3 warnings.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update cancelled after %1 of %2 pages</source>
+        <extracomment>%1 pages done of %2.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These pages could not be updated:</source>
+        <extracomment>Followed by one line per page that failed: its path and why.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <extracomment>%1 is the number of failed pages not named above it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blocks replaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unlike blocks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warnings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 pages would change, %2 blocks unlike their script, %3 warnings, %4 pages would fail</source>
+        <extracomment>%1 pages that would change, %2 blocks unlike their script, %3 warnings, %4 pages that would fail.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>would change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>would fail: %1</source>
+        <extracomment>%1 is why the page would fail.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Error.h"
+#include "Journal.h"
 #include "Profile.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
@@ -26,6 +27,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_strExtensions = other.m_strExtensions;
     m_strFolder = other.m_strFolder;
     m_bIncludeSubfolders = other.m_bIncludeSubfolders;
+    m_bKeepLineEnds = other.m_bKeepLineEnds;
     m_nCount = other.m_nCount;
     return *this;
 }
@@ -81,6 +83,9 @@ int CDataObj::LoadSettings()
     m_strFolder = pApp->GetProfileString("Folders", "Source", "");
     m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
+    m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 0) != 0;
+    m_nKeepRuns = std::min(std::max((int)pApp->GetProfileInt("Settings", "KeepRuns", 10), 0),
+                           (int)CJournal::kMaxKeepRuns);
     return 1;
 }
 
@@ -111,6 +116,8 @@ int CDataObj::Save()
     pApp->WriteProfileString("Folders", "Source", m_strFolder);
     pApp->WriteProfileInt("Folders", "Count", m_nCount);
     pApp->WriteProfileInt("Folders", "IncludeSubfolders", m_bIncludeSubfolders);
+    pApp->WriteProfileInt("Settings", "KeepLineEnds", m_bKeepLineEnds ? 1 : 0);
+    pApp->WriteProfileInt("Settings", "KeepRuns", m_nKeepRuns);
     for (int i = 0; i < n; ++i) {
         CString strSection;
         strSection.Format("%d", i);

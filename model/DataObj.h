@@ -2,7 +2,6 @@
 // update and edits the Scripts page's list view.
 #pragma once
 
-#include <atomic>
 #include <map>
 
 #include "Afx.h"
@@ -20,6 +19,16 @@ public:
     // walkedAs; walkedAs is null when it leads to a folder that holds the
     // source folder, which the walk never enters.
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
+};
+
+// Asked by the update run before each folder and each page, so that a
+// caller can stop the run between pages (never within one) and keep its
+// window alive meanwhile.
+class CRunControl {
+public:
+    virtual ~CRunControl() = default;
+    // FALSE stops the run: the pages done so far stay done, no other starts.
+    virtual BOOL ContinueRun() = 0;
 };
 
 class CDataObj : public CCmdTarget {
@@ -48,11 +57,17 @@ public:
     void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
     // Null (the default) tells no one.
     void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
-    // Stops the run under way after the pages being written: the walk hands
-    // out no further page, and the run returns 0. Any thread may call it; a
-    // run clears it as it starts.
-    void CancelUpdate() { m_bCancel = true; }
-    BOOL IsUpdateCancelled() const { return m_bCancel ? TRUE : FALSE; }
+    // Null (the default) asks no one and runs to the end.
+    void SetRunControl(CRunControl* pControl) { m_pRunControl = pControl; }
+    // The document whose report the run fills; null (the default) takes the
+    // main window's active document.
+    void SetReportDocument(CMosaikerDoc* pDoc) { m_pReportDoc = pDoc; }
+    // The last run was stopped by its run control.
+    BOOL m_bStopped = FALSE;
+    // The first lines of the boxes that say the journal cannot be written:
+    // before the run (nothing changed) and during it.
+    static const char* const kJournalRefused;
+    static const char* const kJournalStopped;
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -70,25 +85,44 @@ public:
     int DeleteScript(HWND hWndList);
     int UpdateAllScripts(HWND hWndList);
 
+    // What a run does with blocks like none of their candidates: after a
+    // checking walk it asks whether to replace them too (the window's way),
+    // or it leaves them, or it gives each to its first closing candidate.
+    enum { UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE };
+
     CScriptArray m_scripts;
     CString m_strExtensions;
     CString m_strFolder;
     BOOL m_bIncludeSubfolders = 1;
+    // Pages are written with the line end of their first line break
+    // ("Settings", "KeepLineEnds"); otherwise with CR LF.
+    BOOL m_bKeepLineEnds = FALSE;
+    int m_nUnlikeRule = UNLIKE_ASK;
     int m_nCount = 0;
     CFileUpdater m_fileUpdater;
     int m_nFileCount = 0;
+    // How many runs the journal keeps for Undo ("Settings" / "KeepRuns",
+    // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
+    // assignment: the Source page sets it in the document's object.
+    int m_nKeepRuns = 10;
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    class CRunSetup;
     CDataObj(const CDataObj&) = delete;
+    // The counting walk, then the processing walk.
+    int UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder);
 
     // The folders of the walk under way, by identity, each with the path it
     // was walked as; a walk starts with an UpdateFolder call from outside.
     std::map<AFX_FILE_ID, CString> m_walked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
-    std::atomic<bool> m_bCancel{false};
+    CRunControl* m_pRunControl = nullptr;
+    CMosaikerDoc* m_pReportDoc = nullptr;
+
+    BOOL Stopping();
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -65,27 +65,16 @@ BOOL CMosaikerDoc::AddScriptToLastSource(LPCTSTR lpszScriptPath)
 
 CReportMetrics CMosaikerDoc::GetReportMetrics() const
 {
+    // Counted from the lines the view draws, so that the two always agree.
     CReportMetrics metrics;
-    CString strPrevFolder;
-    for (int i = 0; i < m_sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(m_sources.GetAt(i));
-        if (!pSource)
-            continue;
-        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
-            strPrevFolder = pSource->m_strFolder;
-            if (pSource->m_strFolder.GetLength() > metrics.m_nMaxFolder)
-                metrics.m_nMaxFolder = pSource->m_strFolder.GetLength();
-            ++metrics.m_nLines;
-        }
-        if (pSource->m_strFileName.GetLength() > metrics.m_nMaxFileName)
-            metrics.m_nMaxFileName = pSource->m_strFileName.GetLength();
+    for (const CReportLine& line : GetReportLines(m_sources)) {
         ++metrics.m_nLines;
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j) {
-            ++metrics.m_nLines;
-            int n = pSource->m_scriptPaths.GetAt(j).GetLength();
-            if (n > metrics.m_nMaxScriptPath)
-                metrics.m_nMaxScriptPath = n;
-        }
+        int n = line.m_strText.GetLength();
+        int& nMax = line.m_nKind == REPORT_FOLDER ? metrics.m_nMaxFolder
+                    : line.m_nKind == REPORT_FILE ? metrics.m_nMaxFileName
+                                                  : metrics.m_nMaxScriptPath;
+        if (n > nMax)
+            nMax = n;
     }
     return metrics;
 }

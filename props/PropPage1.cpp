@@ -1,6 +1,9 @@
 #include "PropPage1.h"
 
+#include <algorithm>
+
 #include "FileDialog.h"
+#include "Journal.h"
 #include "MosaikerDoc.h"
 
 namespace {
@@ -34,8 +37,10 @@ IMPLEMENT_DYNCREATE(CPropPage1, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPropPage1, CPropertyPage)
 ON_BN_CLICKED(IDC_SUBFOLDERS, OnChangeSetting)
+ON_BN_CLICKED(IDC_KEEP_LINE_ENDS, OnChangeSetting)
 ON_EN_CHANGE(IDC_EXTENSIONS, OnChangeSetting)
 ON_EN_CHANGE(IDC_FOLDER, OnChangeSetting)
+ON_EN_CHANGE(IDC_KEEP_RUNS, OnChangeSetting)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
@@ -58,6 +63,9 @@ BOOL CPropPage1::OnInitDialog()
         SetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
         SetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
         CheckDlgButton(IDC_SUBFOLDERS, pDoc->m_data.m_bIncludeSubfolders ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(IDC_KEEP_LINE_ENDS, pDoc->m_data.m_bKeepLineEnds ? BST_CHECKED : BST_UNCHECKED);
+        ::SendMessage(::GetDlgItem(m_hWnd, IDC_KEEP_RUNS), EM_LIMITTEXT, 3, 0);
+        SetDlgItemInt(IDC_KEEP_RUNS, (UINT)pDoc->m_data.m_nKeepRuns, FALSE);
     }
     // Setting the texts raised EN_CHANGE; a page the user did not edit applies nothing.
     m_bModified = FALSE;
@@ -71,6 +79,17 @@ void CPropPage1::OnOK()
             GetDlgItemText(IDC_EXTENSIONS, pDoc->m_data.m_strExtensions);
             GetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
             pDoc->m_data.m_bIncludeSubfolders = IsDlgButtonChecked(IDC_SUBFOLDERS) == BST_CHECKED ? 1 : 0;
+            pDoc->m_data.m_bKeepLineEnds = IsDlgButtonChecked(IDC_KEEP_LINE_ENDS) == BST_CHECKED ? 1 : 0;
+            // An empty box keeps the setting; a number above the most is the most.
+            BOOL bNumber = FALSE;
+            UINT nKeep = GetDlgItemInt(IDC_KEEP_RUNS, &bNumber, FALSE);
+            if (bNumber)
+                pDoc->m_data.m_nKeepRuns = (int)std::min<UINT>(nKeep, CJournal::kMaxKeepRuns);
+            CString strShown, strApplied;
+            GetDlgItemText(IDC_KEEP_RUNS, strShown);
+            strApplied.Format("%d", pDoc->m_data.m_nKeepRuns);
+            if (strShown != strApplied)
+                SetDlgItemText(IDC_KEEP_RUNS, strApplied);
             m_bModified = FALSE;
             pDoc->SettingsChanged(1);
         }

@@ -1,4 +1,5 @@
-// CPropPage1: the Source page (folder, extension list, subfolder flag).
+// CPropPage1: the Source page (folder, extension list, subfolder flag,
+// whether pages keep their line ends).
 #pragma once
 
 #include "PropertySheet.h"

@@ -13,3 +13,43 @@ CSource::CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
 }
 
 CSource::~CSource() = default;
+
+std::vector<CReportLine> GetReportLines(const CObArray& sources)
+{
+    std::vector<CReportLine> lines;
+    CString strPrevFolder;
+    for (int i = 0; i < sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i));
+        if (!pSource)
+            continue;
+        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
+            strPrevFolder = pSource->m_strFolder;
+            lines.push_back(CReportLine{REPORT_FOLDER, pSource->m_strFolder});
+        }
+        lines.push_back(CReportLine{REPORT_FILE, pSource->m_nState == SOURCE_UNCHANGED
+                                                     ? pSource->m_strFileName + " (unchanged)"
+                                                     : pSource->m_strFileName});
+        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
+            lines.push_back(CReportLine{REPORT_SCRIPT, pSource->m_scriptPaths.GetAt(j)});
+        if (pSource->m_nState == SOURCE_FAILED)
+            lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
+        for (int j = 0; j < pSource->m_warnings.GetSize(); ++j) {
+            const CReportWarning& warning = pSource->m_warnings.GetAt(j);
+            CString strText;
+            if (warning.m_nLine > 0)
+                strText.Format("warning: line %d: %s", warning.m_nLine, (LPCTSTR)warning.m_strText);
+            else
+                strText = "warning: " + warning.m_strText;
+            lines.push_back(CReportLine{REPORT_WARNING, strText});
+        }
+    }
+    return lines;
+}
+
+CString GetReportText(const CObArray& sources)
+{
+    CString strText;
+    for (const CReportLine& line : GetReportLines(sources))
+        strText += CString(' ', 4 * line.GetLevel()) + line.m_strText + "\n";
+    return strText;
+}

@@ -1,7 +1,23 @@
 // CSource: one report entry, one per file the update run processed.
 #pragma once
 
+#include <vector>
+
 #include "Afx.h"
+
+// What became of an entry's page, once the run has told it.
+enum SourceState {
+    SOURCE_PENDING = 0, // not told (yet)
+    SOURCE_CHANGED,     // rewritten, or in a preview would be
+    SOURCE_UNCHANGED,   // left as it was
+    SOURCE_FAILED,      // see m_strFailure; m_bChanged if it was rewritten all the same
+};
+
+// A warning of a page's marks; nLine 0 when it names no line.
+struct CReportWarning {
+    int m_nLine = 0;
+    CString m_strText;
+};
 
 class CSource : public CCmdTarget {
     DECLARE_DYNCREATE(CSource)
@@ -10,9 +26,17 @@ public:
     CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName);
     ~CSource() override;
 
-    CString m_strFolder;        // the folder as the run passed it
-    CString m_strFileName;      // the name without any folder
-    CStringArray m_scriptPaths; // one per replaced block, in file order
+    CString m_strFolder;   // the folder as the run passed it
+    CString m_strFileName; // the name without any folder
+    // One per replaced block, in file order, and among them a line for
+    // each block left because it looks like none of its scripts.
+    CStringArray m_scriptPaths;
+    int m_nState = SOURCE_PENDING;
+    BOOL m_bChanged = FALSE; // rewritten, or in a preview would be
+    CString m_strFailure;    // why it failed, in words ("read-only", ...)
+    CArray<CReportWarning> m_warnings;
+    int m_nUnlike = 0; // blocks left because they look like none of their scripts
+    CString m_strDiff; // a preview's unified diff of the page
 
     DECLARE_MESSAGE_MAP()
 };
@@ -24,3 +48,25 @@ struct CReportMetrics {
     int m_nMaxFileName = 0;
     int m_nMaxScriptPath = 0;
 };
+
+// One line of the report as the view draws it, each kind at its own indent.
+enum ReportLineKind {
+    REPORT_FOLDER,
+    REPORT_FILE,
+    REPORT_SCRIPT,
+    REPORT_FAILURE,
+    REPORT_WARNING,
+};
+struct CReportLine {
+    int m_nKind;
+    CString m_strText;
+    // 0 for a folder, 1 for a file, 2 for what is under a file.
+    int GetLevel() const { return m_nKind == REPORT_FOLDER ? 0 : m_nKind == REPORT_FILE ? 1 : 2; }
+};
+
+// The report's lines: a folder line where the folder changes from one entry
+// to the next, each file, its scripts, why it failed, its warnings. A file
+// left as it was is marked "(unchanged)".
+std::vector<CReportLine> GetReportLines(const CObArray& sources);
+// The report as text, the console's way: four spaces per indent, "\n" ends.
+CString GetReportText(const CObArray& sources);

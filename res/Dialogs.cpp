@@ -6,6 +6,7 @@
 #include "DialogTemplate.h"
 #include "ListView.h"
 #include "Progress.h"
+#include "RichEdit.h"
 #include "resource.h"
 
 #include "HandCursor.xpm"
@@ -41,8 +42,31 @@ const DLGITEMTEMPLATE_ g_aboutItems[] = {
     {"Static", IDC_STATIC, "", CHILD | SS_BLACKRECT, 0, 7, 37, 221, 1},
 };
 
+// The Cancel button beside the bar stops the update between two pages.
 const DLGITEMTEMPLATE_ g_progressItems[] = {
-    {PROGRESS_CLASS, IDC_PROGRESS, "Progress1", CHILD | WS_BORDER, 0, 1, 1, 235, 8},
+    {PROGRESS_CLASS, IDC_PROGRESS, "Progress1", CHILD | WS_BORDER, 0, 1, 3, 190, 8},
+    {"Button", ID_CANCEL_UPDATE, QT_TRANSLATE_NOOP("Dialogs", "Cancel"), CHILD | BS_PUSHBUTTON, 0, 194, 1, 42,
+     12},
+};
+
+// The pages an update would change, fail or warn of; the selected page's
+// difference and warnings below. The dialog lays its controls out again when
+// it is resized (CPreviewDlg::OnSize).
+const DLGITEMTEMPLATE_ g_previewItems[] = {
+    {WC_LISTVIEW, IDC_PREVIEW_PAGES, "",
+     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 406, 80},
+    {RICHEDIT_CLASS, IDC_PREVIEW_DIFF, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 7, 91, 406, 110},
+    {RICHEDIT_CLASS, IDC_PREVIEW_WARNINGS, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 7, 205, 406, 30},
+    {"Static", IDC_PREVIEW_SUMMARY, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 239, 406, 9},
+    {"Button", IDC_REPLACE_UNLIKE, QT_TRANSLATE_NOOP("Dialogs", "&Replace unlike blocks too"),
+     CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 253, 150, 10},
+    {"Button", IDOK, QT_TRANSLATE_NOOP("Dialogs", "&Update"), CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 309, 251,
+     50, 14},
+    {"Button", IDCANCEL, QT_TRANSLATE_NOOP("Dialogs", "Close"), CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 363,
+     251, 50, 14},
 };
 
 const DLGITEMTEMPLATE_ g_sourceItems[] = {
@@ -56,6 +80,14 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_EXTENSIONS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 47, 20, 130, 12},
     {"Button", IDC_SUBFOLDERS, QT_TRANSLATE_NOOP("Dialogs", "Include &subfolders:"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 103, 33, 74, 11},
+    // Below the subfolders box, its box in line with theirs.
+    {"Button", IDC_KEEP_LINE_ENDS, QT_TRANSLATE_NOOP("Dialogs", "&Keep each page's line ends"),
+     CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 47, 47, 130, 11},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "Keep the &last"), CHILD | SS_RIGHT,
+     WS_EX_TRANSPARENT, 7, 63, 50, 10},
+    {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
+    {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
+     WS_EX_TRANSPARENT, 85, 63, 92, 10},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -71,10 +103,17 @@ const DLGTEMPLATE_ g_aboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSM
                                  8,
                                  "MS Sans Serif",
                                  ITEMS(g_aboutItems)};
-const DLGTEMPLATE_ g_progressBar = {WS_CHILD | DS_SETFONT, 237, 10, "", 8, "MS Sans Serif",
+const DLGTEMPLATE_ g_progressBar = {WS_CHILD | DS_SETFONT, 237, 14, "", 8, "MS Sans Serif",
                                     ITEMS(g_progressItems)};
+const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
+                                420,
+                                272,
+                                QT_TRANSLATE_NOOP("Dialogs", "Preview Update"),
+                                8,
+                                "MS Sans Serif",
+                                ITEMS(g_previewItems)};
 const DLGTEMPLATE_ g_sourcePage = {
-    PAGE_STYLE, 200, 52, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+    PAGE_STYLE, 200, 80, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
     PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 
@@ -82,11 +121,9 @@ const DLGTEMPLATE_ g_scriptsPage = {
 const AFX_CURSOR_RESOURCE g_handCursor = {hand_cursor_xpm, 12, 1};
 
 const AFX_RESOURCE g_resources[] = {
-    {RT_DIALOG, IDD_ABOUTBOX, &g_aboutBox},
-    {RT_DIALOG, IDD_PROGRESS_BAR, &g_progressBar},
-    {RT_DIALOG, IDD_SOURCE_PAGE, &g_sourcePage},
-    {RT_DIALOG, IDD_SCRIPTS_PAGE, &g_scriptsPage},
-    {RT_GROUP_CURSOR, IDC_HAND_CURSOR, &g_handCursor},
+    {RT_DIALOG, IDD_ABOUTBOX, &g_aboutBox},      {RT_DIALOG, IDD_PROGRESS_BAR, &g_progressBar},
+    {RT_DIALOG, IDD_SOURCE_PAGE, &g_sourcePage}, {RT_DIALOG, IDD_SCRIPTS_PAGE, &g_scriptsPage},
+    {RT_DIALOG, IDD_PREVIEW, &g_preview},        {RT_GROUP_CURSOR, IDC_HAND_CURSOR, &g_handCursor},
 };
 } // namespace
 

@@ -28,7 +28,8 @@ const AFX_MENU_ITEM g_mainMenu[] = {
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "Options")},
         {0, ID_PROPERTIES, QT_TRANSLATE_NOOP("Menus", "&Properties...")},
         SEPARATOR,
-        {MF_END, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update")},
+        {0, ID_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Pre&view...\tShift+F5")},
+        {MF_END, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update\tF5")},
     {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "&Help")},
         {MF_END, ID_APP_ABOUT, QT_TRANSLATE_NOOP("Menus", "&About Mosaiker...")},
 };
@@ -46,7 +47,8 @@ const AFX_MENU_ITEM g_scriptsMenu[] = {
 const AFX_MENU_ITEM g_viewMenu[] = {
     {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "Shortcut")},
         {0, ID_PROPERTIES, QT_TRANSLATE_NOOP("Menus", "&Properties...")},
-        {0, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update")},
+        {0, ID_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Pre&view...\tShift+F5")},
+        {0, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update\tF5")},
         SEPARATOR,
         {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "&Exit")},
 };
@@ -66,7 +68,8 @@ const ACCEL g_mainAccelerators[] = {
     {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
     {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
-    {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+    {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},       {FVIRTKEY, VK_F5, ID_UPDATE},
+    {FVIRTKEY | FSHIFT, VK_F5, ID_PREVIEW},         {FVIRTKEY, VK_ESCAPE, ID_CANCEL_UPDATE},
 };
 
 const AFX_ACCEL_RESOURCE g_mainAcceleratorsResource = {ITEMS(g_mainAccelerators)};

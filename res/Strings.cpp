@@ -22,6 +22,9 @@ const AFX_RESOURCE g_strings[] = {
      QT_TRANSLATE_NOOP("Strings", "Replace old script file to new file\nReplace")},
     {RT_STRING, ID_SCRIPT_DELETE, QT_TRANSLATE_NOOP("Strings", "Delete script file\nDelete")},
     {RT_STRING, ID_UPDATE, QT_TRANSLATE_NOOP("Strings", "Update all files\nUpdate")},
+    {RT_STRING, ID_PREVIEW, QT_TRANSLATE_NOOP("Strings", "Show what an update would change\nPreview")},
+    {RT_STRING, ID_CANCEL_UPDATE,
+     QT_TRANSLATE_NOOP("Strings", "Stop the update after the page being written\nCancel")},
     {RT_STRING, ID_FILE_NEW, QT_TRANSLATE_NOOP("Strings", "Create a new document\nNew")},
     {RT_STRING, ID_FILE_OPEN, QT_TRANSLATE_NOOP("Strings", "Open an existing document\nOpen")},
     {RT_STRING, ID_FILE_CLOSE, QT_TRANSLATE_NOOP("Strings", "Close the active document\nClose")},
@@ -97,6 +100,30 @@ const AFX_RESOURCE g_strings[] = {
                        "Found one or more not existing scripts file. Are your wish to delete all such "
                        "files from the list?")},
     {RT_STRING, IDS_CONFIRM_DELETE, QT_TRANSLATE_NOOP("Strings", "Confirm deleting files")},
+
+    // The outcome of an update, and the preview.
+    //: %1 pages updated, %2 pages failed, %3 warnings.
+    {RT_STRING, IDS_RUN_SUMMARY, QT_TRANSLATE_NOOP("Strings", "%1 pages updated, %2 failed, %3 warnings")},
+    //: %1 pages done of %2.
+    {RT_STRING, IDS_RUN_CANCELLED, QT_TRANSLATE_NOOP("Strings", "Update cancelled after %1 of %2 pages")},
+    //: Followed by one line per page that failed: its path and why.
+    {RT_STRING, IDS_RUN_FAILURES, QT_TRANSLATE_NOOP("Strings", "These pages could not be updated:")},
+    //: %1 is the number of failed pages not named above it.
+    {RT_STRING, IDS_RUN_MORE_FAILURES, QT_TRANSLATE_NOOP("Strings", "and %1 more")},
+    {RT_STRING, IDS_PREVIEW_COLUMN_PAGE, QT_TRANSLATE_NOOP("Strings", "Page")},
+    {RT_STRING, IDS_PREVIEW_COLUMN_REPLACED, QT_TRANSLATE_NOOP("Strings", "Blocks replaced")},
+    {RT_STRING, IDS_PREVIEW_COLUMN_UNLIKE, QT_TRANSLATE_NOOP("Strings", "Unlike blocks")},
+    {RT_STRING, IDS_PREVIEW_COLUMN_WARNINGS, QT_TRANSLATE_NOOP("Strings", "Warnings")},
+    {RT_STRING, IDS_PREVIEW_COLUMN_RESULT, QT_TRANSLATE_NOOP("Strings", "Result")},
+    //: %1 pages that would change, %2 blocks unlike their script, %3 warnings, %4 pages that would fail.
+    {RT_STRING, IDS_PREVIEW_SUMMARY,
+     QT_TRANSLATE_NOOP(
+         "Strings",
+         "%1 pages would change, %2 blocks unlike their script, %3 warnings, %4 pages would fail")},
+    {RT_STRING, IDS_PREVIEW_CHANGE, QT_TRANSLATE_NOOP("Strings", "would change")},
+    {RT_STRING, IDS_PREVIEW_UNCHANGED, QT_TRANSLATE_NOOP("Strings", "unchanged")},
+    //: %1 is why the page would fail.
+    {RT_STRING, IDS_PREVIEW_FAIL, QT_TRANSLATE_NOOP("Strings", "would fail: %1")},
 };
 } // namespace
 

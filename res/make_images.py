@@ -216,9 +216,29 @@ def question():
     return img
 
 
+def page_with_magnifier():
+    img = Image(16, 16)
+    page(img, 1, 0, 10, 12)
+    # The lens lies over the page's lower right corner, its handle beyond.
+    img.art(5, 5, [
+        "..KKKK.....",
+        ".KCCWCK....",
+        "KCCCCWCK...",
+        "KCCCCCCK...",
+        "KCCCCCCK...",
+        ".KCCCCK....",
+        "..KKKKoK...",
+        ".......ooK.",
+        "........ooK",
+        ".........KK",
+    ])
+    return img
+
+
 def toolbar():
-    img = Image(96, 16)
-    for i, button in enumerate([scissors, copy_pages, clipboard, form_with_pen, exclamation, question]):
+    buttons = [scissors, copy_pages, clipboard, form_with_pen, exclamation, page_with_magnifier, question]
+    img = Image(16 * len(buttons), 16)
+    for i, button in enumerate(buttons):
         img.paste(button(), 16 * i, 0)
     return img
 

@@ -16,6 +16,7 @@
 #define IDD_PROGRESS_BAR 103
 #define IDD_SOURCE_PAGE 109
 #define IDD_SCRIPTS_PAGE 110
+#define IDD_PREVIEW 140
 
 // Strings of the Source and Scripts pages.
 #define IDS_SOURCE_FILTER 200
@@ -32,6 +33,21 @@
 #define IDS_MISSING_SCRIPTS 211
 #define IDS_CONFIRM_DELETE 212
 
+// Strings of the update's outcome and of the preview.
+#define IDS_RUN_SUMMARY 230
+#define IDS_RUN_CANCELLED 231
+#define IDS_RUN_FAILURES 232
+#define IDS_RUN_MORE_FAILURES 233
+#define IDS_PREVIEW_COLUMN_PAGE 234
+#define IDS_PREVIEW_COLUMN_REPLACED 235
+#define IDS_PREVIEW_COLUMN_UNLIKE 236
+#define IDS_PREVIEW_COLUMN_WARNINGS 237
+#define IDS_PREVIEW_COLUMN_RESULT 238
+#define IDS_PREVIEW_SUMMARY 239
+#define IDS_PREVIEW_CHANGE 240
+#define IDS_PREVIEW_UNCHANGED 241
+#define IDS_PREVIEW_FAIL 242
+
 // Controls.
 #define IDC_EXTENSIONS 1000
 #define IDC_FOLDER 1001
@@ -41,6 +57,13 @@
 #define IDC_HOME_PAGE 1011
 #define IDC_MAIL 1012
 #define IDC_PROGRESS 1015
+#define IDC_KEEP_LINE_ENDS 1021
+#define IDC_KEEP_RUNS 1020
+#define IDC_PREVIEW_PAGES 1040
+#define IDC_PREVIEW_DIFF 1041
+#define IDC_PREVIEW_WARNINGS 1042
+#define IDC_PREVIEW_SUMMARY 1043
+#define IDC_REPLACE_UNLIKE 1044
 
 // Commands of the system.
 #define ID_PROPERTIES 32771
@@ -49,6 +72,8 @@
 #define ID_SCRIPT_DELETE 32775
 #define ID_SCRIPT_UPDATE_ALL 32776
 #define ID_UPDATE 32778
+#define ID_PREVIEW 32790
+#define ID_CANCEL_UPDATE 32791 // also the Cancel button of the progress bar
 
 // Messages from the update run to the main window.
 #define WM_PROGRESS_START (WM_USER + 110)

@@ -88,3 +88,54 @@ std::string ListFolder(const std::string& folder)
         out += (out.empty() ? "" : " ") + n;
     return out;
 }
+
+namespace {
+void Walk(const std::string& folder, const std::string& rel, TreeState& state)
+{
+    DIR* d = opendir((folder + rel).c_str());
+    if (!d)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..")
+            names.push_back(n);
+    }
+    closedir(d);
+    for (const std::string& n : names) {
+        std::string r = rel + n;
+        struct stat st;
+        if (lstat((folder + r).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            Walk(folder, r + "/", state);
+            continue;
+        }
+        FileState& f = state[r];
+        f.bytes = ReadFileBytes(folder + r);
+        f.mode = st.st_mode & 07777;
+        f.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+}
+} // namespace
+
+void PrintTo(const FileState& state, std::ostream* os)
+{
+    *os << ::testing::PrintToString(state.bytes) << " mode " << std::oct << state.mode << std::dec
+        << " mtime " << state.mtimeNs;
+}
+
+TreeState Snapshot(const std::string& folder)
+{
+    TreeState state;
+    Walk(folder, "", state);
+    return state;
+}
+
+std::map<std::string, std::string> TreeBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> bytes;
+    for (auto& kv : Snapshot(folder))
+        bytes[kv.first] = kv.second.bytes;
+    return bytes;
+}

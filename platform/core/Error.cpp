@@ -39,6 +39,10 @@ const SystemText kSystemTexts[] = {
     {ERROR_SHARING_VIOLATION,
      QT_TRANSLATE_NOOP("Platform",
                        "The process cannot access the file because it is being used by another process.")},
+    {ERROR_LOCK_VIOLATION,
+     QT_TRANSLATE_NOOP(
+         "Platform",
+         "The process cannot access the file because another process has locked a portion of the file.")},
     {ERROR_HANDLE_DISK_FULL, QT_TRANSLATE_NOOP("Platform", "The disk is full.")},
     {ERROR_NOT_SUPPORTED, QT_TRANSLATE_NOOP("Platform", "The request is not supported.")},
     {ERROR_FILE_EXISTS, QT_TRANSLATE_NOOP("Platform", "The file exists.")},

@@ -5,17 +5,19 @@
 #include <atomic>
 
 enum AfxFaultOp {
-    AFX_FAULT_OPEN,    // crt_fopen, and the creation of a save's temporary file
+    AFX_FAULT_OPEN,    // crt_fopen, CreateFile, and the creation of a save's temporary file
     AFX_FAULT_READ,    // reading a stream's next buffer full from its file
-    AFX_FAULT_WRITE,   // crt_fputs, crt_fwrite
-    AFX_FAULT_FLUSH,   // writing buffered data to the file (crt_fflush, a full buffer, closing)
-    AFX_FAULT_CLOSE,   // crt_fclose
+    AFX_FAULT_WRITE,   // crt_fputs, crt_fwrite, WriteFile
+    AFX_FAULT_FLUSH,   // writing buffered data to the file (crt_fflush, a full buffer, closing),
+                       // FlushFileBuffers
+    AFX_FAULT_CLOSE,   // crt_fclose, CloseHandle
     AFX_FAULT_RENAME,  // crt_rename
-    AFX_FAULT_REMOVE,  // crt_remove
+    AFX_FAULT_REMOVE,  // crt_remove, DeleteFile
     AFX_FAULT_MODE,    // crt_fcopymode
-    AFX_FAULT_SYNC,    // waiting for a save's file, or its folder, to be on disk
+    AFX_FAULT_SYNC,    // waiting for a save's file, or its folder, to be on disk; AfxFlushVolume
     AFX_FAULT_TMPFILE, // making a save's unnamed temporary file; with EOPNOTSUPP the
                        // save falls back to a named one, as on a file system without them
+    AFX_FAULT_LINK,    // CreateHardLink
 };
 
 // nth = 1 fails the next call of that kind. Several faults may be pending.

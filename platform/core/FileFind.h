@@ -57,6 +57,24 @@ BOOL FindClose(HANDLE hFindFile);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 DWORD GetFileAttributes(LPCTSTR lpFileName);
 
+typedef enum { GetFileExInfoStandard } GET_FILEEX_INFO_LEVELS;
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+
+// Like GetFileAttributesEx with GetFileExInfoStandard: the attributes as
+// GetFileAttributes gives them, the times and the size (0 for anything but
+// a regular file), links followed. As the find data, the creation time is
+// the time of the last change of the file's inode, so a file renamed over
+// another shows as changed even when it kept its modification time.
+BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
+
 // A file's identity, as GetFileInformationByHandle gives it on Windows (the
 // volume serial number and the file index): the device and inode here. Two
 // paths lead to one file or folder exactly when their identities are equal.
@@ -77,3 +95,11 @@ BOOL AfxGetFileId(LPCTSTR lpszPath, AFX_FILE_ID* pId);
 // size needed when the buffer is too small, 0 on failure.
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer);
 BOOL SetCurrentDirectory(LPCTSTR lpPathName);
+
+// Like GetFullPathName: the path made absolute against the current
+// directory, its "." and ".." components and doubled separators resolved as
+// text (links are not followed, the file need not exist); *lpFilePart (when
+// given) points at its last component in the buffer, or is null when it ends
+// in a separator. The length written (without terminator), the size needed
+// when the buffer is too small, 0 on failure.
+DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, LPTSTR* lpFilePart);

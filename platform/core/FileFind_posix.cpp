@@ -106,6 +106,18 @@ FILETIME ToFileTime(const struct timespec& ts)
     return FILETIME{(DWORD)(t & 0xFFFFFFFFu), (DWORD)(t >> 32)};
 }
 
+// The name of the last component of a path, also in "folder/".
+std::string LastComponent(const char* path)
+{
+    std::string name(path);
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return name;
+}
+
 void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA pData)
 {
     std::memset(pData, 0, sizeof(*pData));
@@ -257,14 +269,32 @@ DWORD GetFileAttributes(LPCTSTR lpFileName)
         SetLastError(AfxPathErrnoToWin32(errno, lpFileName));
         return INVALID_FILE_ATTRIBUTES;
     }
-    // The last component names the file, also in "folder/".
-    std::string name(lpFileName);
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    size_t slash = name.rfind('/');
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    return AttributesOf(lpFileName, name.c_str(), st);
+    return AttributesOf(lpFileName, LastComponent(lpFileName).c_str(), st);
+}
+
+BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation)
+{
+    if (!lpFileName || !*lpFileName || fInfoLevelId != GetFileExInfoStandard || !lpFileInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat st;
+    if (stat(lpFileName, &st) != 0) {
+        SetLastError(AfxPathErrnoToWin32(errno, lpFileName));
+        return FALSE;
+    }
+    auto* pData = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+    std::memset(pData, 0, sizeof(*pData));
+    pData->dwFileAttributes = AttributesOf(lpFileName, LastComponent(lpFileName).c_str(), st);
+    pData->ftCreationTime = ToFileTime(st.st_ctim);
+    pData->ftLastAccessTime = ToFileTime(st.st_atim);
+    pData->ftLastWriteTime = ToFileTime(st.st_mtim);
+    if (S_ISREG(st.st_mode)) {
+        uint64_t size = (uint64_t)st.st_size;
+        pData->nFileSizeHigh = (DWORD)(size >> 32);
+        pData->nFileSizeLow = (DWORD)(size & 0xFFFFFFFFu);
+    }
+    return TRUE;
 }
 
 BOOL AfxGetFileId(LPCTSTR lpszPath, AFX_FILE_ID* pId)
@@ -313,4 +343,53 @@ BOOL SetCurrentDirectory(LPCTSTR lpPathName)
         return FALSE;
     }
     return TRUE;
+}
+
+DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, LPTSTR* lpFilePart)
+{
+    if (lpFilePart)
+        *lpFilePart = nullptr;
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string path;
+    if (lpFileName[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        if (!cwd) {
+            SetLastError(AfxErrnoToWin32(errno));
+            return 0;
+        }
+        path = cwd;
+        std::free(cwd);
+        path += '/';
+    }
+    path += lpFileName;
+    // Components as text: "." goes, ".." takes the one before it (never above the root).
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string part = path.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts)
+        full += "/" + part;
+    if (full.empty() || path.back() == '/')
+        full += '/';
+    if (!lpBuffer || full.size() + 1 > nBufferLength)
+        return (DWORD)(full.size() + 1);
+    std::memcpy(lpBuffer, full.c_str(), full.size() + 1);
+    if (lpFilePart && full.back() != '/')
+        *lpFilePart = lpBuffer + full.rfind('/') + 1;
+    return (DWORD)full.size();
 }

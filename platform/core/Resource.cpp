@@ -82,8 +82,7 @@ BOOL AfxHasString(UINT nID)
     return AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING) != nullptr;
 }
 
-namespace {
-void FormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString)
+void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString)
 {
     CString strFormat = AfxLoadString(nIDS);
     CString strResult;
@@ -98,17 +97,16 @@ void FormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nStri
     }
     rString = strResult;
 }
-} // namespace
 
 void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1)
 {
-    FormatStrings(rString, nIDS, &lpsz1, 1);
+    AfxFormatStrings(rString, nIDS, &lpsz1, 1);
 }
 
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2)
 {
     LPCTSTR rglpsz[2] = {lpsz1, lpsz2};
-    FormatStrings(rString, nIDS, rglpsz, 2);
+    AfxFormatStrings(rString, nIDS, rglpsz, 2);
 }
 
 CString AfxTranslate(LPCTSTR lpszContext, LPCTSTR lpszText)

@@ -58,6 +58,8 @@ BOOL AfxHasString(UINT nID);
 // into again, so a "%2" in a path stays as it is. A missing string gives "".
 void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
+// The same for "%1" to "%9" from an array of nString texts.
+void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString);
 
 // The text in the user's language: its translation in lpszContext when an
 // installed QTranslator has one, otherwise the text itself, byte for byte.

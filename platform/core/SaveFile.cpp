@@ -3,10 +3,16 @@
 // SaveFile_posix.cpp.
 #include "SaveFile.h"
 
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "Error.h"
 #include "FileFind.h"
+
+namespace {
+const size_t kTextPiece = 32 * 1024;
+} // namespace
 
 CSaveFile::CSaveFile() = default;
 
@@ -83,6 +89,12 @@ BOOL CSaveFile::SetFileName(const char* path)
     return TRUE;
 }
 
+void CSaveFile::SetMode(DWORD dwMode)
+{
+    m_bMode = TRUE;
+    m_dwMode = dwMode & 07777;
+}
+
 BOOL CSaveFile::Open()
 {
     if (m_state != STATE_NAMED)
@@ -90,18 +102,52 @@ BOOL CSaveFile::Open()
     m_error = SAVE_OK;
     m_dwError = 0;
     m_strTemp.Empty();
+    m_nSize = 0;
+    m_chLastText = 0;
+    m_bHaveDigest = FALSE;
+    m_pSha.reset();
+    if (m_bDigest) {
+        m_pSha.reset(new (std::nothrow) CSha256);
+        if (!m_pSha)
+            return FailSystem(ERROR_NOT_ENOUGH_MEMORY);
+    }
     if (!CreateTemp())
         return FailSystem(GetLastError());
     m_state = STATE_OPEN;
     return TRUE;
 }
 
+// The text-mode rule applied here, so that the bytes can be hashed as they
+// go; a piece of up to kTextPiece bytes is one write of the stream.
 BOOL CSaveFile::Write(const char* data, size_t len)
+{
+    if (m_state != STATE_OPEN || !m_pStream)
+        return FALSE;
+    size_t done = 0;
+    do {
+        size_t n = len - done < kTextPiece ? len - done : kTextPiece;
+        char bytes[2 * kTextPiece];
+        size_t used = 0;
+        size_t taken = AfxTextToFileBytes(data + done, n, bytes, sizeof bytes, &used, m_lineEnd,
+                                          done > 0 ? data[done - 1] : m_chLastText);
+        if (!WriteBytes(bytes, used))
+            return FALSE;
+        done += taken;
+    } while (done < len);
+    if (len > 0)
+        m_chLastText = data[len - 1];
+    return TRUE;
+}
+
+BOOL CSaveFile::WriteBytes(const char* data, size_t len)
 {
     if (m_state != STATE_OPEN || !m_pStream)
         return FALSE;
     if (crt_fwrite(data, len, m_pStream) != len)
         return FailSystem(GetLastError());
+    if (m_pSha)
+        m_pSha->Add(data, len);
+    m_nSize += (long long)len;
     return TRUE;
 }
 
@@ -109,15 +155,34 @@ BOOL CSaveFile::Finish()
 {
     if (m_state != STATE_OPEN || !m_pStream)
         return FALSE;
-    if (crt_fcopymode(m_pStream, m_strTarget) != 0 || crt_fflush(m_pStream) != 0)
+    if (crt_fcopymode(m_pStream, m_strTarget) != 0 || (m_bMode && !GiveMode()) || crt_fflush(m_pStream) != 0)
         return FailSystem(GetLastError());
     int nClose = crt_fclose(m_pStream);
     m_pStream = nullptr;
     if (nClose != 0)
         return FailSystem(GetLastError());
+    // Without a digest a keeper cannot record the text: it withholds the file.
+    if (m_pSha)
+        m_bHaveDigest = m_pSha->Final(m_digest);
+    m_pSha.reset();
     StartWriting();
     m_state = STATE_FINISHED;
     return TRUE;
+}
+
+BOOL CSaveFile::GetDigest(BYTE digest[CSha256::kSize], long long* pnSize) const
+{
+    if (!m_bHaveDigest || (m_state != STATE_FINISHED && m_state != STATE_COMMITTED))
+        return FALSE;
+    std::memcpy(digest, m_digest, CSha256::kSize);
+    if (pnSize)
+        *pnSize = m_nSize;
+    return TRUE;
+}
+
+void CSaveFile::Withhold(DWORD dwError)
+{
+    Fail(SAVE_WITHHELD, dwError);
 }
 
 BOOL CSaveFile::Commit()
@@ -129,23 +194,28 @@ BOOL CSaveFile::Commit()
     return m_error == SAVE_OK;
 }
 
-void CSaveFile::CommitAll(CSaveFile* const* files, int nFiles)
+void CSaveFile::CommitAll(CSaveFile* const* files, int nFiles, CSaveKeeper* pKeeper)
 {
     // Every new text on disk first: after that, the files can be replaced
     // in any order and each is old or new whatever happens.
-    for (int i = 0; i < nFiles; ++i) {
-        CSaveFile* f = files[i];
-        if (f && f->m_state == STATE_FINISHED && !f->SyncText())
-            f->FailSystem(GetLastError());
-    }
-    std::vector<CSaveFile*> committed;
-    std::vector<CString> folders;
+    std::vector<CSaveFile*> synced;
     for (int i = 0; i < nFiles; ++i) {
         CSaveFile* f = files[i];
         if (!f || f->m_state != STATE_FINISHED)
             continue;
-        // This is the last moment at which the target still holds its old
-        // text, for whatever must keep it.
+        if (f->SyncText())
+            synced.push_back(f);
+        else
+            f->FailSystem(GetLastError());
+    }
+    // The last moment at which the targets still hold their old texts.
+    if (pKeeper && !synced.empty())
+        pKeeper->BeforeReplace(synced.data(), (int)synced.size());
+    std::vector<CSaveFile*> committed;
+    std::vector<CString> folders;
+    for (CSaveFile* f : synced) {
+        if (f->m_state != STATE_FINISHED)
+            continue;
         if (!f->GiveName() || !f->CloseTemp() || crt_rename(f->m_strTemp, f->m_strTarget) != 0) {
             f->FailSystem(GetLastError());
             continue;

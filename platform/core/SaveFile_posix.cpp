@@ -75,8 +75,9 @@ BOOL CSaveFile::CreateTemp()
     m_fd = fd;
     // The stream writes through a second descriptor and closes it at Finish,
     // releasing its buffer; the file stays open for the sync and its name.
+    // Write applies the text-mode rule itself.
     int fdStream = dup(fd);
-    if (fdStream >= 0 && !(m_pStream = crt_fdopen(fdStream, "wt")))
+    if (fdStream >= 0 && !(m_pStream = crt_fdopen(fdStream, "wb")))
         close(fdStream);
     if (!m_pStream) {
         if (fdStream < 0)
@@ -85,6 +86,16 @@ BOOL CSaveFile::CreateTemp()
         CloseTemp();
         RemoveTemp();
         SetLastError(dwError);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// After crt_fcopymode, which gave the owner (and cleared set-id bits).
+BOOL CSaveFile::GiveMode()
+{
+    if (fchmod(m_fd, (mode_t)m_dwMode) != 0) {
+        SetErrno(errno);
         return FALSE;
     }
     return TRUE;

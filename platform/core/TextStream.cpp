@@ -24,6 +24,8 @@ struct CRTFILE {
     bool text = true; // CR LF reads as "\n"; "rb" reads the bytes as they are
     bool eof = false; // the file reported its end; sticky until crt_rewind
     bool error = false;
+    AfxLineEnd lineEnd = AFX_LINE_END_CRLF; // writing: how "\n" goes into the file
+    char lastText = 0;                      // writing: the last byte of text taken
     char* buf = nullptr;
     // Reading: buf[pos, end) is unread; bufOffset is the file offset of buf[0].
     size_t pos = 0;
@@ -170,23 +172,33 @@ size_t ReadInto(CRTFILE* f, char* buf, size_t limit, bool bLine, bool* pError)
     return n;
 }
 
-// Writes len bytes of text, each "\n" as CR LF. The bytes of s taken in
-// before a failure, len when all went.
+// Writes len bytes, in a text stream each "\n" as the stream's line end.
+// The bytes of s taken in before a failure, len when all went.
 size_t PutText(const char* s, size_t len, CRTFILE* f)
 {
     size_t done = 0;
     while (done < len) {
         // Room for a CR LF at least, so that every round takes something.
         if (kBufferSize - f->pos < 2 && !Push(f))
-            return done;
+            break;
         size_t used = 0;
-        done += AfxTextToFileBytes(s + done, len - done, f->buf + f->pos, kBufferSize - f->pos, &used);
+        if (f->text) {
+            done += AfxTextToFileBytes(s + done, len - done, f->buf + f->pos, kBufferSize - f->pos, &used,
+                                       f->lineEnd, done > 0 ? s[done - 1] : f->lastText);
+        } else {
+            used = len - done < kBufferSize - f->pos ? len - done : kBufferSize - f->pos;
+            std::memcpy(f->buf + f->pos, s + done, used);
+            done += used;
+        }
         f->pos += used;
     }
-    return len;
+    if (done > 0)
+        f->lastText = s[done - 1];
+    return done;
 }
 
-bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
+// bBinaryWrite: "wb" is taken too (crt_fdopen only).
+bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText, bool bBinaryWrite = false)
 {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w'))
         return false;
@@ -197,7 +209,7 @@ bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText)
     for (const char* p = mode + 1; *p; ++p) {
         if (*p == 't' && !bKind)
             bKind = true;
-        else if (*p == 'b' && !bKind && !*pWrite)
+        else if (*p == 'b' && !bKind && (!*pWrite || bBinaryWrite))
             bKind = true, *pText = false;
         else if (*p == 'x' && *pWrite && !*pExclusive)
             *pExclusive = true;
@@ -281,7 +293,7 @@ CRTFILE* crt_fopen(const char* path, const char* mode)
 CRTFILE* crt_fdopen(int fd, const char* mode)
 {
     bool bWrite = false, bExclusive = false, bText = true;
-    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText) || !bWrite || bExclusive) {
+    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText, true) || !bWrite || bExclusive) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -322,7 +334,8 @@ size_t crt_fread(char* buf, size_t size, CRTFILE* f)
     return ReadInto(f, buf, size, false, &bError);
 }
 
-size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed)
+size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed,
+                          AfxLineEnd lineEnd, char chBefore)
 {
     size_t in = 0, used = 0;
     while (in < len && used < size) {
@@ -334,15 +347,27 @@ size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, siz
         in += run;
         used += run;
         if (lf) {
-            if (size - used < 2)
+            const bool bCrLf = lineEnd == AFX_LINE_END_CRLF || (in > 0 ? s[in - 1] : chBefore) == '\r';
+            if (size - used < (bCrLf ? 2u : 1u))
                 break;
-            out[used++] = '\r';
+            if (bCrLf)
+                out[used++] = '\r';
             out[used++] = '\n';
             ++in;
         }
     }
     *pUsed = used;
     return in;
+}
+
+int crt_setlineend(CRTFILE* f, AfxLineEnd lineEnd)
+{
+    if (!f || !f->writing) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    f->lineEnd = lineEnd;
+    return 0;
 }
 
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f)

@@ -20,7 +20,9 @@ typedef int64_t crt_fpos_t;
 // ERROR_ACCESS_DENIED), so a FIFO can never hang a run. Null on failure.
 CRTFILE* crt_fopen(const char* path, const char* mode);
 // Like _fdopen with "wt": a text stream that writes to the open descriptor fd
-// and closes it with the stream. Null (fd still open) on failure.
+// and closes it with the stream; with "wb" the bytes go as they are, for a
+// writer that applies the text-mode rule itself or keeps a text as it was.
+// Null (fd still open) on failure.
 CRTFILE* crt_fdopen(int fd, const char* mode);
 
 // Like fgets: reads the rest of the current line, up to and including its
@@ -32,16 +34,29 @@ char* crt_fgets(char* buf, int size, CRTFILE* f, size_t* pLen = nullptr);
 // them (in a text stream, CR LF as "\n"). 0 at the end or on an error.
 size_t crt_fread(char* buf, size_t size, CRTFILE* f);
 
-// Like fputs / fwrite: every byte written, "\n" as CR LF. 0 (fputs) or len
-// (fwrite) on success, EOF / a short count on failure.
+// Like fputs / fwrite: every byte written, "\n" as CR LF or as the stream's
+// line end says (in a "wb" stream as it is). 0 (fputs) or len (fwrite) on
+// success, EOF / a short count on failure.
 int crt_fputs(const char* s, CRTFILE* f);
 size_t crt_fwrite(const char* s, size_t len, CRTFILE* f);
 
+// How a text stream writes a line break: CR LF, the text-mode rule, or LF
+// for a file that keeps LF line ends.
+enum AfxLineEnd { AFX_LINE_END_CRLF, AFX_LINE_END_LF };
+
 // The one home of the text-mode rule for writing: the bytes that text
 // s[0, len) becomes in a file, put into out[0, size) as far as they fit
-// (a "\n" only with room for its CR LF). *pUsed receives the bytes of out
-// used; returns the bytes of s taken, at least one when size >= 2.
-size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed);
+// (a "\n" only with room for its line end). *pUsed receives the bytes of out
+// used; returns the bytes of s taken, at least one when size >= 2. With
+// AFX_LINE_END_LF a "\n" stays LF, except after a CR of the text (chBefore
+// is the byte of the text before s, 0 at its start): a CR LF pair in the
+// file would read back as a line break alone, so that one is CR LF and the
+// CR stays.
+size_t AfxTextToFileBytes(const char* s, size_t len, char* out, size_t size, size_t* pUsed,
+                          AfxLineEnd lineEnd = AFX_LINE_END_CRLF, char chBefore = 0);
+// How a stream opened for writing writes "\n" from now on (like _setmode,
+// for line ends only). 0 on success, -1 for a stream that does not write.
+int crt_setlineend(CRTFILE* f, AfxLineEnd lineEnd);
 
 // Like fgetpos: the byte offset of the next byte to read. 0 on success.
 int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);

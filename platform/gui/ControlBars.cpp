@@ -411,6 +411,13 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
     return m_sizeDefault;
 }
 
+BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_pDockSite)
+        return m_pDockSite->OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr);
+    return CControlBar::OnCommand(wParam, lParam);
+}
+
 BOOL CDialogBar::DestroyWindow()
 {
     if (!m_hWnd)

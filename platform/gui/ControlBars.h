@@ -171,6 +171,8 @@ public:
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Destroys the template's controls, then the bar.
     BOOL DestroyWindow() override;
+    // A control's command goes to the frame, as if it came from a menu.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CSize m_sizeDefault;
 };

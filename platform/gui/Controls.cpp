@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cstring>
 
 #include "CtlColor.h"
@@ -16,6 +19,7 @@
 #include "Frame.h"
 #include "ListView.h"
 #include "Progress.h"
+#include "RichEdit.h"
 
 // ---- shared -----------------------------------------------------------------
 
@@ -173,6 +177,16 @@ public:
         QObject::connect(pEdit, &QLineEdit::textEdited, [this](const QString&) { Notify(EN_CHANGE); });
     }
 
+    LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == EM_LIMITTEXT) {
+            if (auto* edit = qobject_cast<QLineEdit*>(m_pWidget.data()))
+                edit->setMaxLength(wParam ? (int)std::min<WPARAM>(wParam, 32767) : 32767);
+            return 0;
+        }
+        return CQtControlImpl::DefProc(hWnd, message, wParam, lParam);
+    }
+
 protected:
     CString GetText() override
     {
@@ -263,6 +277,9 @@ HWND AfxCreateControl(CWnd* pWnd, LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwS
         auto* edit = new QLineEdit(pParentWidget);
         edit->setFrame((dwStyle & WS_BORDER) != 0);
         edit->setReadOnly((dwStyle & ES_READONLY) != 0);
+        // As on Windows, the program may still set any text.
+        if (dwStyle & ES_NUMBER)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
         impl = new CEditImpl(edit, dwStyle);
     } else if (!qstricmp(lpszClass, "Button")) {
         impl = NewButton(pParentWidget, dwStyle);
@@ -271,6 +288,8 @@ HWND AfxCreateControl(CWnd* pWnd, LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwS
         bFocus = false;
     } else if (!qstricmp(lpszClass, WC_LISTVIEW)) {
         impl = AfxNewListViewImpl(pParentWidget, dwStyle);
+    } else if (!qstricmp(lpszClass, RICHEDIT_CLASS)) {
+        impl = AfxNewRichEditImpl(pParentWidget, dwStyle);
     }
     if (!impl)
         return nullptr;

@@ -21,6 +21,7 @@
 #define WS_VSCROLL 0x00200000L
 #define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 #define WS_EX_TRANSPARENT 0x00000020L
@@ -65,7 +66,9 @@
 #define ES_LEFT 0x0000L
 #define ES_AUTOHSCROLL 0x0080L
 #define ES_READONLY 0x0800L
+#define ES_NUMBER 0x2000L // only digits can be typed
 #define EN_CHANGE 0x0300
+#define EM_LIMITTEXT 0x00C5 // wParam: the most characters the user may type, 0 for no limit
 
 // Button styles, notifications and messages.
 #define BS_PUSHBUTTON 0x00000000L

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <climits>
 
 #include "QtWnd.h"
 
@@ -65,7 +66,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
     if (!lpszString || nCount < 0)
         return FALSE;
     if (g_pRecorder)
-        g_pRecorder->push_back({x, y, std::string(lpszString, (size_t)nCount)});
+        g_pRecorder->push_back({x, y, std::string(lpszString, (size_t)nCount), m_crText});
     if (!m_pPainter)
         return TRUE;
     QString text = QString::fromUtf8(lpszString, nCount);
@@ -148,6 +149,25 @@ int CDC::SetMapMode(int nMapMode)
     int old = m_nMapMode;
     m_nMapMode = nMapMode == MM_TEXT ? nMapMode : m_nMapMode;
     return old;
+}
+
+int CDC::GetClipBox(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return NULLREGION;
+    if (!m_pPainter || !m_pPainter->device()) {
+        *lpRect = RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+        return SIMPLEREGION;
+    }
+    // The window painted (all of it, whatever part of it was invalid), or
+    // the device; then the clipping set on the painter.
+    QRect r = m_pDevice ? m_pDevice->rect()
+                        : QRect(0, 0, m_pPainter->device()->width(), m_pPainter->device()->height());
+    if (m_pPainter->hasClipping())
+        r &= m_pPainter->clipBoundingRect().toAlignedRect();
+    r.translate(-m_ptViewportOrg.x, -m_ptViewportOrg.y);
+    *lpRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return r.isEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
 CPoint CDC::SetViewportOrg(int x, int y)

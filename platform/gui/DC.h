@@ -30,14 +30,18 @@ typedef TEXTMETRIC* LPTEXTMETRIC;
 #define OPAQUE 2
 #define MM_TEXT 1
 
-// Tests record what TextOut drew: the logical point and the bytes.
+// Tests record what TextOut drew: the logical point, the bytes and the text colour.
 struct AFX_TEXTOUT_RECORD {
     int x;
     int y;
     std::string text;
+    COLORREF crText;
 };
 // Every CDC appends to *pRecords while it is set (null stops recording).
 void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords);
+
+#define NULLREGION 1
+#define SIMPLEREGION 2
 
 class CDC : public CObject {
 public:
@@ -69,6 +73,12 @@ public:
     int GetBkMode() const { return m_nBkMode; }
     // The previous font (valid while this context lives), or null.
     CFont* SelectObject(CFont* pFont);
+
+    // Like GetClipBox: the logical rectangle that drawing can reach (the
+    // window being painted, as the platform invalidates it whole); a context
+    // that draws nowhere reaches everywhere. SIMPLEREGION, or NULLREGION
+    // when nothing can be reached.
+    int GetClipBox(LPRECT lpRect) const;
 
     int SetMapMode(int nMapMode);
     int GetMapMode() const { return m_nMapMode; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 
 #include "CtlColor.h"
 #include "DialogImpl.h"
@@ -10,10 +11,10 @@
 
 namespace {
 // Qt's event handlers call the system from here: nothing may be thrown back into Qt.
-void SendFromQt(HWND hWnd, UINT message, WPARAM wParam = 0)
+void SendFromQt(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     try {
-        ::SendMessage(hWnd, message, wParam, 0);
+        ::SendMessage(hWnd, message, wParam, lParam);
     } catch (...) {
     }
 }
@@ -42,6 +43,13 @@ void CQtDialog::closeEvent(QCloseEvent* e)
     e->ignore();
     if (m_hWnd && isVisible())
         SendFromQt(m_hWnd, WM_CLOSE);
+}
+
+void CQtDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (m_hWnd)
+        SendFromQt(m_hWnd, WM_SIZE, 0, MAKELPARAM(width(), height()));
 }
 
 LRESULT CDialogImpl::DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -133,7 +141,13 @@ BOOL CDialog::CreateFromTemplate(QWidget* pWidget, HWND hParent, CSize* pSize)
         *pSize = size;
     if (pTemplate->lpszCaption)
         pWidget->setWindowTitle(AfxToQString(AfxGetDialogText(pTemplate->lpszCaption)));
-    pWidget->setFixedSize(size.cx, size.cy);
+    // A sizing border lets the dialog grow from its template's size.
+    if (pTemplate->dwStyle & WS_THICKFRAME) {
+        pWidget->setMinimumSize(size.cx, size.cy);
+        pWidget->resize(size.cx, size.cy);
+    } else {
+        pWidget->setFixedSize(size.cx, size.cy);
+    }
     SendMessage(WM_INITDIALOG);
     return TRUE;
 }
@@ -217,6 +231,43 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const
     if (CWnd* p = GetDlgItem(nID))
         p->GetWindowText(rString);
     return rString.GetLength();
+}
+
+void CDialog::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
+{
+    CString strText;
+    if (bSigned)
+        strText.Format("%d", (int)nValue);
+    else
+        strText.Format("%u", nValue);
+    SetDlgItemText(nID, strText);
+}
+
+UINT CDialog::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
+{
+    if (lpTrans)
+        *lpTrans = FALSE;
+    CString strText;
+    GetDlgItemText(nID, strText);
+    const char* p = strText;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool bNegative = bSigned && *p == '-';
+    if (bNegative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return 0;
+    unsigned long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (unsigned)(*p - '0');
+        if (n > (bSigned ? 0x80000000ULL : 0xFFFFFFFFULL))
+            return 0;
+    }
+    if (*p || (bSigned && !bNegative && n > 0x7FFFFFFFULL))
+        return 0;
+    if (lpTrans)
+        *lpTrans = TRUE;
+    return bNegative ? (UINT)(0 - (UINT)n) : (UINT)n;
 }
 
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)

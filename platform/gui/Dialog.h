@@ -52,6 +52,11 @@ public:
     // Like the class library's CWnd calls on a child control.
     void SetDlgItemText(int nID, LPCTSTR lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
+    // Like SetDlgItemInt and GetDlgItemInt: the number in decimal; reading
+    // takes leading blanks, then digits only (a "-" first when bSigned), and
+    // *lpTrans (when given) tells whether it was a number that fits.
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
 

@@ -17,6 +17,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A dialog with a sizing border (WS_THICKFRAME) lays out its controls on WM_SIZE.
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // The handle impl of a dialog or a property page: WM_GETFONT gives the

@@ -12,7 +12,7 @@
 #define IDC_STATIC (-1)
 
 struct DLGITEMTEMPLATE_ {
-    LPCTSTR lpszClass; // "Static", "Edit", "Button", "msctls_progress32", "SysListView32"
+    LPCTSTR lpszClass; // "Static", "Edit", "Button", "msctls_progress32", "SysListView32", "RichEdit20A"
     int nID;           // IDC_STATIC for a control the system never asks for
     LPCTSTR lpszText;  // an icon's text is "#" and its resource id
     DWORD dwStyle;

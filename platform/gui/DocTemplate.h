@@ -80,6 +80,10 @@ inline void AfxEnableControlContainer()
 
 // Like PostQuitMessage: the message loop ends once control returns to it.
 void AfxPostQuitMessage(int nExitCode);
+// Like a PeekMessage (PM_REMOVE) and DispatchMessage loop: handles the input,
+// paints and timers already waiting, without waiting for more, so that a
+// long command can keep its window alive between two steps of its work.
+void AfxPumpWaitingMessages();
 // The window program's start: makes the Qt application (unless there is
 // one), then AfxWinInit, InitInstance, Run or ExitInstance, AfxWinTerm.
 int AfxWinMain(int argc, char** argv);

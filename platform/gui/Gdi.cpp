@@ -166,6 +166,11 @@ QFont AfxGetQFont(HFONT hFont)
     } else {
         font.setFamily(QString::fromUtf8(lf.lfFaceName));
     }
+    // A face this desktop lacks still comes out fixed-pitch when asked for.
+    if (lf.lfPitchAndFamily & FIXED_PITCH) {
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
     if (lf.lfHeight < 0)
         font.setPixelSize(-lf.lfHeight);
     else if (lf.lfHeight > 0) // a cell height: the character is about 4/5 of it

@@ -15,6 +15,7 @@ typedef HBRUSH__* HBRUSH;
 typedef void* HGDIOBJ;
 
 #define LF_FACESIZE 32
+#define FIXED_PITCH 0x01
 
 #define FW_DONTCARE 0
 #define FW_NORMAL 400

@@ -12,6 +12,7 @@
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F5 0x74
 #define VK_F6 0x75
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91

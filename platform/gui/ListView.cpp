@@ -148,6 +148,27 @@ public:
             Select(i, true);
     }
 
+    void SendSelectionChanged()
+    {
+        NMLISTVIEW nm{};
+        nm.hdr.hwndFrom = m_hWnd;
+        nm.hdr.idFrom = (uintptr_t)AfxGetHandleID(m_hWnd);
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = -1;
+        for (int i = 0; i < (int)m_rows.size() && nm.iItem < 0; ++i)
+            if (IsSelected(i))
+                nm.iItem = i;
+        nm.uNewState = nm.iItem >= 0 ? LVIS_SELECTED : 0;
+        nm.uChanged = LVIF_STATE;
+        HWND hParent = m_hWnd ? AfxGetHandleParent(m_hWnd) : nullptr;
+        if (!hParent)
+            return;
+        try {
+            ::SendMessage(hParent, WM_NOTIFY, (WPARAM)nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+        } catch (...) {
+        }
+    }
+
     void SendRClick(const QPoint& pos)
     {
         CListViewWidget* v = View();
@@ -406,6 +427,7 @@ CQtControlImpl* AfxNewListViewImpl(QWidget* pParent, DWORD dwStyle)
     v->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(v, &QTableWidget::itemSelectionChanged, [impl]() { impl->SendSelectionChanged(); });
     // One tab stop, as a list view is: Tab goes on to the next control.
     v->setTabKeyNavigation(false);
     v->setWordWrap(false);

@@ -62,6 +62,10 @@
 #define NM_CLICK (NM_FIRST - 2U)
 #define NM_DBLCLK (NM_FIRST - 3U)
 #define NM_RCLICK (NM_FIRST - 5U)
+// The selection changed; it carries an NMLISTVIEW whose iItem is the row
+// now selected (-1 when none is) with uChanged LVIF_STATE.
+#define LVN_FIRST (0U - 100U)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1U)
 
 struct LVITEM {
     UINT mask;
@@ -87,9 +91,8 @@ struct LVCOLUMN {
 };
 typedef LVCOLUMN* LPLVCOLUMN;
 
-// What NM_CLICK and NM_RCLICK carry: the row and column under the pointer
-// (-1 when none) and the point in the control's client coordinates.
-struct NMITEMACTIVATE {
+// What LVN_ITEMCHANGED carries: the row, and the state that changed.
+struct NMLISTVIEW {
     NMHDR hdr;
     int iItem;
     int iSubItem;
@@ -98,6 +101,10 @@ struct NMITEMACTIVATE {
     UINT uChanged;
     POINT ptAction;
     LPARAM lParam;
+};
+// What NM_CLICK and NM_RCLICK carry: the row and column under the pointer
+// (-1 when none) and the point in the control's client coordinates.
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags;
 };
 

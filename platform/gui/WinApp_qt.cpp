@@ -95,6 +95,12 @@ void AfxPostQuitMessage(int nExitCode)
         QCoreApplication::exit(nExitCode);
 }
 
+void AfxPumpWaitingMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 BOOL AfxWinInit(int argc, char** argv)
 {
     CWinApp* pApp = AfxGetApp();

@@ -51,6 +51,7 @@ protected:
     std::string Caption() const;
 
     TempDir profile;
+    TempDir dataFolder; // the journals of the updates
     TempDir site;
     CTestModalUI ui;
     CModalUI* previousUI = nullptr;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "DataFolder.h"
 #include "Profile.h"
 
 const char* const kRegistryKey = "Local AppWizard-Generated Applications";
@@ -12,6 +13,7 @@ const char* const kRegistryKey = "Local AppWizard-Generated Applications";
 void AppTest::SetUp()
 {
     AfxSetProfileFolder(profile.path().c_str());
+    AfxSetDataFolder(dataFolder.path().c_str());
     previousUI = AfxSetModalUI(&ui);
 }
 
@@ -21,6 +23,7 @@ void AppTest::TearDown()
         Close();
     AfxSetModalUI(previousUI);
     AfxSetProfileFolder(nullptr);
+    AfxSetDataFolder(nullptr);
     Pump();
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window outlived the program";
 }

@@ -1,16 +1,22 @@
 // The main frame: Update with its progress bar in the status bar's place,
-// the bars and their commands, the Edit commands nobody handles, and the
-// view's context menu.
+// the bars and their commands, the Edit commands nobody handles, Undo of an
+// update, and the view's context menu.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
 
 #include "AppTest.h"
+#include "KeyState.h"
 #include "Progress.h"
 #include "resource.h"
 
@@ -74,8 +80,8 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             WriteFileBytes(site / ("p" + std::to_string(i) + ".html"),
-                           "<p>\n" + Block("old();\n") + "</p>\n");
-        WriteFileBytes(site / "notes.txt", Block("old();\n"));
+                           "<p>\n" + Block("") + "</p>\n"); // a block waiting to be filled
+        WriteFileBytes(site / "notes.txt", Block(""));
     }
     QList<QProgressBar*> ProgressBars() const { return FrameWidget()->findChildren<QProgressBar*>(); }
     // The menu bar's popups, left to right.
@@ -110,7 +116,7 @@ TEST_F(MainFrameTest, UpdateWithoutScriptsShowsRangeTenAndPutsTheStatusBarBack)
     View()->UpdateWindow();
     ASSERT_EQ(recorder.records.size(), 2u);
     EXPECT_EQ(recorder.records[1].text, "earlier.html");
-    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("old();\n") + "</p>\n");
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("") + "</p>\n");
 }
 
 TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
@@ -123,9 +129,12 @@ TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
     ProgressPaints paints;
     Command(ID_UPDATE);
 
+    // The bar goes over the pages twice: the walk that looks for blocks
+    // unlike their scripts, then the one that writes.
     std::vector<ProgressPaints::State> expected{{10, 0}};
-    for (int i = 0; i <= n; ++i)
-        expected.push_back({n, i});
+    for (int walk = 0; walk < 2; ++walk)
+        for (int i = 0; i <= n; ++i)
+            expected.push_back({n, i});
     EXPECT_EQ(paints.states, expected);
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
@@ -218,7 +227,7 @@ TEST_F(MainFrameTest, ViewMenuTogglesTheBarsAndChecksTheItems)
     }
 }
 
-TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
+TEST_F(MainFrameTest, EditCommandsAreDisabledWhileTheReportIsEmpty)
 {
     ASSERT_TRUE(Start());
     QList<QMenu*> menus = MenuBarMenus();
@@ -252,10 +261,11 @@ TEST_F(MainFrameTest, EditCommandsAreDisabledEverywhere)
         {ID_EDIT_PASTE, false, "Paste", "Insert Clipboard contents"},
         {ID_PROPERTIES, true, "Properties", "Edit properties"},
         {ID_UPDATE, true, "Update", "Update all files"},
+        {ID_PREVIEW, true, "Preview", "Show what an update would change"},
         {ID_APP_ABOUT, true, "About", "Display program information, version number and copyright"},
     };
     CToolBar& toolbar = Frame()->m_wndToolBar;
-    EXPECT_EQ(toolbar.GetCount(), 8);
+    EXPECT_EQ(toolbar.GetCount(), 9);
     for (auto& b : buttons) {
         SCOPED_TRACE(b.tip);
         QAction* a = toolbar.GetButtonAction(toolbar.CommandToIndex(b.nID));
@@ -333,16 +343,351 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
         for (QAction* a : menu->actions())
             items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         for (QAction* a : menu->actions())
-            if (a->text() == "&Update")
+            if (a->text() == "&Update\tF5")
                 menu->setActiveAction(a);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QWidget* viewport = AfxGetPaintWidget(View());
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "&Update", "-", "&Exit"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
+                                               "&Exit"}));
     EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
     EXPECT_EQ(ReadFileBytes(site / "p0.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
+}
+
+// After an update each page tells what became of it: a failure in red and
+// each warning in dark yellow under its line, a page left as it was marked;
+// the status bar sums it up, a box names the pages that failed, and Copy
+// puts the report on the clipboard as the console prints it.
+TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
+{
+    StartWithSite();
+    std::string script = site / "lib.js";
+    AddScript(script, Block("fresh();\n"));
+    WriteFileBytes(site / "a.html", "<p>\n" + Block("") + "</p>\n");
+    WriteFileBytes(site / "plain.html", "<p>no block</p>\n");
+    WriteFileBytes(site / "ro.html", Block(""));
+    chmod((site / "ro.html").c_str(), 0444);
+    WriteFileBytes(site / "warn.html", "<p>\n<script>\nopen();\n");
+    Command(ID_UPDATE);
+
+    const std::string unclosed = "begin mark of lib.js with no end mark after it; the block is left as it is";
+    const COLORREF black = RGB(0, 0, 0), red = RGB(192, 0, 0), yellow = RGB(128, 128, 0);
+    const struct {
+        int x;
+        std::string text;
+        COLORREF color;
+    } lines[] = {
+        {0, site.path(), black},
+        {20, "a.html", black},
+        {40, script, black},
+        {20, "plain.html (unchanged)", black},
+        {20, "ro.html", black},
+        {40, "failed: read-only", red},
+        {20, "warn.html (unchanged)", black},
+        {40, "warning: line 2: " + unclosed, yellow},
+    };
+    TextOutRecorder recorder;
+    View()->UpdateWindow();
+    ASSERT_EQ(recorder.records.size(), std::size(lines));
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(lines[i].text);
+        EXPECT_EQ(recorder.records[i].x, lines[i].x);
+        EXPECT_EQ(recorder.records[i].y, (int)i * View()->m_nLineHeight);
+        EXPECT_EQ(recorder.records[i].text, lines[i].text);
+        EXPECT_EQ(recorder.records[i].crText, lines[i].color);
+    }
+    EXPECT_EQ(View()->GetTotalSize().cy, (int)std::size(lines) * View()->m_nLineHeight);
+
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[0].text, "These pages could not be updated:\n\n" + site / "ro.html" + ": read-only");
+    EXPECT_EQ(ui.calls[0].type, (UINT)(MB_OK | MB_ICONWARNING));
+
+    // The summary stays the idle text until the next command.
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    Frame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+
+    QGuiApplication::clipboard()->clear();
+    Frame()->OnAccelerator(ID_EDIT_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              site.path() + "\n    a.html\n        " + script +
+                  "\n    plain.html (unchanged)\n    ro.html\n        failed: read-only\n"
+                  "    warn.html (unchanged)\n        warning: line 2: " +
+                  unclosed + "\n");
+
+    // The next run's outcome replaces it (a page already current is not
+    // written again); Cut and Paste stay disabled.
+    Command(ID_UPDATE);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warnings");
+    QMenu* editMenu = MenuBarMenus().at(1);
+    editMenu->popup(QPoint(0, 0));
+    for (QAction* a : editMenu->actions()) {
+        if (a->isSeparator() || a->text().startsWith("&Undo"))
+            continue;
+        EXPECT_EQ(a->isEnabled(), a->text().startsWith("&Copy")) << a->text().toStdString();
+    }
+    editMenu->hide();
+}
+
+TEST_F(MainFrameTest, TheFailureBoxNamesTwentyPagesAndCountsTheRest)
+{
+    StartWithSite();
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    for (int i = 0; i < 23; ++i) {
+        std::string page = site / ("p" + std::to_string(100 + i) + ".html");
+        WriteFileBytes(page, Block(""));
+        chmod(page.c_str(), 0444);
+    }
+    Command(ID_UPDATE);
+    std::string expected = "These pages could not be updated:\n";
+    for (int i = 0; i < 20; ++i)
+        expected += "\n" + site / ("p" + std::to_string(100 + i) + ".html") + ": read-only";
+    expected += "\nand 3 more";
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, expected);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 23 failed, 0 warnings");
+}
+
+// Esc and the progress bar's Cancel button stop an update after the page
+// being written: every page is old or new, the report holds the pages done.
+TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
+{
+    const int n = 1500;
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> stop;
+    } ways[] = {
+        {"Esc", [](QWidget* frame) { QTest::keyClick(frame, Qt::Key_Escape); }},
+        {"the Cancel button",
+         [](QWidget* frame) {
+             for (QPushButton* b : frame->findChildren<QPushButton*>())
+                 if (b->text() == "Cancel")
+                     b->click();
+         }},
+    };
+    StartWithSite();
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    const std::string oldPage = "<p>\n" + Block("") + "</p>\n";
+    const std::string newPage = Crlf("<p>\n" + Block("fresh();\n") + "</p>\n");
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int i = 0; i < n; ++i)
+            WriteFileBytes(site / ("p" + std::to_string(i) + ".html"), oldPage);
+        FrameWidget()->activateWindow();
+        // Once some pages are written (after the checking walk), while the
+        // run handles events between pages.
+        std::function<void()> poll = [&]() {
+            if (Frame()->m_bRunning && Doc()->m_sources.GetSize() >= 300)
+                way.stop(FrameWidget());
+            else if (Frame()->m_bRunning || Doc()->m_sources.GetSize() == 0)
+                QTimer::singleShot(1, poll);
+        };
+        QTimer::singleShot(0, poll);
+        Command(ID_UPDATE);
+
+        int nNew = 0;
+        for (int i = 0; i < n; ++i) {
+            std::string bytes = ReadFileBytes(site / ("p" + std::to_string(i) + ".html"));
+            ASSERT_TRUE(bytes == oldPage || bytes == newPage) << i;
+            nNew += bytes == newPage;
+        }
+        EXPECT_GE(nNew, 300);
+        EXPECT_LT(nNew, n);
+        EXPECT_EQ(Doc()->m_sources.GetSize(), nNew) << "the report holds the pages done";
+        EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0),
+                  "Update cancelled after " + std::to_string(nNew) + " of " + std::to_string(n) + " pages");
+        EXPECT_EQ(ListFolder(site.path()).find("tmp"), std::string::npos);
+        EXPECT_FALSE(Frame()->m_bRunning);
+    }
+}
+
+// Stopped while it looks for blocks unlike their script, an update asks
+// nothing and writes nothing.
+TEST_F(MainFrameTest, CancelWhileLookingAsksNothing)
+{
+    StartWithSite();
+    MakePages(1500);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    WriteFileBytes(site / "a.html", Block("something else();\n")); // unlike, walked first
+    TreeState before = Snapshot(site.path());
+    std::function<void()> poll = [&]() {
+        if (Frame()->m_bRunning && Doc()->m_data.m_nFileCount >= 100)
+            Frame()->OnAccelerator(ID_CANCEL_UPDATE);
+        else
+            QTimer::singleShot(1, poll);
+    };
+    QTimer::singleShot(0, poll);
+    Command(ID_UPDATE);
+    EXPECT_TRUE(ui.calls.empty()) << "no question";
+    EXPECT_EQ(Snapshot(site.path()), before);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Update cancelled after 0 of 1501 pages");
+}
+
+// While a run goes, only Cancel is taken: another Update, Preview or
+// Properties would change what the run reads.
+TEST_F(MainFrameTest, CommandsWaitWhileARunGoes)
+{
+    StartWithSite();
+    MakePages(400);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    std::map<UINT, bool> enabled;
+    int nDoneBefore = -1, nDoneAfter = -1;
+    std::function<void()> poll = [&]() {
+        if (!Frame()->m_bRunning) {
+            QTimer::singleShot(1, poll);
+            return;
+        }
+        theApp.OnIdle(0);
+        CToolBar& toolbar = Frame()->m_wndToolBar;
+        for (UINT nID : {(UINT)ID_UPDATE, (UINT)ID_PREVIEW, (UINT)ID_PROPERTIES})
+            enabled[nID] = toolbar.GetButtonAction(toolbar.CommandToIndex(nID))->isEnabled();
+        // A nested run or a modal sheet would start here if the keys were taken.
+        nDoneBefore = Doc()->m_data.m_nFileCount;
+        Frame()->OnAccelerator(ID_UPDATE);
+        Frame()->OnAccelerator(ID_PREVIEW);
+        Frame()->OnAccelerator(ID_PROPERTIES);
+        nDoneAfter = Doc()->m_data.m_nFileCount;
+    };
+    QTimer::singleShot(0, poll);
+    Command(ID_UPDATE);
+    EXPECT_EQ(enabled,
+              (std::map<UINT, bool>{{ID_UPDATE, false}, {ID_PREVIEW, false}, {ID_PROPERTIES, false}}));
+    EXPECT_EQ(nDoneBefore, nDoneAfter);
+    EXPECT_GE(nDoneBefore, 0);
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 400);
+    EXPECT_FALSE(Frame()->m_bRunning);
+    theApp.OnIdle(0);
+    EXPECT_TRUE(
+        Frame()->m_wndToolBar.GetButtonAction(Frame()->m_wndToolBar.CommandToIndex(ID_UPDATE))->isEnabled());
+}
+
+// ---- Edit > Undo ----------------------------------------------------------------
+
+class UndoCommandTest : public MainFrameTest {
+protected:
+    // Whether the Edit menu shows Undo enabled, as it does when it opens.
+    bool UndoEnabled()
+    {
+        QMenu* editMenu = MenuBarMenus().at(1);
+        editMenu->popup(QPoint(0, 0));
+        QAction* undo = editMenu->actions().at(0);
+        EXPECT_EQ(undo->text().toStdString(), "&Undo\tCtrl+Z");
+        bool enabled = undo->isEnabled();
+        editMenu->hide();
+        return enabled;
+    }
+    std::vector<CJournalRunInfo> Runs() const
+    {
+        return CJournal((dataFolder.path() + "journal/").c_str()).ListRuns();
+    }
+    std::string Question(const CJournalRunInfo& run) const
+    {
+        return "Undo the update of " + CJournal::FormatTime(run.m_tStarted).str() + "? " +
+               std::to_string(run.m_nPages) + " pages will get back the text they had before it.";
+    }
+    std::vector<std::string> ReportTexts()
+    {
+        TextOutRecorder recorder;
+        View()->UpdateWindow();
+        std::vector<std::string> texts;
+        for (const AFX_TEXTOUT_RECORD& r : recorder.records)
+            texts.push_back(r.text);
+        return texts;
+    }
+    std::string Page(int i) const { return ReadFileBytes(site / ("p" + std::to_string(i) + ".html")); }
+};
+
+TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
+{
+    StartWithSite();
+    MakePages(2);
+    const std::string original = Page(0);
+    EXPECT_FALSE(UndoEnabled()) << "no update kept";
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    EXPECT_TRUE(ui.calls.empty()) << "Ctrl+Z does nothing then";
+
+    std::string script = site / "lib.js";
+    AddScript(script, Block("first();\n"));
+    Command(ID_UPDATE);
+    const std::string first = Page(0);
+    WriteFileBytes(script, Block("second();\n"));
+    Command(ID_UPDATE);
+    const std::string second = Page(0);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(2u, Runs().size());
+    EXPECT_TRUE(UndoEnabled());
+
+    // No changes nothing.
+    ui.answers = {IDNO};
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size());
+    EXPECT_EQ(ui.calls[0].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[0].text, Question(Runs()[0]));
+    EXPECT_EQ(ui.calls[0].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(second, Page(0));
+    EXPECT_EQ(2u, Runs().size());
+
+    // Yes restores, with the progress bar, and the report names the pages.
+    ui.calls.clear();
+    ProgressPaints paints;
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size()) << "the question only";
+    EXPECT_EQ(first, Page(0));
+    EXPECT_EQ(first, Page(1));
+    EXPECT_EQ(paints.states, (std::vector<ProgressPaints::State>{{10, 0}, {2, 0}, {2, 1}, {2, 2}}));
+    EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html"}));
+    ASSERT_EQ(1u, Runs().size());
+    EXPECT_TRUE(UndoEnabled()) << "steps back to the update before";
+
+    ui.calls.clear();
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(1u, ui.calls.size());
+    EXPECT_EQ(original, Page(0));
+    EXPECT_EQ(original, Page(1));
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(UndoEnabled());
+}
+
+TEST_F(UndoCommandTest, APageEditedSinceIsLeftAndTheReportSaysWhy)
+{
+    StartWithSite();
+    MakePages(2);
+    const std::string original = Page(0);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    Command(ID_UPDATE);
+    WriteFileBytes(site / "p1.html", "edited\n");
+
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(2u, ui.calls.size());
+    EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[1].text, "1 of the 2 pages were not restored; the report says why.");
+    EXPECT_EQ(original, Page(0));
+    EXPECT_EQ("edited\n", Page(1));
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html",
+                                                       "changed since the update: left as it is"}));
+    EXPECT_FALSE(UndoEnabled());
+}
+
+// Undo belongs to the source folder: another folder's updates are not offered.
+TEST_F(UndoCommandTest, UndoIsOfferedForTheCurrentSourceFolderOnly)
+{
+    StartWithSite();
+    MakePages(1);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    Command(ID_UPDATE);
+    EXPECT_TRUE(UndoEnabled());
+    TempDir other;
+    Doc()->m_data.m_strFolder = other.path().c_str();
+    EXPECT_FALSE(UndoEnabled());
+    Frame()->OnAccelerator(ID_EDIT_UNDO);
+    EXPECT_TRUE(ui.calls.empty());
+    // The folder typed without its separator is the same folder.
+    Doc()->m_data.m_strFolder = site.path().substr(0, site.path().size() - 1).c_str();
+    EXPECT_TRUE(UndoEnabled());
 }
 
 } // namespace

@@ -141,12 +141,18 @@ TEST_F(ReportViewTest, TallReportPagesByTheClientHeight)
     EXPECT_EQ(vbar->singleStep(), View()->m_nLineHeight);
     EXPECT_EQ(vbar->maximum(), 201 * View()->m_nLineHeight - client.Height());
 
-    // Scrolled, the lines move up by the scroll position.
-    vbar->setValue(View()->m_nLineHeight * 10);
+    // Scrolled, the lines move up by the scroll position; only those in the
+    // window are drawn.
+    int h = View()->m_nLineHeight;
+    vbar->setValue(h * 10);
     TextOutRecorder recorder;
+    View()->Invalidate();
     View()->UpdateWindow();
-    EXPECT_EQ(View()->GetScrollPosition(), CPoint(0, View()->m_nLineHeight * 10));
-    EXPECT_EQ(recorder.records.size(), 201u) << "every line is drawn on every repaint";
+    EXPECT_EQ(View()->GetScrollPosition(), CPoint(0, h * 10));
+    ASSERT_FALSE(recorder.records.empty());
+    EXPECT_EQ(recorder.records.front().y, h * 10);
+    EXPECT_EQ(recorder.records.front().text, "page9.html");
+    EXPECT_EQ(recorder.records.size(), (size_t)((client.Height() + h - 1) / h));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // Pictures of the main window after an update over a few pages of a real
-// site and of the about box, written only when MOSAIKER_SCREENSHOT_DIR names a folder (for the
+// site (with and without a page that failed), of the preview of that update
+// and of the about box, written only when MOSAIKER_SCREENSHOT_DIR names a folder (for the
 // documentation: `make screenshot`).
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 #include <sys/stat.h>
 
@@ -40,10 +45,14 @@ protected:
         if (m_out.isEmpty())
             GTEST_SKIP() << "MOSAIKER_SCREENSHOT_DIR is not set";
     }
+    void StartOnCorpusPages();
+    CString Neutral(const CString& path) const;
+    void GrabFrameAfterTheUpdate(const QString& name);
     QString m_out;
 };
 
-TEST_F(ScreenshotTest, MainWindowAfterAnUpdate)
+// A few pages of the corpus under www/ and one of its scripts registered.
+void ScreenshotTest::StartOnCorpusPages()
 {
     if (!QDir(kCorpus).exists())
         GTEST_SKIP() << "no corpus at " << kCorpus;
@@ -67,25 +76,100 @@ TEST_F(ScreenshotTest, MainWindowAfterAnUpdate)
     AddScript(script, ReadFileBytes(script));
     FrameWidget()->resize(760, 420);
     Pump();
+}
+
+// Paths as a user's would read, rather than the test's temporary folder.
+CString ScreenshotTest::Neutral(const CString& path) const
+{
+    std::string p = path.str();
+    return CString(p.find(site.path()) == 0 ? "/srv/" + p.substr(site.path().size()) : p);
+}
+
+void ScreenshotTest::GrabFrameAfterTheUpdate(const QString& name)
+{
     Command(ID_UPDATE);
     Pump();
     theApp.OnIdle(0);
     Pump();
     ASSERT_EQ(Doc()->m_sources.GetSize(), 7);
-    // Paths as a user's would read, rather than the test's temporary folder.
-    auto neutral = [this](const CString& path) {
-        std::string p = path.str();
-        return CString(p.find(site.path()) == 0 ? "/srv/" + p.substr(site.path().size()) : p);
-    };
     for (int i = 0; i < Doc()->m_sources.GetSize(); ++i) {
         CSource* pSource = static_cast<CSource*>(Doc()->m_sources.GetAt(i));
-        pSource->m_strFolder = neutral(pSource->m_strFolder);
+        pSource->m_strFolder = Neutral(pSource->m_strFolder);
         for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
-            pSource->m_scriptPaths.SetAt(j, neutral(pSource->m_scriptPaths.GetAt(j)));
+            pSource->m_scriptPaths.SetAt(j, Neutral(pSource->m_scriptPaths.GetAt(j)));
     }
     View()->Invalidate();
     Pump();
-    EXPECT_TRUE(FrameWidget()->grab().save(m_out + "/main-window.png"));
+    EXPECT_TRUE(FrameWidget()->grab().save(m_out + "/" + name));
+}
+
+TEST_F(ScreenshotTest, MainWindowAfterAnUpdate)
+{
+    StartOnCorpusPages();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    GrabFrameAfterTheUpdate("main-window.png");
+}
+
+// A page that could not be written: its reason in red under it, the summary below.
+TEST_F(ScreenshotTest, ReportWithAFailure)
+{
+    StartOnCorpusPages();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    chmod((site.path() + "www/exp/mesh_generation/distance_to_mesh.html").c_str(), 0444);
+    GrabFrameAfterTheUpdate("report-failure.png");
+    ASSERT_EQ(ui.calls.size(), 1u) << "the box that names the page";
+}
+
+TEST_F(ScreenshotTest, PreviewDialog)
+{
+    StartOnCorpusPages();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The pages as an earlier update left them (CR LF), one block since
+    // edited by hand, one holding another script under the same marks, one
+    // page with a begin mark that no end mark closes.
+    for (const char* rel :
+         {"exp/mesh_generation/distance_to_cells.html", "exp/mesh_generation/distance_to_mesh.html",
+          "exp/mesh_generation/metapoles.html", "exp/splixels/distance_function_to_splixels.html",
+          "talks/2018_KAC_3/index.html"}) {
+        std::string path = site.path() + "www/" + rel, crlf;
+        for (char c : ReadFileBytes(path))
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        WriteFileBytes(path, crlf);
+    }
+    std::string edited = site.path() + "www/exp/mesh_generation/distance_to_cells.html";
+    std::string bytes = ReadFileBytes(edited);
+    size_t at = bytes.find("// distance function");
+    ASSERT_NE(at, std::string::npos);
+    WriteFileBytes(edited, bytes.insert(at + 20, ", tuned by hand"));
+    std::string other = site.path() + "www/exp/mesh_generation/metapoles.html";
+    WriteFileBytes(other, ReadFileBytes(other) +
+                              "<script language=\"JavaScript\" id=\"d_f_function\">\r\nalert(\"Hello\");\r\n"
+                              "</script>\r\n");
+    std::string unclosed = site.path() + "www/talks/2018_KAC_3/index.html";
+    WriteFileBytes(unclosed,
+                   ReadFileBytes(unclosed) + "<script language=\"JavaScript\" id=\"d_f_function\">\r\n");
+    QString from = QString::fromStdString(site.path());
+    WhenModal([&](QWidget* w) {
+        w->resize(900, 560);
+        for (QTableWidget* table : w->findChildren<QTableWidget*>())
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (QTableWidgetItem* item = table->item(r, 0))
+                    item->setText(item->text().replace(from, "/srv/"));
+        // The diff's paths, each kept in its format.
+        for (QTextEdit* edit : w->findChildren<QTextEdit*>()) {
+            for (QTextCursor c = edit->document()->find(from); !c.isNull();
+                 c = edit->document()->find(from, c))
+                c.insertText("/srv/", c.charFormat());
+            edit->moveCursor(QTextCursor::Start);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(m_out + "/preview.png"));
+        ::SendMessage(AfxGetWidgetHandle(w), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Command(ID_PREVIEW);
 }
 
 TEST_F(ScreenshotTest, AboutBox)

@@ -195,7 +195,7 @@ TEST_F(CheckTest, DiffHunksAreThoseOfDiffU)
          {"scripts/menu.js"},
          "<script id=\"menu\">\r\n1\r\n2\r\n3\r\n</script>\r\n<p>1</p>\r\n",
          1},
-        {"a one-line page", {"scripts/a.js", "scripts/b.js"}, "x</b> <a>\r\n", 1},
+        {"a change at the first line", {"scripts/a.js", "scripts/b.js"}, "<a>\r\nold\r\n</a>\r\nx\r\n", 1},
         {"LF line ends change every line", {"scripts/menu.js"}, "a\n<script id=\"menu\">\n</script>\nb\n", 1},
     };
     for (const Row& row : rows) {

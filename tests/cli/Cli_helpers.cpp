@@ -17,32 +17,14 @@
 extern char** environ;
 
 namespace {
-void Walk(const std::string& folder, const std::string& rel, TreeState& state)
+// The strings as the null-ended array that execve takes.
+std::vector<char*> Pointers(std::vector<std::string>& strings)
 {
-    DIR* d = opendir((folder + rel).c_str());
-    if (!d)
-        return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    }
-    closedir(d);
-    for (const std::string& n : names) {
-        std::string r = rel + n;
-        struct stat st;
-        if (lstat((folder + r).c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            Walk(folder, r + "/", state);
-            continue;
-        }
-        FileState& f = state[r];
-        f.bytes = ReadFileBytes(folder + r);
-        f.mode = st.st_mode & 07777;
-        f.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    }
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(&s[0]);
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 std::string ReadAll(int fd)
@@ -60,27 +42,6 @@ std::string ReadAll(int fd)
     return s;
 }
 } // namespace
-
-void PrintTo(const FileState& state, std::ostream* os)
-{
-    *os << ::testing::PrintToString(state.bytes) << " mode " << std::oct << state.mode << std::dec
-        << " mtime " << state.mtimeNs;
-}
-
-TreeState Snapshot(const std::string& folder)
-{
-    TreeState state;
-    Walk(folder, "", state);
-    return state;
-}
-
-std::map<std::string, std::string> TreeBytes(const std::string& folder)
-{
-    std::map<std::string, std::string> bytes;
-    for (auto& kv : Snapshot(folder))
-        bytes[kv.first] = kv.second.bytes;
-    return bytes;
-}
 
 void CopyTree(const std::string& from, const std::string& to)
 {
@@ -112,6 +73,7 @@ void AgeTree(const std::string& folder)
 CliTest::CliTest()
 {
     mkdir(ProfileFolder().c_str(), 0700);
+    mkdir(DataHome().c_str(), 0700);
     mkdir(Path("site").c_str(), 0755);
     mkdir(Path("scripts").c_str(), 0755);
 }
@@ -124,26 +86,55 @@ void CliTest::Write(const std::string& rel, const std::string& bytes)
     WriteFileBytes(Path(rel), bytes);
 }
 
+// The program's environment: the test's own profile and data folders.
+std::vector<std::string> CliTest::Environment() const
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            env.push_back(*e);
+    env.push_back("HOME=" + ProfileFolder());
+    env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
+    env.push_back("XDG_DATA_HOME=" + DataHome());
+    return env;
+}
+
+std::vector<std::string> CliTest::CommandLine(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> all = args;
+    if (m_bReplaceUnlike)
+        all.insert(all.begin(), "--replace-unlike");
+    all.insert(all.begin(), MOSAIKER_UPDATE);
+    return all;
+}
+
+pid_t CliTest::Spawn(const std::vector<std::string>& args)
+{
+    std::vector<std::string> env = Environment(), all = CommandLine(args);
+    std::vector<char*> envp = Pointers(env), argv = Pointers(all);
+    const std::string& program = all[0];
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (chdir(root.path().c_str()) != 0 || null < 0)
+            _exit(127);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
 {
     CliResult result;
     std::string outPath = root / ".out", errPath = root / ".err";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
-            env.push_back(*e);
-    env.push_back("HOME=" + ProfileFolder());
-    env.push_back("XDG_CONFIG_HOME=" + ProfileFolder());
-    std::vector<char*> envp, argv;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
-    std::string program = MOSAIKER_UPDATE;
-    std::vector<std::string> all = args;
-    all.insert(all.begin(), program);
-    for (std::string& s : all)
-        argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<std::string> env = Environment(), all = CommandLine(args);
+    std::vector<char*> envp = Pointers(env), argv = Pointers(all);
+    const std::string& program = all[0];
 
     // The terminal is opened on both ends before the program starts, so no
     // output can come before the reader is there.
@@ -203,7 +194,7 @@ CliResult CliTest::RunSite(const std::vector<std::string>& scripts, const std::v
 }
 
 void CliTest::StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                           const std::vector<std::string>& scripts)
+                           const std::vector<std::string>& scripts, BOOL bKeepLineEnds)
 {
     AfxSetProfileFolder(ProfileFolder().c_str());
     {
@@ -213,6 +204,7 @@ void CliTest::StoreProfile(const std::string& folder, const std::string& extensi
         data.m_strFolder = folder.c_str();
         data.m_strExtensions = extensions.c_str();
         data.m_bIncludeSubfolders = includeSubfolders;
+        data.m_bKeepLineEnds = bKeepLineEnds;
         CFileUpdater reader;
         for (const std::string& rel : scripts) {
             std::string path = Path(rel);

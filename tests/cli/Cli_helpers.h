@@ -2,6 +2,8 @@
 // the test's own, with a profile location of its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,22 +24,6 @@ struct CliResult {
     std::string err;
 };
 
-// What a folder tree holds: every file's bytes, mode and modification time.
-struct FileState {
-    std::string bytes;
-    unsigned mode = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileState& o) const
-    {
-        return bytes == o.bytes && mode == o.mode && mtimeNs == o.mtimeNs;
-    }
-};
-void PrintTo(const FileState& state, std::ostream* os);
-typedef std::map<std::string, FileState> TreeState;
-TreeState Snapshot(const std::string& folder);
-// The bytes of every file, by path relative to the folder.
-std::map<std::string, std::string> TreeBytes(const std::string& folder);
-
 // Copies a tree without its modes (every copy writable by its owner).
 void CopyTree(const std::string& from, const std::string& to);
 // Sets every file's modification time to a fixed past moment, so that a
@@ -51,6 +37,9 @@ protected:
     // Runs the program in root with args; stderr is a file unless onTerminal,
     // when it is a pseudo-terminal.
     CliResult Run(const std::vector<std::string>& args, bool onTerminal = false);
+    // Starts the program in root with args and its output to /dev/null; the
+    // caller waits for it.
+    pid_t Spawn(const std::vector<std::string>& args);
     // A run over site/ with the given scripts (paths relative to root).
     CliResult RunSite(const std::vector<std::string>& scripts, const std::vector<std::string>& more = {});
 
@@ -60,8 +49,23 @@ protected:
 
     // Stores settings in the test's profile, as the window program saves them.
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                      const std::vector<std::string>& scripts);
+                      const std::vector<std::string>& scripts, BOOL bKeepLineEnds = FALSE);
     std::string ProfileFolder() const { return root / "config"; }
+    // The fixtures' blocks hold a stand-in text ("old") that looks like none
+    // of their scripts; cases about other things let RunSite replace them.
+    bool m_bReplaceUnlike = true;
+    // Where the data folder goes (XDG_DATA_HOME), apart from the profile.
+    std::string DataHome() const { return root / "data"; }
+    // The journal folder of the program's data folder, with its separator.
+    std::string JournalFolder() const
+    {
+        return DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/journal/";
+    }
 
     TempDir root;
+
+private:
+    std::vector<std::string> Environment() const;
+    // The program and its arguments, with --replace-unlike first when the case lets it.
+    std::vector<std::string> CommandLine(const std::vector<std::string>& args) const;
 };

@@ -7,7 +7,7 @@
 
 #include "Fault.h"
 #include "FileUpdater.h"
-#include "Preview.h"
+#include "PreviewSink.h"
 #include "TestUtil.h"
 
 namespace {
@@ -19,6 +19,7 @@ protected:
         WriteFileBytes(dir / "a.js", "<a>\nnew\n</a>\n");
         scripts.Add(CSctipt("a.js", "<a>\n", "</a>\n", dir.path().c_str()));
         updater.SetPageSink(&sink);
+        updater.SetReplaceUnlike(TRUE); // "old" looks like no script
     }
     void TearDown() override
     {
@@ -34,7 +35,7 @@ protected:
 
     TempDir dir;
     CFileUpdater updater;
-    CPreviewSink sink{nullptr, false, nullptr};
+    CPreviewSink sink{false};
     CScriptArray scripts;
 };
 
@@ -67,9 +68,10 @@ TEST_F(PreviewTest, ChangedWhenTheBytesWouldDiffer)
     }
 }
 
-// Opens: the page, the script, then the page again for the preview. Reads:
-// the page in pass 1 (two), the script (two), then the page by the preview
-// (pass 2 reads the small page from the stream's buffer).
+// Opens: the page, the script, the page to compare its bytes with the new
+// text, then the page again for the preview. Reads: the script (two), the
+// page in pass 1 (two), to compare (one: the block differs), then the page
+// by the preview (pass 2 reads the small page from the stream's buffer).
 TEST_F(PreviewTest, FaultsReachThePreviewsReads)
 {
     const std::string page = "<a>\r\nold\r\n</a>\r\n";
@@ -81,7 +83,9 @@ TEST_F(PreviewTest, FaultsReachThePreviewsReads)
         DWORD dwError;
     } cases[] = {
         {"the page cannot be opened to compare", AFX_FAULT_OPEN, 3, EACCES, ERROR_ACCESS_DENIED},
+        {"the page cannot be opened for the preview", AFX_FAULT_OPEN, 4, EACCES, ERROR_ACCESS_DENIED},
         {"the page cannot be read to compare", AFX_FAULT_READ, 5, EIO, ERROR_IO_DEVICE},
+        {"the page cannot be read for the preview", AFX_FAULT_READ, 6, EIO, ERROR_IO_DEVICE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

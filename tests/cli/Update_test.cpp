@@ -153,6 +153,7 @@ TEST_F(UpdateTest, UsageErrorsTouchNothing)
         {{"--folder"}, "option --folder needs a value"},
         {{"site/"}, "unexpected argument site/"},
         {{"--subfolders", "--no-subfolders"}, "--subfolders and --no-subfolders exclude each other"},
+        {{"--crlf", "--keep-line-ends"}, "--keep-line-ends and --crlf exclude each other"},
         {{"--script", "scripts/none.js"}, "script scripts/none.js does not exist"},
         {{"--script", "scripts"}, "script scripts is a folder"},
         {{"--script", "scripts/nomarks.js"},
@@ -180,6 +181,8 @@ TEST_F(UpdateTest, UsageErrorsTouchNothing)
     CliResult help = Run({"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.find("Usage: mosaiker-update [--folder DIR]"));
+    for (const char* option : {"\n  --keep-line-ends ", "\n  --crlf ", "\n  --replace-unlike "})
+        EXPECT_NE(std::string::npos, help.out.find(option)) << option;
     EXPECT_EQ("", help.err);
 
     // The version ends the program before anything is read or written.
@@ -340,6 +343,39 @@ TEST_F(UpdateTest, ProgressBarOnlyOnATerminal)
     // Not a terminal: no bar either.
     r = Run({"--folder", "site/", "--script", "scripts/menu.js"});
     EXPECT_EQ("", r.err);
+}
+
+// Line ends: CR LF by default, the stored setting, and the two options
+// for one run, which the profile never learns.
+TEST_F(UpdateTest, LineEndsAsStoredOrAsTheRunSays)
+{
+    const std::string lf = "x\n<script id=\"menu\">\n</script>\n";
+    const std::string keptLf = "x\n" + std::string(kMenu),
+                      crlf = "x\r\n<script id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n";
+    struct Row {
+        const char* name;
+        BOOL bStored;
+        std::vector<std::string> args;
+        std::string expected;
+    } rows[] = {
+        {"CR LF by default", FALSE, {}, crlf},
+        {"the stored setting", TRUE, {}, keptLf},
+        {"--crlf over the setting", TRUE, {"--crlf"}, crlf},
+        {"--keep-line-ends over the setting", FALSE, {"--keep-line-ends"}, keptLf},
+    };
+    Write("scripts/menu.js", kMenu);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreProfile("site/", "html", 1, {}, row.bStored);
+        Write("site/p.html", lf);
+        TreeState profile = Snapshot(ProfileFolder());
+        std::vector<std::string> args = {"--script", "scripts/menu.js"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        CliResult r = Run(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(row.expected, Read("site/p.html"));
+        EXPECT_EQ(profile, Snapshot(ProfileFolder()));
+    }
 }
 
 } // namespace

@@ -42,10 +42,11 @@ TEST_F(WarningsTest, EachWarningNamesItsLine)
          "<a>\n1\n<b>\n2\n</a>\n",
          "site/p.html:3: warning: begin mark of b.js inside the block of a.js opened at line 1; it is "
          "ignored\n"},
-        {"block closed by another script's end mark",
+        {"another script's end mark closes no block",
          {"a.js", "b.js"},
          "x\n<a>\n1\n</b>\n",
-         "site/p.html:4: warning: the block of a.js opened at line 2 is closed by the end mark of b.js\n"},
+         "site/p.html:2: warning: begin mark of a.js with no end mark after it; the block is left as it "
+         "is\n"},
         {"well-formed blocks warn of nothing", {"a.js", "b.js"}, "<a>\n1\n</a>\n<b>\n2\n</b>\n", ""},
         // A block now goes to the script it is like, and only its own end
         // mark, counted as its text holds it, closes it.
@@ -124,6 +125,55 @@ TEST_F(WarningsTest, FlushLeftScriptTakesOverIndentedBlocks)
     EXPECT_EQ(page, Read("site/p.html"));
 }
 
+// A block that looks like none of its scripts is left, named on stderr with
+// or without --warn, and the run ends with status 1; --check shows what the
+// update would really write, and --replace-unlike gives the block to the
+// first script that closes it. Only an update records the texts written.
+TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
+{
+    m_bReplaceUnlike = false;
+    Write("scripts/menu.js", "<script>\nmenu();\n</script>\n");
+    const std::string page = "<script>\n</script>\n<p>\n<script>\ntrack();\n</script>\n";
+    const std::string filled = "<script>\r\nmenu();\r\n</script>\r\n";
+    const std::string warning = "site/p.html:4: warning: block unlike menu.js left unchanged\n";
+    const std::string digests =
+        DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
+    Write("site/p.html", page);
+    for (const char* option : {"--check", "--diff"}) {
+        SCOPED_TRACE(option);
+        CliResult r = RunSite({"scripts/menu.js"}, {option});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(warning, r.err);
+        EXPECT_NE(std::string::npos, r.out.find("    p.html (changed)\n        scripts/menu.js\n"
+                                                "        line 4: block unlike menu.js left unchanged\n"))
+            << r.out;
+        EXPECT_EQ(page, Read("site/p.html"));
+    }
+    EXPECT_EQ("", ListFolder(DataHome()));
+
+    CliResult r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(warning, r.err);
+    const std::string once = filled + "<p>\r\n<script>\r\ntrack();\r\n</script>\r\n";
+    EXPECT_EQ(once, Read("site/p.html"));
+    EXPECT_NE(std::string::npos, ReadFileBytes(digests).find(Path("scripts/menu.js")));
+
+    // What is left now: the unlike block alone, so --check changes nothing
+    // but still fails, and the update writes nothing more.
+    r = RunSite({"scripts/menu.js"}, {"--check"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("(changed)")) << r.out;
+    r = RunSite({"scripts/menu.js"}, {"--warn"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/p.html:5: warning: block unlike menu.js left unchanged\n", r.err);
+    EXPECT_EQ(once, Read("site/p.html"));
+
+    r = RunSite({"scripts/menu.js"}, {"--replace-unlike"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(filled + "<p>\r\n" + filled, Read("site/p.html"));
+}
+
 // The reason of each way a rewrite fails, as the console lists it.
 class FailureTextTest : public ::testing::Test {
 protected:
@@ -138,6 +188,7 @@ protected:
         updater.ReadMarks((dir / "a.js").c_str(), begin, 256, end, 256);
         CScriptArray scripts;
         scripts.Add(CSctipt("a.js", begin, end, dir.path().c_str()));
+        updater.SetReplaceUnlike(TRUE); // "old" looks like no script
         Opened opened;
         updater.SetPageObserver(&opened);
         AfxInjectFault(op, nth, err);
@@ -174,7 +225,7 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
          "cannot be written: The system cannot move the file to a different disk drive."},
         {AFX_FAULT_SYNC, 1, EIO,
          "cannot be written: The request could not be performed because of an I/O device error."},
-        {AFX_FAULT_READ, 1, EIO,
+        {AFX_FAULT_READ, 3, EIO, // after the script's two
          "cannot be read: The request could not be performed because of an I/O device error."},
     };
     for (const Row& row : rows) {
@@ -186,6 +237,8 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
     EXPECT_EQ("replaced, but its folder could not be synced: The request could not be performed because of "
               "an I/O device error.",
               std::string(UpdateFailureText(UPDATE_FAIL_NOT_DURABLE, ERROR_IO_DEVICE, TRUE)));
+    EXPECT_EQ("not replaced, as its old text cannot be kept for Undo: There is not enough space on the disk.",
+              std::string(UpdateFailureText(UPDATE_FAIL_NOT_KEPT, ERROR_DISK_FULL, TRUE)));
 }
 
 } // namespace

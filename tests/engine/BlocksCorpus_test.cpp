@@ -39,19 +39,6 @@ std::vector<std::string> ScriptFiles()
     return names;
 }
 
-// The copy a user makes to give an indented script marks: its first and last
-// lines moved to the left margin.
-std::string FlushLeft(const std::string& file)
-{
-    size_t first = file.find('\n');
-    size_t last = file.rfind('\n', file.size() - 2);
-    std::string head = file.substr(0, first + 1), body = file.substr(first + 1, last - first),
-                tail = file.substr(last + 1);
-    head.erase(0, head.find_first_not_of(" \t"));
-    tail.erase(0, tail.find_first_not_of(" \t"));
-    return head + body + tail;
-}
-
 struct RunFigures {
     int pagesChanged = 0;
     int blocksReplaced = 0;

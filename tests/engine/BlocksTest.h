@@ -45,7 +45,8 @@ CPageBlocks Find(const std::string& page, const std::vector<TestScript>& scripts
 
 // The page after one update from scripts: the pieces outside the blocks and
 // those of blocks left unchanged copied, each owned block's lines replaced
-// by its script's text, every "\n" written as CR LF; the page unchanged when
+// by its script's text, a piece shared by two blocks parted after the
+// closing end mark as the rewrite parts it, every "\n" written as CR LF; the page unchanged when
 // no block is replaced. Each text written is recorded in pStore (may be null).
 std::string Rewrite(const std::string& page, const std::vector<TestScript>& scripts, CDigestStore* pStore,
                     BOOL bReplaceUnlike = FALSE, CPageBlocks* pFound = nullptr);
@@ -58,3 +59,7 @@ std::string CrLf(const std::string& text);
 // bPositions each block also shows its positions, "1-3 a @4-20".
 std::string Describe(const CPageBlocks& found, const std::vector<std::string>& names,
                      bool bPositions = false);
+
+// The copy a user makes to give an indented script marks: its first and last
+// lines moved to the left margin.
+std::string FlushLeft(const std::string& file);

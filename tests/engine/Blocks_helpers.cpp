@@ -122,14 +122,19 @@ std::string Rewrite(const std::string& page, const std::vector<TestScript>& scri
     if (!bAny)
         return page;
     // As pass 2 of the rewrite: a piece is dropped only when every block it
-    // belongs to is replaced; a block's text follows its closing piece.
+    // belongs to is replaced. A piece that closes one block and begins the
+    // next parts just after the first place of the closing end mark: its
+    // head goes with the first block (whose text then ends without its line
+    // break), its tail with the next. When nothing follows that mark, the
+    // text of the block closing there comes first and the piece is kept if
+    // the next block is.
     std::string out;
     size_t nCur = 0;
     bool bInside = false;
     for (const auto& piece : Pieces(page)) {
         bool bCovered = bInside;
         bool bKeep = bInside && !replaced(blocks[nCur]);
-        size_t nFirstEnding = nCur;
+        const CFoundBlock* pEnding = nullptr;
         while (nCur < blocks.size()) {
             const CFoundBlock& b = blocks[nCur];
             if (!bInside) {
@@ -142,18 +147,40 @@ std::string Rewrite(const std::string& page, const std::vector<TestScript>& scri
             if (piece.second != b.m_posEnd)
                 break;
             bInside = false;
-            ++nCur;
+            pEnding = &blocks[nCur++];
         }
-        if (!bCovered || bKeep)
-            out += piece.first;
-        for (size_t i = nFirstEnding; i < nCur; ++i) {
-            if (!replaced(blocks[i]))
-                continue;
-            const TestScript& s = scripts[(size_t)blocks[i].m_nOwner];
-            out += s.text;
+        const CFoundBlock* pBeginning =
+            bInside && nCur < blocks.size() && blocks[nCur].m_posBegin == piece.second ? &blocks[nCur]
+                                                                                       : nullptr;
+        auto text = [&](const CFoundBlock& b) -> const std::string& {
+            const TestScript& s = scripts[(size_t)b.m_nOwner];
             if (pStore)
                 pStore->Add(s.path.c_str(), s.shape.m_digest);
+            return s.text;
+        };
+        size_t nPart = piece.first.size();
+        if (pEnding && pBeginning) {
+            int nCloser = pEnding->m_nOwner >= 0 ? pEnding->m_nOwner : pEnding->m_nFirstCloser;
+            std::string end = (LPCTSTR)scripts[(size_t)nCloser].shape.m_strEndMark;
+            size_t at = end.empty() ? std::string::npos : piece.first.find(end);
+            if (at != std::string::npos)
+                nPart = at + end.size();
         }
+        if (nPart < piece.first.size()) {
+            if (replaced(*pEnding)) {
+                const std::string& t = text(*pEnding);
+                out += t.substr(0, t.size() - 1);
+            } else {
+                out += piece.first.substr(0, nPart);
+            }
+            if (!replaced(*pBeginning))
+                out += piece.first.substr(nPart);
+            continue;
+        }
+        if (pEnding && replaced(*pEnding))
+            out += text(*pEnding);
+        if (!bCovered || bKeep)
+            out += piece.first;
     }
     return CrLf(out);
 }
@@ -198,4 +225,15 @@ std::string Describe(const CPageBlocks& found, const std::vector<std::string>& n
     if (nUnlike != found.m_nUnlike)
         out += " (count " + std::to_string(found.m_nUnlike) + ")";
     return events.empty() ? out : out + " | " + events;
+}
+
+std::string FlushLeft(const std::string& file)
+{
+    size_t first = file.find('\n');
+    size_t last = file.rfind('\n', file.size() - 2);
+    std::string head = file.substr(0, first + 1), body = file.substr(first + 1, last - first),
+                tail = file.substr(last + 1);
+    head.erase(0, head.find_first_not_of(" \t"));
+    tail.erase(0, tail.find_first_not_of(" \t"));
+    return head + body + tail;
 }

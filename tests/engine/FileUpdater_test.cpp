@@ -19,6 +19,9 @@ namespace {
 
 class FileUpdaterTest : public ::testing::Test {
 protected:
+    // The pages' blocks hold stand-in texts ("old") that look like none of
+    // the scripts; these cases are about the rewrite, so they are replaced.
+    FileUpdaterTest() { updater.SetReplaceUnlike(TRUE); }
     void TearDown() override { AfxClearFaults(); }
 
     // Writes a script file and registers it with the marks the reader finds.
@@ -115,11 +118,11 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
         {"end mark without break found inside a line", "<b>\nold\nx</b> tail\nz\n", 1, B + "z\r\n", {b}},
         {"unclosed block", "x\n<a>\nold\n", 1, "", {}},
         {"unclosed block after a complete one", "<a>\n1\n</a>\n<a>\n2\n", 1, A + "<a>\r\n2\r\n", {a}},
-        {"A's begin closed by B's end", "<a>\nold\n</b>\nz\n", 1, A + "z\r\n", {a}},
+        {"another script's end mark closes no block", "<a>\nold\n</b>\nz\n", 1, "", {}},
         {"begin inside a block is ignored", "<a>\n<b>\nold\n</a>\nz\n", 1, A + "z\r\n", {a}},
         {"two blocks of two scripts", "<b>\n1\n</b>\nmid\n<a>\n2\n</a>\n", 1, B + "mid\r\n" + A, {b, a}},
         {"one script twice", "<a>\n1\n</a>\n<a>\n2\n</a>\n", 1, A + A, {a, a}},
-        {"one-line block", "pre\n</b> <a>\npost\n", 1, "pre\r\n" + A + "post\r\n", {a}},
+        {"a block closes in a line after its begin mark's", "pre\n</a> <a>\npost\n", 1, "", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,18 +131,6 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
         EXPECT_EQ(row.reported, Reported());
         EXPECT_EQ("a.js b.js page.html", ListFolder(dir.path()));
     }
-}
-
-// With B before A in the list, the line that B's end mark closes can open
-// A's next block at once; no line after it is lost.
-TEST_F(FileUpdaterTest, BeginOnTheClosingLineOpensTheNextBlock)
-{
-    AddScript("b.js", kScriptB);
-    AddScript("a.js", kScriptA);
-    const std::string A = "<a>\r\ncode A\r\n</a>\r\n";
-    EXPECT_EQ(1, Update("<a>\nold\n</b><a>\nold a\n</a>\nz\n"));
-    EXPECT_EQ(A + A + "z\r\n", Page());
-    EXPECT_EQ((std::vector<std::string>{Path("a.js"), Path("a.js")}), Reported());
 }
 
 TEST_F(FileUpdaterTest, SecondUpdateChangesNothing)
@@ -235,6 +226,173 @@ TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
     EXPECT_EQ(page, Page());
 }
 
+// A block goes to the script it is like; one like none of its candidates
+// keeps its lines, is counted and named in the report, and the page still
+// gets its other blocks. Replacing unlike blocks gives them to the first
+// candidate that closes them.
+TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
+{
+    AddScript("a.js", "<s>\nmenu();\nmore();\n</s>\n");
+    AddScript("b.js", "<s>\nstats();\n</s>\n");
+    const std::string page = "<s>\nstats();\n</s>\n<s>\ntracker();\n</s>\n<s>\nmenu();\nold();\n</s>\n";
+    const std::string A = "<s>\r\nmenu();\r\nmore();\r\n</s>\r\n", B = "<s>\r\nstats();\r\n</s>\r\n";
+    for (BOOL bReplace : {FALSE, TRUE}) {
+        SCOPED_TRACE(bReplace ? "unlike blocks replaced" : "unlike blocks left");
+        updater.SetReplaceUnlike(bReplace);
+        updater.m_nUnlikeBlocks = updater.m_nUnlikePages = 0;
+        EXPECT_EQ(1, Update(page));
+        if (bReplace) {
+            EXPECT_EQ(B + A + A, Page());
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("a.js"), Path("a.js")}), Reported());
+            EXPECT_EQ(0, updater.m_nUnlikeBlocks);
+        } else {
+            EXPECT_EQ(B + "<s>\r\ntracker();\r\n</s>\r\n" + A, Page());
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), "line 4: block unlike a.js left unchanged",
+                                                Path("a.js")}),
+                      Reported());
+            EXPECT_EQ(1, updater.m_nUnlikeBlocks);
+            EXPECT_EQ(1, updater.m_nUnlikePages);
+        }
+    }
+}
+
+// A script whose text holds another entry's end mark, or its own between its
+// marks: its block is found again whole, so the page no longer grows.
+TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
+{
+    updater.SetReplaceUnlike(FALSE);
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> scripts;
+        std::string page;
+        std::string once;
+    } rows[] = {
+        {"another entry's end mark",
+         {{"a.js", "<a>\ncode A\n</a>\n"}, {"m.js", "<m>\nmenu();\n</a>\nstill menu();\n</m>\n"}},
+         "<m>\n</m>\n<a>\n</a>\n",
+         "<m>\r\nmenu();\r\n</a>\r\nstill menu();\r\n</m>\r\n<a>\r\ncode A\r\n</a>\r\n"},
+        {"its own end mark twice",
+         {{"t.js", "<script>\nvar x = 1;\n</script>\n<script>\nvar y = 2;\n</script>\n"}},
+         "<p>\n<script>\nvar x = 0;\n</script>\n<script>\nvar y = 2;\n</script>\n</p>\n",
+         "<p>\r\n<script>\r\nvar x = 1;\r\n</script>\r\n<script>\r\nvar y = 2;\r\n</script>\r\n</p>\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scripts.RemoveAll();
+        for (const auto& script : row.scripts)
+            AddScript(script.first, script.second);
+        EXPECT_EQ(1, Update(row.page));
+        EXPECT_EQ(row.once, Page());
+        for (int run = 2; run <= 3; ++run) {
+            EXPECT_EQ(1, UpdateAgain());
+            EXPECT_EQ(row.once, Page()) << "run " << run;
+        }
+    }
+}
+
+// A line that closes one block and opens the next parts just after the
+// closing end mark, which has no line break: the head stays with the first
+// block, the tail with the next, and the line stays one line, so the next
+// run tests the same scripts for a begin mark there (w, which shares a's
+// begin mark and a line of its text, is tested only on a line of its own).
+TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
+{
+    updater.SetReplaceUnlike(FALSE);
+    AddScript("w.js", "<a>\ncode A\ncode W\n</a>\n");
+    AddScript("b.js", kScriptB); // its end mark has no line break
+    AddScript("a.js", kScriptA);
+    struct Row {
+        const char* name;
+        std::string page;
+        std::string once;
+    } rows[] = {
+        {"both replaced", "<b>\n</b><a>\n</a>\n", "<b>\r\ncode B\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+        {"the block closing there left", "<b>\nother\n</b> x<a>\n</a>\n",
+         "<b>\r\nother\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+        {"the block opening there left", "<b>\n</b> x<a>\nother\n</a>\n",
+         "<b>\r\ncode B\r\n</b> x<a>\r\nother\r\n</a>\r\n"},
+        {"both left", "<b>\nother\n</b> x<a>\nother\n</a>\n", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(1, Update(row.page));
+        const std::string once = row.once.empty() ? row.page : row.once;
+        EXPECT_EQ(once, Page());
+        for (int run = 2; run <= 3; ++run) {
+            EXPECT_EQ(1, UpdateAgain());
+            EXPECT_EQ(once, Page()) << "run " << run;
+        }
+    }
+}
+
+// Each page keeps the line end of its first line break, the script's text
+// included; off, pages come back with CR LF.
+TEST_F(FileUpdaterTest, PagesKeepTheLineEndOfTheirFirstLineBreak)
+{
+    AddScript("a.js", kScriptA);
+    updater.SetKeepLineEnds(TRUE);
+    struct Row {
+        const char* name;
+        std::string page;
+        std::string expected;
+    } rows[] = {
+        {"LF page", "x\n<a>\nold\n</a>\ny\n", "x\n<a>\ncode A\n</a>\ny\n"},
+        {"CR LF page", "x\r\n<a>\r\nold\r\n</a>\r\ny\r\n", "x\r\n<a>\r\ncode A\r\n</a>\r\ny\r\n"},
+        {"mixed, LF first", "x\n<a>\r\nold\r\n</a>\ny\r\n", "x\n<a>\ncode A\n</a>\ny\n"},
+        {"mixed, CR LF first", "x\r\n<a>\nold\n</a>\r\ny\n", "x\r\n<a>\r\ncode A\r\n</a>\r\ny\r\n"},
+        {"lone CRs and CR CR LF in an LF page", "a\rb\n<a>\nold\n</a>\nc\r\r\nd\r",
+         "a\rb\n<a>\ncode A\n</a>\nc\r\r\nd\r"},
+        {"no break after the last line", "x\n<a>\nold\n</a>\ny", "x\n<a>\ncode A\n</a>\ny"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(1, Update(row.page));
+        EXPECT_EQ(row.expected, Page());
+    }
+    updater.SetKeepLineEnds(FALSE);
+    EXPECT_EQ(1, Update("x\n<a>\nold\n</a>\n"));
+    EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
+}
+
+// A page whose new text is its old one, byte for byte, is left as it is
+// (bytes and time), even read-only, and still reported with its scripts.
+TEST_F(FileUpdaterTest, APageThatWouldGetItsOwnBytesBackIsNotWritten)
+{
+    AddScript("a.js", kScriptA);
+    struct Row {
+        const char* name;
+        BOOL bKeepLineEnds;
+        std::string page;
+        bool bWritten;
+    } rows[] = {
+        {"CR LF page holding the text", FALSE, "x\r\n<a>\r\ncode A\r\n</a>\r\n", false},
+        {"LF page holding the text, line ends kept", TRUE, "x\n<a>\ncode A\n</a>\ny", false},
+        {"LF page holding the text, CR LF written", FALSE, "x\n<a>\ncode A\n</a>\n", true},
+        {"a line end differs past the block", FALSE, "<a>\r\ncode A\r\n</a>\r\ny\n", true},
+        {"an empty line after the block", TRUE, "<a>\ncode A\n</a>\n\n", false},
+        {"the block holds one line more", TRUE, "<a>\ncode A\n\n</a>\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        updater.SetKeepLineEnds(row.bKeepLineEnds);
+        WriteFileBytes(Path("page.html"), row.page);
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, Path("page.html").c_str(), times, 0));
+        EXPECT_EQ(1, UpdateAgain());
+        struct stat st;
+        ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+        EXPECT_EQ(row.bWritten, st.st_mtim.tv_sec != 1000000000);
+        EXPECT_EQ(row.bWritten, Page() != row.page);
+        EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
+        EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
+    }
+    updater.SetKeepLineEnds(FALSE);
+    WriteFileBytes(Path("page.html"), "<a>\r\ncode A\r\n</a>\r\n");
+    chmod(Path("page.html").c_str(), 0444);
+    EXPECT_EQ(1, UpdateAgain());
+    EXPECT_EQ(UPDATE_OK, updater.m_failure);
+}
+
 TEST_F(FileUpdaterTest, RewriteKeepsPermissionBits)
 {
     AddScript("a.js", kScriptA);
@@ -286,11 +444,11 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         {"the mode change fails", AFX_FAULT_MODE, 1, EPERM, UPDATE_FAIL_SYSTEM},
         {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO, UPDATE_FAIL_SYSTEM},
         {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV, UPDATE_FAIL_SYSTEM},
-        // Reads of a buffer full: the page to its end in pass 1 (two, three
-        // for the large page), the script (two), then the large page again
+        // Reads of a buffer full: the script (two), the page to its end in
+        // pass 1 (two, three for the large page), then the large page again
         // in pass 2 (a page that fits in the buffer is read from it). A page
         // read in part is never taken for all of it.
-        {"the page cannot be read", AFX_FAULT_READ, 1, EIO, UPDATE_FAIL_READ},
+        {"the page cannot be read", AFX_FAULT_READ, 3, EIO, UPDATE_FAIL_READ},
         {"the page cannot be read again", AFX_FAULT_READ, 6, EIO, UPDATE_FAIL_READ, true},
     };
     for (bool bNamed : {false, true}) {

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "DataFolder.h"
 #include "DataObj.h"
 #include "Fault.h"
 #include "MosaikerDoc.h"
@@ -55,28 +57,21 @@ ON_MESSAGE(WM_PROGRESS_STEP, OnStep)
 ON_MESSAGE(WM_PROGRESS_END, OnEnd)
 END_MESSAGE_MAP()
 
-// Cancels the run at its fifth step, as a Cancel button pressed meanwhile would.
-class CCancellingWnd : public CRecordingWnd {
+// Lets the run go on for its first n questions, as a Cancel pressed then would.
+class CStopAfter : public CRunControl {
 public:
-    CDataObj* m_pData = nullptr;
-    int m_nSteps = 0;
-    LRESULT OnCancellingStep(WPARAM w, LPARAM l)
-    {
-        if (++m_nSteps == 5)
-            m_pData->CancelUpdate();
-        return OnStep(w, l);
-    }
-    DECLARE_MESSAGE_MAP()
-};
+    explicit CStopAfter(int n) : m_nLeft(n) {}
+    BOOL ContinueRun() override { return m_nLeft-- > 0; }
 
-BEGIN_MESSAGE_MAP(CCancellingWnd, CRecordingWnd)
-ON_MESSAGE(WM_PROGRESS_STEP, OnCancellingStep)
-END_MESSAGE_MAP()
+private:
+    int m_nLeft;
+};
 
 class UpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        AfxSetDataFolder(dataFolder.path().c_str());
         wnd.CreateHandle();
         wnd.m_pDoc = &doc;
         app.m_pMainWnd = &wnd;
@@ -86,12 +81,15 @@ protected:
         data.m_strExtensions = "html,htm,asp";
         data.m_strFolder = (dir / "site/").c_str();
         data.m_bIncludeSubfolders = 1;
+        // The pages' blocks hold a stand-in text unlike the script.
+        data.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
         mkdir((dir / "site").c_str(), 0755);
     }
     void TearDown() override
     {
         AfxSetModalUI(previousUI);
         app.m_pMainWnd = nullptr;
+        AfxSetDataFolder(nullptr);
     }
     void Page(const std::string& rel, const std::string& text = "<s>\nold\n</s>\n")
     {
@@ -114,6 +112,7 @@ protected:
     }
 
     TempDir dir;
+    TempDir dataFolder;
     CWinApp app{"MosaikerTest"};
     CRecordingWnd wnd;
     CMosaikerDoc doc;
@@ -338,6 +337,111 @@ TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
     EXPECT_EQ(listing, ListFolder(dir / "site/"));
 }
 
+// The window's way with blocks unlike their script: a checking walk finds
+// them before anything is written, one question asks about them, and the
+// answer holds for the run.
+TEST_F(UpdateRunTest, UnlikeBlocksAreAskedAboutBeforeAnythingIsWritten)
+{
+    // Answers from the queue, seeing the pages as they are when asked.
+    struct CAskingUI : CTestModalUI {
+        std::function<void()> onAsk;
+        int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override
+        {
+            if (onAsk)
+                onAsk();
+            return CTestModalUI::MessageBox(hOwner, lpszText, lpszCaption, nType);
+        }
+    } asking;
+    AfxSetModalUI(&asking);
+    data.m_nUnlikeRule = CDataObj::UNLIKE_ASK;
+    const std::string empty = "<s>\n</s>\n", unlike = "<s>\nother();\n</s>\n",
+                      fresh = "<s>\r\nnew\r\n</s>\r\n";
+    struct Row {
+        const char* name;
+        int answer;
+        int result;
+        std::string a, b; // the pages afterwards
+    } rows[] = {
+        {"Yes replaces them too", IDYES, 1, fresh, fresh + "x\r\n" + fresh},
+        {"No leaves them and updates the rest", IDNO, 1, fresh, unlike + "x\n" + unlike},
+        {"Cancel writes nothing", IDCANCEL, 0, empty, unlike + "x\n" + unlike},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Page("a.html", empty);
+        Page("b.html", unlike + "x\n" + unlike);
+        Page("c.html", "no block\n");
+        asking.calls.clear();
+        asking.answers = {row.answer};
+        wnd.messages.clear();
+        bool bUntouched = false;
+        asking.onAsk = [&] {
+            bUntouched = ReadFileBytes(dir / "site/a.html") == empty &&
+                         ReadFileBytes(dir / "site/b.html") == unlike + "x\n" + unlike;
+        };
+        EXPECT_EQ(row.result, data.Update());
+        EXPECT_TRUE(bUntouched);
+        ASSERT_EQ(1u, asking.calls.size());
+        EXPECT_EQ(
+            "2 blocks in 1 pages do not look like the script that would replace them. Replace them too?",
+            asking.calls[0].text);
+        EXPECT_EQ("Mosaiker", asking.calls[0].caption);
+        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), asking.calls[0].type);
+        EXPECT_EQ(row.a, ReadFileBytes(dir / "site/a.html"));
+        EXPECT_EQ(row.b, ReadFileBytes(dir / "site/b.html"));
+        // The bar goes over the pages once to look, and once more to write
+        // unless the run was cancelled.
+        size_t nStarts = 0, nSteps = 0;
+        for (const auto& m : wnd.messages) {
+            nStarts += m.first == WM_PROGRESS_START;
+            nSteps += m.first == WM_PROGRESS_STEP;
+        }
+        EXPECT_EQ(row.answer == IDCANCEL ? 1u : 2u, nStarts);
+        EXPECT_EQ(row.answer == IDCANCEL ? 3u : 6u, nSteps);
+        EXPECT_EQ(WM_PROGRESS_END, wnd.messages.back().first);
+    }
+    // Blocks that all look like their script ask nothing.
+    Page("b.html", empty);
+    asking.calls.clear();
+    EXPECT_EQ(1, data.Update());
+    EXPECT_TRUE(asking.calls.empty());
+    EXPECT_EQ(fresh, ReadFileBytes(dir / "site/b.html"));
+    AfxSetModalUI(&ui);
+}
+
+// The texts a run writes are remembered in the data folder, so a block that
+// holds one of them is still its script's after the script changed beyond
+// likeness; without that record the same block looks like no script.
+TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
+{
+    AfxSetDataFolder((dir / "data").c_str());
+    data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
+    const std::string store = dir / "data/script-digests.txt";
+    Page("a.html", "<s>\n</s>\n");
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    std::string stored = ReadFileBytes(store);
+    EXPECT_EQ(0u, stored.find("Mosaiker script digests 1"));
+    EXPECT_NE(std::string::npos, stored.find(" 1 " + std::string(dir / "s.js"))) << stored;
+
+    WriteFileBytes(dir / "s.js", "<s>\nnewer();\n</s>\n");
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    EXPECT_EQ(0, data.m_fileUpdater.m_nUnlikeBlocks);
+
+    // A run that writes nothing leaves the file as it is.
+    std::string before = ReadFileBytes(store);
+    ASSERT_EQ(1, data.Update());
+    EXPECT_EQ(before, ReadFileBytes(store));
+
+    ASSERT_EQ(0, std::remove(store.c_str()));
+    WriteFileBytes(dir / "s.js", "<s>\nnewest();\n</s>\n");
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    EXPECT_EQ(1, data.m_fileUpdater.m_nUnlikeBlocks);
+    AfxSetDataFolder(nullptr);
+}
+
 // Pages of a run rewritten by several workers: a page whose save fails stays
 // old, every other is new, and the steps still come in walk order, each once
 // its page is in place.
@@ -394,10 +498,12 @@ TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
     }
 }
 
-// Cancel stops the walk between pages: the pages handed out are finished and
-// reported, no other page is touched, and the run tells it did not complete.
-TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
+// A stopped run hands out no further page: the pages handed out are
+// finished and reported, the same pages whatever the workers, no other page
+// is touched, and the run tells it did not complete.
+TEST_F(UpdateRunTest, AStoppedRunFinishesThePagesHandedOutAndNoOther)
 {
+    int nFirst = -1;
     for (int nWorkers : {1, 4}) {
         SCOPED_TRACE(nWorkers);
         std::filesystem::remove_all(dir / "site");
@@ -408,22 +514,23 @@ TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
             std::snprintf(name, sizeof name, "%sf%04d.html", i % 2 ? "sub/" : "", i);
             Page(name);
         }
-        CCancellingWnd cancelling;
-        cancelling.CreateHandle();
-        cancelling.m_pDoc = &doc;
-        cancelling.m_pData = &data;
-        app.m_pMainWnd = &cancelling;
+        wnd.messages.clear();
+        wnd.stepped.clear();
+        CStopAfter control(1000);
+        data.SetRunControl(&control);
         data.m_fileUpdater.SetWorkers(nWorkers);
         EXPECT_EQ(0, data.Update());
         data.m_fileUpdater.SetWorkers(0);
-        app.m_pMainWnd = &wnd;
+        data.SetRunControl(nullptr);
 
         // Every page handed out has its entry and its step, and is new.
         int nReported = doc.m_sources.GetSize();
-        // The fifth step comes once a commit's worth of pages is in place.
         EXPECT_LT(nReported, 1500);
-        EXPECT_GE(nReported, 5);
-        EXPECT_EQ((size_t)nReported, cancelling.stepped.size());
+        EXPECT_GT(nReported, 0);
+        if (nFirst < 0)
+            nFirst = nReported;
+        EXPECT_EQ(nFirst, nReported);
+        EXPECT_EQ((size_t)nReported, wnd.stepped.size());
         std::set<std::string> reported;
         for (int i = 0; i < nReported; ++i) {
             CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
@@ -440,9 +547,6 @@ TEST_F(UpdateRunTest, ACancelledRunFinishesThePagesHandedOutAndNoOther)
             nNew += bNew;
         }
         EXPECT_EQ(nReported, nNew);
-        // The next run starts afresh.
-        EXPECT_EQ(1, data.Update());
-        EXPECT_EQ(1500, doc.m_sources.GetSize());
     }
 }
 

@@ -84,6 +84,31 @@ TEST_F(ProfileTest, FirstStartGivesDefaults)
     EXPECT_EQ(1, data.m_bIncludeSubfolders);
     EXPECT_EQ(0, data.m_nCount);
     EXPECT_EQ(0, data.m_scripts.GetSize());
+    EXPECT_EQ(10, data.m_nKeepRuns);
+}
+
+// "Settings" / "KeepRuns": how many updates the journal keeps for Undo.
+TEST_F(ProfileTest, TheUpdatesKeptForUndoAreStoredWithinTheirRange)
+{
+    struct Row {
+        int stored;
+        int loaded;
+    } rows[] = {{3, 3}, {0, 0}, {-5, 0}, {100, 100}, {5000, 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        app.WriteProfileInt("Settings", "KeepRuns", row.stored);
+        CDataObj data;
+        data.Load();
+        EXPECT_EQ(row.loaded, data.m_nKeepRuns);
+    }
+    CDataObj data;
+    data.m_nKeepRuns = 7;
+    data.Save();
+    EXPECT_EQ(7, (int)app.GetProfileInt("Settings", "KeepRuns", -1));
+    // Assignment leaves it to the Source page, which sets it in the document's object.
+    CDataObj copy;
+    copy = data;
+    EXPECT_EQ(10, copy.m_nKeepRuns);
 }
 
 TEST_F(ProfileTest, SaveAndLoadRoundTripByteForByte)

@@ -217,6 +217,35 @@ TEST_F(PropSheetTest, TogglingTheCheckBoxTwiceThenOkWritesAndRetitles)
     EXPECT_EQ(m_doc.m_data.m_bIncludeSubfolders, 1);
 }
 
+// The line-ends box stands below the subfolders box, its box in line with
+// theirs; it shows the setting, and OK writes it to the profile.
+TEST_F(PropSheetTest, TheLineEndsBoxShowsAndWritesItsSetting)
+{
+    for (BOOL bStored : {FALSE, TRUE}) {
+        SCOPED_TRACE(bStored);
+        m_doc.m_data.m_bKeepLineEnds = bStored;
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget*) {
+            auto* box = qobject_cast<QCheckBox*>(Item(sheet.m_page1, IDC_KEEP_LINE_ENDS));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QStringLiteral("&Keep each page's line ends"));
+            EXPECT_EQ(box->isChecked(), (bool)bStored);
+            QWidget* above = Item(sheet.m_page1, IDC_SUBFOLDERS);
+            EXPECT_GE(box->geometry().top(), above->geometry().bottom());
+            EXPECT_EQ(box->geometry().right(), above->geometry().right());
+            QTest::mouseClick(box, Qt::LeftButton);
+            EXPECT_TRUE(sheet.m_page1.m_bModified);
+            Click(sheet, IDOK);
+        });
+        EXPECT_EQ(m_doc.m_data.m_bKeepLineEnds, !bStored);
+        m_doc.m_data.Save();
+        EXPECT_EQ(AfxGetApp()->GetProfileInt("Settings", "KeepLineEnds", -1), bStored ? 0u : 1u);
+        m_doc.m_data.m_bKeepLineEnds = bStored;
+        m_doc.m_data.LoadSettings();
+        EXPECT_EQ(m_doc.m_data.m_bKeepLineEnds, !bStored);
+    }
+}
+
 TEST_F(PropSheetTest, ApplyThenCancelKeepsTheAppliedValues)
 {
     CPropSheet sheet;
@@ -248,13 +277,16 @@ TEST_F(PropSheetTest, TheFocusStartsInTheFolderBoxAndTabRunsThroughThePageButton
         names.Add("...", Item(sheet.m_page1, IDC_BROWSE));
         names.Add("Extensions", Item(sheet.m_page1, IDC_EXTENSIONS));
         names.Add("Include subfolders", Item(sheet.m_page1, IDC_SUBFOLDERS));
+        names.Add("Keep line ends", Item(sheet.m_page1, IDC_KEEP_LINE_ENDS));
+        names.Add("Keep runs", Item(sheet.m_page1, IDC_KEEP_RUNS));
         names.Add("OK", Item(sheet, IDOK));
         names.Add("Cancel", Item(sheet, IDCANCEL));
         names.Add("Apply", Item(sheet, ID_APPLY_NOW));
         names.Add("tabs", tabs);
         EXPECT_EQ(names.Focused(), "Folder");
-        EXPECT_EQ(names.Tab(8), (std::vector<std::string>{"...", "Extensions", "Include subfolders", "OK",
-                                                          "Cancel", "Apply", "tabs", "Folder"}));
+        EXPECT_EQ(names.Tab(10),
+                  (std::vector<std::string>{"...", "Extensions", "Include subfolders", "Keep line ends",
+                                            "Keep runs", "OK", "Cancel", "Apply", "tabs", "Folder"}));
         EXPECT_EQ(names.Tab(2, true), (std::vector<std::string>{"tabs", "Apply"}));
 
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -263,6 +295,36 @@ TEST_F(PropSheetTest, TheFocusStartsInTheFolderBoxAndTabRunsThroughThePageButton
         EXPECT_EQ(names.Tab(2), (std::vector<std::string>{"OK", "Cancel"}));
         Click(sheet, IDCANCEL);
     });
+}
+
+// "Keep the last [ ] updates for Undo": digits only, at most three, applied
+// with the page's other settings; more than the journal keeps is the most.
+TEST_F(PropSheetTest, TheUpdatesKeptForUndoAreTypedAsANumber)
+{
+    struct Case {
+        const char* typed;
+        const char* shown; // in the box as typed
+        int applied;
+    } cases[] = {
+        {"3", "3", 3}, {"0", "0", 0}, {"x2y", "2", 2}, {"2500", "250", 100}, {"", "", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_doc.m_data.m_nKeepRuns = 10;
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget*) {
+            EXPECT_EQ(Text(sheet.m_page1, IDC_KEEP_RUNS), QStringLiteral("10"));
+            EXPECT_FALSE(sheet.m_page1.m_bModified);
+            Type(sheet.m_page1, IDC_KEEP_RUNS, QString::fromUtf8(c.typed));
+            EXPECT_EQ(Text(sheet.m_page1, IDC_KEEP_RUNS), QString::fromUtf8(c.shown));
+            EXPECT_TRUE(sheet.m_page1.m_bModified);
+            Click(sheet, ID_APPLY_NOW);
+            EXPECT_EQ(Text(sheet.m_page1, IDC_KEEP_RUNS).toInt(), c.applied) << "the box shows what applies";
+            Click(sheet, IDOK);
+        });
+        EXPECT_EQ(m_doc.m_data.m_nKeepRuns, c.applied);
+        EXPECT_TRUE(m_doc.m_bSettingsChanged);
+    }
 }
 
 // ---- Scripts page --------------------------------------------------------------

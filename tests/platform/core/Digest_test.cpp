@@ -34,6 +34,9 @@ TEST(DigestTest, Sha256OfDataInPieces)
         {{"abc"}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {{"a", "", "bc"}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {{std::string("\0", 1)}, "6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d"},
+        // A million "a" in pieces that end across the 64-byte blocks.
+        {{std::string(63, 'a'), std::string(65, 'a'), std::string(999872, 'a')},
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hex);
@@ -44,6 +47,17 @@ TEST(DigestTest, Sha256OfDataInPieces)
         ASSERT_TRUE(sha.Final(digest));
         EXPECT_EQ(row.hex, Hex(digest, sizeof digest));
     }
+
+    // Final may be asked again, and more added after it.
+    CSha256 sha;
+    sha.Add("a", 1);
+    BYTE digest[CSha256::kSize];
+    ASSERT_TRUE(sha.Final(digest));
+    ASSERT_TRUE(sha.Final(digest));
+    EXPECT_EQ("ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb", Hex(digest, sizeof digest));
+    sha.Add("bc", 2);
+    ASSERT_TRUE(sha.Final(digest));
+    EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", Hex(digest, sizeof digest));
 }
 
 TEST(DataFolderTest, TheProfilesNamesUnderTheUsersDataFolder)

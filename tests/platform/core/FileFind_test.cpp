@@ -344,3 +344,68 @@ TEST_F(FileFindTest, CurrentDirectoryIsWhereRelativePatternsList)
     EXPECT_EQ(RealPath("."), real) << "a failed change moved the current folder";
 }
 } // namespace
+
+namespace {
+
+TEST_F(FileFindTest, GetFileAttributesExGivesSizeAndTimesOfTheFileALinkLeadsTo)
+{
+    const std::string file = m_dir / "list/a.txt", link = m_dir / "link.txt";
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    for (const std::string& path : {file, link}) {
+        SCOPED_TRACE(path);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        std::memset(&data, 0xFF, sizeof data);
+        ASSERT_TRUE(GetFileAttributesEx(path.c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(data.dwFileAttributes, GetFileAttributes(file.c_str()));
+        EXPECT_EQ(data.nFileSizeLow, 5u);
+        EXPECT_EQ(data.nFileSizeHigh, 0u);
+        EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, 0x01C138D1u);
+        EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, 0x44FF8000u);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    SetLastError(kSentinel);
+    EXPECT_FALSE(GetFileAttributesEx((m_dir / "missing").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(GetFileAttributesEx((m_dir / "list").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 0u) << "a folder has no size";
+}
+
+TEST_F(FileFindTest, GetFullPathNameResolvesAgainstTheCurrentFolderAsText)
+{
+    CurrentDirectoryGuard guard;
+    ASSERT_TRUE(SetCurrentDirectory((m_dir / "list").c_str()));
+    const std::string cwd = RealPath(".");
+    const struct {
+        const char* path;
+        std::string full;
+        const char* part; // the last component, null when it ends in a separator
+    } cases[] = {
+        {"a.txt", cwd + "/a.txt", "a.txt"},
+        {"./x/../b//c.js", cwd + "/b/c.js", "c.js"},
+        {"/srv/./site/../www/", "/srv/www/", nullptr},
+        {"/../..", "/", nullptr},
+        {"missing/too", cwd + "/missing/too", "too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        char buf[MAX_PATH];
+        LPTSTR part = buf;
+        EXPECT_EQ(GetFullPathName(c.path, sizeof buf, buf, &part), c.full.size());
+        EXPECT_EQ(std::string(buf), c.full);
+        if (c.part)
+            EXPECT_STREQ(part, c.part);
+        else
+            EXPECT_EQ(part, nullptr);
+    }
+    char small[4];
+    std::memset(small, 0xFF, sizeof small);
+    EXPECT_EQ(GetFullPathName("/srv/www", sizeof small, small, nullptr), 9u) << "the size needed";
+    EXPECT_EQ(small[0], '\xFF');
+    SetLastError(kSentinel);
+    EXPECT_EQ(GetFullPathName("", MAX_PATH, small, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
+} // namespace

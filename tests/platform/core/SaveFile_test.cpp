@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,61 @@ TEST_F(SaveFileTest, CommitAllSyncsEveryTextThenEachFolderOnce)
         EXPECT_EQ("b page.html two.htm", ListFolder(dir.path()));
         EXPECT_EQ("one.html", ListFolder(Path("b")));
     }
+}
+
+// A keeper is shown a batch when every new text is on disk and every target
+// still holds its old one; a file it withholds leaves its target as it was.
+// The digest is of the bytes in the file (CR LF where "\n" was written).
+TEST_F(SaveFileTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
+{
+    struct Keeper : CSaveKeeper {
+        std::vector<std::string> seen; // each target's text then
+        void BeforeReplace(CSaveFile* const* files, int nFiles) override
+        {
+            for (int i = 0; i < nFiles; ++i)
+                seen.push_back(ReadFileBytes(files[i]->GetTarget().str()));
+            files[1]->Withhold(ERROR_DISK_FULL);
+        }
+    } keeper;
+    WriteFileBytes(Path("b.html"), "old b\n");
+    WriteFileBytes(Path("c.html"), "old c\n");
+    CSaveFile files[3];
+    CSaveFile* list[3] = {&files[0], &files[1], &files[2]};
+    const std::string bytes("\0\r\n\n\x1a", 5);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(files[i].SetFileName(Path(i == 0 ? "page.html" : i == 1 ? "b.html" : "c.html").c_str()));
+        files[i].SetDigest(TRUE);
+        ASSERT_TRUE(files[i].Open());
+    }
+    ASSERT_TRUE(files[0].Write("new\n", 4));
+    ASSERT_TRUE(files[1].Write("new b\n", 6));
+    // Bytes as they are, with permission bits of their own.
+    files[2].SetMode(0604);
+    ASSERT_TRUE(files[2].WriteBytes(bytes.data(), bytes.size()));
+    BYTE digest[CSha256::kSize];
+    EXPECT_FALSE(files[0].GetDigest(digest, nullptr)) << "not before Finish";
+    for (CSaveFile& f : files)
+        ASSERT_TRUE(f.Finish());
+    CSaveFile::CommitAll(list, 3, &keeper);
+
+    EXPECT_EQ((std::vector<std::string>{"old\n", "old b\n", "old c\n"}), keeper.seen);
+    EXPECT_EQ(SAVE_OK, files[0].GetError());
+    EXPECT_EQ("new\r\n", ReadFileBytes(Path("page.html")));
+    EXPECT_EQ(SAVE_WITHHELD, files[1].GetError());
+    EXPECT_EQ((DWORD)ERROR_DISK_FULL, files[1].GetSystemError());
+    EXPECT_EQ("old b\n", ReadFileBytes(Path("b.html")));
+    EXPECT_EQ(bytes, ReadFileBytes(Path("c.html")));
+    EXPECT_EQ(0604u, ModeOf(Path("c.html")));
+    EXPECT_EQ("b.html c.html page.html", ListFolder(dir.path()));
+
+    long long nSize = 0;
+    ASSERT_TRUE(files[0].GetDigest(digest, &nSize));
+    EXPECT_EQ(5, nSize);
+    CSha256 sha;
+    sha.Add("new\r\n", 5);
+    BYTE expected[CSha256::kSize];
+    ASSERT_TRUE(sha.Final(expected));
+    EXPECT_EQ(0, std::memcmp(expected, digest, sizeof digest));
 }
 
 // A process killed while it writes the new text leaves nothing beside the page.

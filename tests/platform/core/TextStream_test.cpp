@@ -362,6 +362,20 @@ TEST_F(TextStreamTest, WritesLineBreaksAsCrLf)
             EXPECT_EQ(crt_fwrite(w.data(), w.size(), f), w.size());
         EXPECT_EQ(crt_fclose(f), 0);
         EXPECT_TRUE(ReadFileBytes(path) == c.file);
+
+        // A "wb" stream on a descriptor writes the same pieces as they are.
+        const std::string raw = path + ".raw";
+        int fd = open(raw.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        f = crt_fdopen(fd, "wb");
+        ASSERT_NE(f, nullptr);
+        std::string all;
+        for (const std::string& w : c.writes) {
+            EXPECT_EQ(crt_fwrite(w.data(), w.size(), f), w.size());
+            all += w;
+        }
+        EXPECT_EQ(crt_fclose(f), 0);
+        EXPECT_TRUE(ReadFileBytes(raw) == all);
     }
 }
 
@@ -402,6 +416,29 @@ TEST_F(TextStreamTest, TextToFileBytesFillsWhatFits)
             at += AfxTextToFileBytes(text.data() + at, text.size() - at, out.data(), size, &used);
         EXPECT_EQ(got, file);
     }
+}
+
+// A stream that keeps LF line ends writes "\n" as LF, except after a CR of
+// the text (across writes too): that pair reads back as the CR and the line
+// break it was. Written with either line end, the text reads back the same.
+TEST_F(TextStreamTest, LfLineEndsReadBackAsWritten)
+{
+    const std::string path = m_dir / "lf.txt";
+    CRTFILE* f = crt_fopen(path.c_str(), "wt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(crt_setlineend(f, AFX_LINE_END_LF), 0);
+    const std::string text = std::string("a\nb\r\nc\r", 7);
+    EXPECT_EQ(crt_fwrite(text.data(), text.size(), f), text.size());
+    EXPECT_EQ(crt_fwrite("\nd\n", 3, f), 3u);
+    EXPECT_EQ(crt_fclose(f), 0);
+    EXPECT_EQ(ReadFileBytes(path), "a\nb\r\r\nc\r\r\nd\n");
+    f = crt_fopen(path.c_str(), "rt");
+    ASSERT_NE(f, nullptr);
+    char buf[64];
+    EXPECT_EQ(crt_fread(buf, sizeof buf, f), 10u);
+    EXPECT_EQ(std::string(buf, 10), text + "\nd\n");
+    EXPECT_EQ(crt_setlineend(f, AFX_LINE_END_LF), -1) << "a stream that reads writes no line end";
+    crt_fclose(f);
 }
 
 TEST_F(TextStreamTest, FputsAndFlushallPushEveryStream)

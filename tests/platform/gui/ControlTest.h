@@ -12,7 +12,7 @@ struct Notification {
     int id;
     UINT code;
     HWND hWndFrom;
-    int iItem; // NM_RCLICK: the row under the pointer
+    int iItem; // NM_RCLICK: the row under the pointer; LVN_ITEMCHANGED: the row selected
 };
 
 class CRecordingWnd : public CWnd {

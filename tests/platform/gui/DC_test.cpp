@@ -104,3 +104,31 @@ TEST_F(DCTest, TextOutKeepsEveryByteAndMetricsFollowTheFont)
 }
 
 } // namespace
+
+namespace {
+// The clip box: the device less the origin and the painter's clipping; a
+// context that draws nowhere reaches everywhere.
+TEST_F(DCTest, TheClipBoxIsWhatDrawingCanReachInLogicalUnits)
+{
+    auto edges = [](const CRect& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    QImage image(200, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CDC dc(&painter, QFont());
+    CRect box;
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(edges(box), (std::vector<LONG>{0, 0, 200, 100}));
+    dc.SetViewportOrg(0, -40); // scrolled down by 40
+    dc.GetClipBox(&box);
+    EXPECT_EQ(edges(box), (std::vector<LONG>{0, 40, 200, 140}));
+    painter.setClipRect(QRect(10, 20, 30, 5));
+    dc.GetClipBox(&box);
+    EXPECT_EQ(edges(box), (std::vector<LONG>{10, 60, 40, 65}));
+    painter.setClipRect(QRect(300, 0, 5, 5));
+    EXPECT_EQ(dc.GetClipBox(&box), NULLREGION);
+
+    CDC measuring;
+    EXPECT_EQ(measuring.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_LT(box.top, -1000000);
+    EXPECT_GT(box.bottom, 1000000);
+}
+} // namespace

@@ -132,17 +132,24 @@ TEST_F(ListViewTest, FullRowSelectAndGridLinesChangeTheView)
     EXPECT_FALSE(m_view->showGrid());
 }
 
+// A right click tells the row under the pointer; the selection it moves is
+// told too, with the row now selected.
 TEST_F(ListViewTest, ARightClickTellsTheParentWithTheRowUnderThePointer)
 {
     Fill();
     QTest::mouseClick(m_view->viewport(), Qt::RightButton, {}, CellCentre(2, 0));
     QTest::mouseClick(m_view->viewport(), Qt::RightButton, {}, QPoint(5, m_view->viewport()->height() - 3));
-    ASSERT_EQ(m_parent.notes.size(), 2u);
-    EXPECT_EQ(m_parent.notes[0].message, (UINT)WM_NOTIFY);
-    EXPECT_EQ(m_parent.notes[0].code, NM_RCLICK);
-    EXPECT_EQ(m_parent.notes[0].id, 1009);
-    EXPECT_EQ(m_parent.notes[0].hWndFrom, m_h);
-    EXPECT_EQ(m_parent.notes[0].iItem, 2);
-    EXPECT_EQ(m_parent.notes[1].iItem, -1);
+    std::vector<Notification> clicks, changes;
+    for (const Notification& n : m_parent.notes)
+        (n.code == NM_RCLICK ? clicks : changes).push_back(n);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].message, (UINT)WM_NOTIFY);
+    EXPECT_EQ(clicks[0].id, 1009);
+    EXPECT_EQ(clicks[0].hWndFrom, m_h);
+    EXPECT_EQ(clicks[0].iItem, 2);
+    EXPECT_EQ(clicks[1].iItem, -1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes[0].code, LVN_ITEMCHANGED);
+    EXPECT_EQ(changes[0].iItem, 2);
 }
 } // namespace

@@ -12,7 +12,9 @@ LRESULT CRecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        int iItem = hdr->code == NM_RCLICK ? reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem : -1;
+        int iItem = hdr->code == NM_RCLICK         ? reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem
+                    : hdr->code == LVN_ITEMCHANGED ? reinterpret_cast<NMLISTVIEW*>(lParam)->iItem
+                                                   : -1;
         notes.push_back({message, (int)hdr->idFrom, hdr->code, hdr->hwndFrom, iItem});
         return 0;
     }

@@ -287,23 +287,21 @@ std::string Range(int start, int count)
     return std::to_string(start + 1) + "," + std::to_string(count);
 }
 
-bool PutLine(std::FILE* out, char prefix, std::string_view line)
+void PutLine(std::string& out, char prefix, std::string_view line)
 {
-    if (std::fputc(prefix, out) == EOF)
-        return false;
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size())
-        return false;
+    out += prefix;
+    out.append(line.data(), line.size());
     if (line.empty() || line.back() != '\n')
-        return std::fputs("\n\\ No newline at end of file\n", out) != EOF;
-    return true;
+        out += "\n\\ No newline at end of file\n";
 }
 } // namespace
 
-bool WriteUnifiedDiff(std::FILE* out, const std::string& path, const std::string& oldText,
-                      const std::string& newText, int nContext)
+std::string UnifiedDiff(const std::string& path, const std::string& oldText, const std::string& newText,
+                        int nContext)
 {
+    std::string out;
     if (oldText == newText)
-        return true;
+        return out;
     Lines a = SplitLines(oldText), b = SplitLines(newText);
     std::vector<char> aChanged, bChanged;
     MarkChanges(a, b, aChanged, bChanged);
@@ -329,8 +327,7 @@ bool WriteUnifiedDiff(std::FILE* out, const std::string& path, const std::string
         changes.push_back(c);
     }
 
-    if (std::fprintf(out, "--- %s\n+++ %s\n", path.c_str(), path.c_str()) < 0)
-        return false;
+    out += "--- " + path + "\n+++ " + path + "\n";
     size_t first = 0;
     while (first < changes.size()) {
         // Changes closer than twice the context share one hunk.
@@ -344,27 +341,21 @@ bool WriteUnifiedDiff(std::FILE* out, const std::string& path, const std::string
         int aEnd = cl.i + cl.del + nContext > n ? n : cl.i + cl.del + nContext;
         int bStart = cf.j - (cf.i - aStart);
         int bEnd = cl.j + cl.ins + (aEnd - (cl.i + cl.del));
-        if (std::fprintf(out, "@@ -%s +%s @@\n", Range(aStart, aEnd - aStart).c_str(),
-                         Range(bStart, bEnd - bStart).c_str()) < 0)
-            return false;
+        out += "@@ -" + Range(aStart, aEnd - aStart) + " +" + Range(bStart, bEnd - bStart) + " @@\n";
         int x = aStart;
         for (size_t k = first; k <= last; ++k) {
             const CChange& c = changes[k];
             for (; x < c.i; ++x)
-                if (!PutLine(out, ' ', a[x]))
-                    return false;
+                PutLine(out, ' ', a[x]);
             for (int d = 0; d < c.del; ++d)
-                if (!PutLine(out, '-', a[c.i + d]))
-                    return false;
+                PutLine(out, '-', a[c.i + d]);
             for (int e = 0; e < c.ins; ++e)
-                if (!PutLine(out, '+', b[c.j + e]))
-                    return false;
+                PutLine(out, '+', b[c.j + e]);
             x = c.i + c.del;
         }
         for (; x < aEnd; ++x)
-            if (!PutLine(out, ' ', a[x]))
-                return false;
+            PutLine(out, ' ', a[x]);
         first = last + 1;
     }
-    return true;
+    return out;
 }

@@ -1,0 +1,242 @@
+#include "PreviewDlg.h"
+
+#include <cstring>
+
+#include "DialogTemplate.h"
+#include "ListView.h"
+#include "MosaikerDoc.h"
+#include "RichEdit.h"
+#include "RunRecord.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CPreviewDlg, CDialog)
+ON_WM_SIZE()
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_PREVIEW_PAGES, OnPagesChanged)
+END_MESSAGE_MAP()
+
+namespace {
+enum { COL_PAGE, COL_REPLACED, COL_UNLIKE, COL_WARNINGS, COL_RESULT };
+
+const COLORREF kRemoved = RGB(176, 0, 0);
+const COLORREF kAdded = RGB(0, 120, 0);
+const COLORREF kHunk = RGB(0, 0, 160);
+const COLORREF kPlain = RGB(0, 0, 0);
+const COLORREF kLineEnd = RGB(150, 150, 150);
+const COLORREF kFailure = RGB(192, 0, 0);
+const COLORREF kWarning = RGB(128, 128, 0);
+
+// A CR that ends a line shows, faintly, as a backslash and an r: a change
+// of line ends can be seen.
+const char* const kShownCR = "\\r";
+
+CString Number(int n)
+{
+    CString str;
+    str.Format("%d", n);
+    return str;
+}
+
+void SetCell(HWND hList, int nRow, int nSubItem, const CString& strText)
+{
+    LVITEM item{};
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<LPTSTR>((LPCTSTR)strText);
+    ::SendMessage(hList, LVM_SETITEMTEXT, (WPARAM)nRow, reinterpret_cast<LPARAM>(&item));
+}
+
+// Appends strText to the rich edit in colour.
+void Append(HWND hEdit, const CString& strText, COLORREF color, BOOL bBold = FALSE)
+{
+    CHARFORMAT2 cf;
+    cf.dwMask = CFM_COLOR | CFM_BOLD;
+    cf.crTextColor = color;
+    cf.dwEffects = bBold ? CFE_BOLD : 0;
+    ::SendMessage(hEdit, EM_SETSEL, (WPARAM)-1, -1);
+    ::SendMessage(hEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    ::SendMessage(hEdit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>((LPCTSTR)strText));
+}
+
+// What became of the entry's page, for the Result column.
+CString Result(const CSource& source)
+{
+    CString strResult;
+    if (source.m_nState == SOURCE_FAILED)
+        AfxFormatString1(strResult, IDS_PREVIEW_FAIL, source.m_strFailure);
+    else
+        strResult = AfxLoadString(source.m_bChanged ? IDS_PREVIEW_CHANGE : IDS_PREVIEW_UNCHANGED);
+    return strResult;
+}
+} // namespace
+
+CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunRecord& record, CWnd* pParent)
+    : CDialog(IDD_PREVIEW, pParent), m_pPreview(pPreview), m_record(record)
+{
+}
+
+BOOL CPreviewDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    HWND hList = ::GetDlgItem(m_hWnd, IDC_PREVIEW_PAGES);
+    ::SendMessage(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    static const UINT titles[] = {IDS_PREVIEW_COLUMN_PAGE, IDS_PREVIEW_COLUMN_REPLACED,
+                                  IDS_PREVIEW_COLUMN_UNLIKE, IDS_PREVIEW_COLUMN_WARNINGS,
+                                  IDS_PREVIEW_COLUMN_RESULT};
+    static const int widths[] = {380, 100, 90, 70, 160};
+    for (int k = 0; k < 5; ++k) {
+        CString strTitle = AfxLoadString(titles[k]);
+        LVCOLUMN col{};
+        col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        col.fmt = k == COL_PAGE || k == COL_RESULT ? LVCFMT_LEFT : LVCFMT_RIGHT;
+        col.cx = widths[k];
+        col.pszText = const_cast<LPTSTR>((LPCTSTR)strTitle);
+        col.iSubItem = k;
+        ::SendMessage(hList, LVM_INSERTCOLUMN, (WPARAM)k, reinterpret_cast<LPARAM>(&col));
+    }
+
+    // The pages worth a look: those that would change, fail or warn.
+    const CObArray& sources = m_pPreview->m_sources;
+    for (int i = 0; i < sources.GetSize(); ++i) {
+        const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i));
+        if (!pSource || !(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
+                          pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
+            continue;
+        CString strPath = pSource->m_strFolder + pSource->m_strFileName;
+        LVITEM item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = (int)m_rows.size();
+        item.pszText = const_cast<LPTSTR>((LPCTSTR)strPath);
+        int nRow = (int)::SendMessage(hList, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        if (nRow < 0)
+            continue;
+        // The report names the blocks left unlike among the scripts.
+        SetCell(hList, nRow, COL_REPLACED, Number(pSource->m_scriptPaths.GetSize() - pSource->m_nUnlike));
+        SetCell(hList, nRow, COL_UNLIKE, Number(pSource->m_nUnlike));
+        SetCell(hList, nRow, COL_WARNINGS, Number(pSource->m_warnings.GetSize()));
+        SetCell(hList, nRow, COL_RESULT, Result(*pSource));
+        m_rows.push_back(i);
+    }
+
+    CString strChanged = Number(m_record.m_nChanged), strUnlike = Number(m_record.m_nUnlike),
+            strWarnings = Number(m_record.m_nWarnings), strFailed = Number(m_record.m_nFailed);
+    LPCTSTR rglpsz[] = {strChanged, strUnlike, strWarnings, strFailed};
+    CString strSummary;
+    AfxFormatStrings(strSummary, IDS_PREVIEW_SUMMARY, rglpsz, 4);
+    SetDlgItemText(IDC_PREVIEW_SUMMARY, strSummary);
+
+    // Whether to replace unlike blocks is asked only when there are some.
+    CheckDlgButton(IDC_REPLACE_UNLIKE, m_bReplaceUnlike ? BST_CHECKED : BST_UNCHECKED);
+    if (CWnd* pBox = GetDlgItem(IDC_REPLACE_UNLIKE))
+        pBox->EnableWindow(m_record.m_nUnlike > 0);
+
+    LOGFONT lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = 400;
+    lf.lfPitchAndFamily = FIXED_PITCH;
+    std::strcpy(lf.lfFaceName, "Courier New");
+    m_fontDiff.CreateFontIndirect(&lf);
+    ::SendMessage(::GetDlgItem(m_hWnd, IDC_PREVIEW_DIFF), WM_SETFONT,
+                  reinterpret_cast<WPARAM>((HFONT)m_fontDiff), 0);
+
+    if (!m_rows.empty()) {
+        LVITEM state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessage(hList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    }
+    ShowPage(m_rows.empty() ? -1 : 0);
+    return TRUE;
+}
+
+void CPreviewDlg::OnPagesChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* pNM = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    ShowPage(pNM->iItem);
+    *pResult = 0;
+}
+
+void CPreviewDlg::ShowPage(int nRow)
+{
+    HWND hDiff = ::GetDlgItem(m_hWnd, IDC_PREVIEW_DIFF);
+    HWND hWarnings = ::GetDlgItem(m_hWnd, IDC_PREVIEW_WARNINGS);
+    ::SendMessage(hDiff, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    ::SendMessage(hWarnings, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    if (nRow < 0 || nRow >= (int)m_rows.size())
+        return;
+    const CSource* pSource = static_cast<const CSource*>(m_pPreview->m_sources.GetAt(m_rows[(size_t)nRow]));
+    if (!pSource)
+        return;
+
+    // The diff line by line, each coloured by its first character.
+    const CString& strDiff = pSource->m_strDiff;
+    int nLine = 0;
+    for (int nStart = 0; nStart < strDiff.GetLength(); ++nLine) {
+        int nEnd = strDiff.Find('\n', nStart);
+        if (nEnd < 0)
+            nEnd = strDiff.GetLength();
+        CString strLine = strDiff.Mid(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        BOOL bCR = !strLine.IsEmpty() && strLine[strLine.GetLength() - 1] == '\r';
+        if (bCR)
+            strLine = strLine.Left(strLine.GetLength() - 1);
+        char c = strLine.IsEmpty() ? ' ' : strLine[0];
+        BOOL bHeader = nLine < 2 && (c == '-' || c == '+');
+        COLORREF color = bHeader    ? kPlain
+                         : c == '-' ? kRemoved
+                         : c == '+' ? kAdded
+                         : c == '@' ? kHunk
+                                    : kPlain;
+        Append(hDiff, (nLine > 0 ? "\n" : "") + strLine, color, bHeader);
+        if (bCR)
+            Append(hDiff, kShownCR, kLineEnd);
+    }
+    ::SendMessage(hDiff, EM_SETSEL, 0, 0);
+
+    BOOL bFirst = TRUE;
+    if (pSource->m_nState == SOURCE_FAILED) {
+        Append(hWarnings, "failed: " + pSource->m_strFailure, kFailure);
+        bFirst = FALSE;
+    }
+    for (int i = 0; i < pSource->m_warnings.GetSize(); ++i) {
+        const CReportWarning& warning = pSource->m_warnings.GetAt(i);
+        // As the console prints it.
+        CString strText = pSource->m_strFolder + pSource->m_strFileName;
+        if (warning.m_nLine > 0)
+            strText += ":" + Number(warning.m_nLine);
+        strText += ": warning: " + warning.m_strText;
+        Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
+        bFirst = FALSE;
+    }
+    ::SendMessage(hWarnings, EM_SETSEL, 0, 0);
+}
+
+void CPreviewDlg::OnSize(UINT, int cx, int cy)
+{
+    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_PREVIEW);
+    if (!pTemplate || !GetDlgItem(IDC_PREVIEW_PAGES))
+        return;
+    // Dialog units into pixels.
+    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
+    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
+    int m = X(7), w = cx - 2 * m;
+    int yButtons = cy - Y(7) - Y(14);
+    int ySummary = yButtons - Y(4) - Y(9);
+    int yWarnings = ySummary - Y(4) - Y(30);
+    int yDiff = Y(7) + Y(80) + Y(4);
+    auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
+        if (CWnd* p = GetDlgItem(nID))
+            p->MoveWindow(x, y, cxItem, cyItem < 0 ? 0 : cyItem);
+    };
+    Move(IDC_PREVIEW_PAGES, m, Y(7), w, Y(80));
+    Move(IDC_PREVIEW_DIFF, m, yDiff, w, yWarnings - Y(4) - yDiff);
+    Move(IDC_PREVIEW_WARNINGS, m, yWarnings, w, Y(30));
+    Move(IDC_PREVIEW_SUMMARY, m, ySummary, w, Y(9));
+    Move(IDC_REPLACE_UNLIKE, m, yButtons + Y(2), X(150), Y(10));
+    Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
+    Move(IDOK, cx - m - X(50) - X(4) - X(50), yButtons, X(50), Y(14));
+}
+
+void CPreviewDlg::OnOK()
+{
+    m_bReplaceUnlike = IsDlgButtonChecked(IDC_REPLACE_UNLIKE) == BST_CHECKED;
+    EndDialog(IDOK);
+}

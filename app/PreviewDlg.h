@@ -1,0 +1,42 @@
+// CPreviewDlg: what an update would do, before it does it. The pages that
+// would change, fail or hold warnings, the unified diff and the warnings of
+// the selected one, and a summary; Update runs the update with the same
+// choices, Close leaves everything as it is.
+#pragma once
+
+#include <vector>
+
+#include "Dialog.h"
+#include "Gdi.h"
+
+class CMosaikerDoc;
+class CRunRecord;
+struct NMHDR;
+
+class CPreviewDlg : public CDialog {
+public:
+    // pPreview holds the preview's report, record its counts.
+    CPreviewDlg(const CMosaikerDoc* pPreview, const CRunRecord& record, CWnd* pParent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnSize(UINT nType, int cx, int cy);
+    void OnPagesChanged(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // The entry of the report shown in each row of the list.
+    std::vector<int> m_rows;
+    // Replace the blocks unlike their script too; read when the dialog ends with Update.
+    BOOL m_bReplaceUnlike = FALSE;
+
+protected:
+    void OnOK() override;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The diff and warnings of row nRow (-1: none).
+    void ShowPage(int nRow);
+
+    const CMosaikerDoc* m_pPreview;
+    const CRunRecord& m_record;
+    CFont m_fontDiff;
+};

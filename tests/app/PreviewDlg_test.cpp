@@ -1,0 +1,192 @@
+// Preview: the checking walk opens "Preview Update" with the pages an update
+// would change, fail or warn of, the diff and warnings of the selected one;
+// it writes nothing, and its Update writes what the diff showed.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <sys/stat.h>
+
+#include "AppTest.h"
+#include "PreviewDlg.h"
+#include "UnifiedDiff.h"
+#include "platform/gui/GuiTest.h"
+#include "resource.h"
+
+namespace {
+
+std::string Block(const std::string& body)
+{
+    return "<script>\r\n" + body + "</script>\r\n";
+}
+
+// Runs fn on the "Preview Update" dialog once it is up, then closes it with
+// the button of nID.
+void OnPreviewDialog(std::function<void(CPreviewDlg&, QWidget*)> fn, int nID)
+{
+    WhenModal([fn, nID](QWidget* w) {
+        auto* dlg = dynamic_cast<CPreviewDlg*>(CWnd::FromHandle(AfxGetWidgetHandle(w)));
+        ASSERT_NE(dlg, nullptr) << w->windowTitle().toStdString();
+        EXPECT_EQ(w->windowTitle(), "Preview Update");
+        fn(*dlg, w);
+        ::SendMessage(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), 0);
+    });
+}
+
+class PreviewTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(Start());
+        Doc()->m_data.m_strFolder = site.path().c_str();
+        Doc()->m_data.m_strExtensions = "html";
+        AddScript(site / "lib.js", "<script>\nfresh();\nkeep();\n</script>\n");
+        // One page of each kind, in walk order; the page without a block
+        // follows one that would change.
+        Write("change.html", "<p>\r\n" + Block("old();\r\nkeep();\r\n") + "</p>\r\n");
+        Write("plain.html", "<p>no block</p>\n");
+        Write("ro.html", Block(""));
+        chmod((site / "ro.html").c_str(), 0444);
+        Write("same.html", "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
+        Write("unlike.html", "<p>\r\n" + Block("other();\r\n") + "</p>\r\n");
+        Write("warn.html", "<p>\n<script>\nopen();\n");
+    }
+    void Write(const std::string& name, const std::string& bytes) { WriteFileBytes(site / name, bytes); }
+    static QTableWidget* Pages(CPreviewDlg& dlg)
+    {
+        return qobject_cast<QTableWidget*>(AfxGetWidget(::GetDlgItem(dlg.m_hWnd, IDC_PREVIEW_PAGES)));
+    }
+    static QTextEdit* Pane(CPreviewDlg& dlg, int nID)
+    {
+        return qobject_cast<QTextEdit*>(AfxGetWidget(::GetDlgItem(dlg.m_hWnd, nID)));
+    }
+    static std::string Text(CPreviewDlg& dlg, int nID)
+    {
+        CString str;
+        dlg.GetDlgItemText(nID, str);
+        return str.str();
+    }
+};
+
+TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
+{
+    TreeState before = Snapshot(site.path());
+    std::vector<std::vector<std::string>> rows;
+    std::string summary, diff, warnings;
+    std::vector<std::pair<std::string, QColor>> coloured;
+    bool unlikeEnabled = true;
+    QSize grabbed;
+    OnPreviewDialog(
+        [&](CPreviewDlg& dlg, QWidget* w) {
+            QTableWidget* pages = Pages(dlg);
+            for (int r = 0; r < pages->rowCount(); ++r) {
+                rows.emplace_back();
+                for (int c = 0; c < pages->columnCount(); ++c)
+                    rows.back().push_back(pages->item(r, c) ? pages->item(r, c)->text().toStdString() : "");
+            }
+            summary = Text(dlg, IDC_PREVIEW_SUMMARY);
+            diff = Text(dlg, IDC_PREVIEW_DIFF);
+            for (QTextBlock b = Pane(dlg, IDC_PREVIEW_DIFF)->document()->begin(); b.isValid(); b = b.next())
+                if (b.text().startsWith('-') || b.text().startsWith('+'))
+                    coloured.emplace_back(b.text().toStdString(),
+                                          b.begin().fragment().charFormat().foreground().color());
+            unlikeEnabled = dlg.GetDlgItem(IDC_REPLACE_UNLIKE)->IsWindowEnabled();
+            // The dialog as the user sees it, grabbed to a picture.
+            QImage image = w->grab().toImage();
+            grabbed = image.size();
+            image.save(QString::fromStdString(profile / "preview.png"));
+            // The last row: its warning, in dark yellow.
+            QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                              pages->visualItemRect(pages->item(3, 0)).center());
+            warnings = Text(dlg, IDC_PREVIEW_WARNINGS);
+            QTextBlock b = Pane(dlg, IDC_PREVIEW_WARNINGS)->document()->begin();
+            EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(), QColor(128, 128, 0));
+        },
+        IDCANCEL);
+    Command(ID_PREVIEW);
+
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {site / "change.html", "1", "0", "0", "would change"},
+                        {site / "ro.html", "0", "0", "0", "would fail: read-only"},
+                        {site / "unlike.html", "0", "1", "0", "unchanged"},
+                        {site / "warn.html", "0", "0", "1", "unchanged"},
+                    }));
+    EXPECT_EQ(summary, "1 pages would change, 1 blocks unlike their script, 1 warnings, 1 pages would fail");
+    const std::string cr = "\\r";
+    EXPECT_EQ(diff, "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
+                        "\n@@ -1,6 +1,6 @@\n <p>" + cr + "\n <script>" + cr + "\n-old();" + cr +
+                        "\n+fresh();" + cr + "\n keep();" + cr + "\n </script>" + cr + "\n </p>" + cr);
+    ASSERT_EQ(coloured.size(), 4u);
+    EXPECT_EQ(coloured[2].first, "-old();" + cr);
+    EXPECT_EQ(coloured[2].second, QColor(176, 0, 0));
+    EXPECT_EQ(coloured[3].first, "+fresh();" + cr);
+    EXPECT_EQ(coloured[3].second, QColor(0, 120, 0));
+    EXPECT_EQ(warnings,
+              site / "warn.html" +
+                  ":2: warning: begin mark of lib.js with no end mark after it; the block is left as it is");
+    EXPECT_TRUE(unlikeEnabled) << "a block is unlike its script";
+    EXPECT_GE(grabbed.width(), 400);
+    EXPECT_TRUE(QImage(QString::fromStdString(profile / "preview.png")).size() == grabbed);
+
+    // Nothing written, not even a modification time; the window's report is the last update's.
+    EXPECT_EQ(Snapshot(site.path()), before);
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 0);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
+{
+    const std::string oldChange = ReadFileBytes(site / "change.html");
+    std::string shown;
+    // With the unlike block replaced too, as the box says.
+    OnPreviewDialog(
+        [&](CPreviewDlg& dlg, QWidget*) {
+            shown = Text(dlg, IDC_PREVIEW_DIFF);
+            dlg.CheckDlgButton(IDC_REPLACE_UNLIKE, BST_CHECKED);
+        },
+        IDOK);
+    Command(ID_PREVIEW);
+    EXPECT_EQ(ReadFileBytes(site / "unlike.html"), "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
+
+    // The diff of the page as it was and as the update left it is the one shown.
+    std::string diff = UnifiedDiff((site / "change.html"), oldChange, ReadFileBytes(site / "change.html"));
+    ASSERT_FALSE(diff.empty());
+    std::string expected;
+    for (char c : diff.substr(0, diff.size() - 1))
+        expected += c == '\r' ? std::string("\\r") : std::string(1, c);
+    EXPECT_EQ(shown, expected);
+    // The update's own outcome: the read-only page failed, and was named.
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, "These pages could not be updated:\n\n" + site / "ro.html" + ": read-only");
+    EXPECT_EQ(Doc()->m_sources.GetSize(), 6);
+}
+
+// The dialog's controls follow its size; it cannot shrink below its template.
+TEST_F(PreviewTest, TheDialogResizes)
+{
+    QRect diffBefore, diffAfter, closeAfter;
+    QSize minimum;
+    OnPreviewDialog(
+        [&](CPreviewDlg& dlg, QWidget* w) {
+            QWidget* diff = Pane(dlg, IDC_PREVIEW_DIFF);
+            diffBefore = diff->geometry();
+            minimum = w->minimumSize();
+            w->resize(w->width() + 200, w->height() + 100);
+            diffAfter = diff->geometry();
+            closeAfter = AfxGetWidget(::GetDlgItem(dlg.m_hWnd, IDCANCEL))->geometry();
+            EXPECT_EQ(closeAfter.right() + 1 + (diffAfter.left()), w->width());
+        },
+        IDCANCEL);
+    Command(ID_PREVIEW);
+    EXPECT_EQ(diffAfter.width(), diffBefore.width() + 200);
+    EXPECT_EQ(diffAfter.height(), diffBefore.height() + 100);
+    EXPECT_GT(minimum.width(), 0);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The update run on the shared corpus of real hand-written pages, through
+// the file updater and the disk: every script registered at once, three
+// updates in a row, the second and third changing no byte and writing no
+// page; the first run's figures are those of the block rules applied in
+// memory (BlocksCorpus_test.cpp).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "BlocksTest.h"
+#include "DataFolder.h"
+#include "DataObj.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons/";
+
+struct PageState {
+    std::string bytes;
+    long long mtimeNs = 0;
+};
+typedef std::map<std::string, PageState> SiteState;
+
+SiteState Snapshot(const std::string& site)
+{
+    SiteState state;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(site)) {
+        if (!e.is_regular_file())
+            continue;
+        struct stat st;
+        stat(e.path().c_str(), &st);
+        state[e.path().string()] = {ReadFileBytes(e.path().string()),
+                                    (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    return state;
+}
+
+class UpdateCorpusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::is_directory(kCorpus + "site"))
+            GTEST_SKIP() << "no shared corpus at " << kCorpus;
+        // The pages are copied without their modes: the corpus may be read-only.
+        fs::copy(kCorpus + "site", dir / "site", fs::copy_options::recursive);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir / "site"))
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+        for (const fs::directory_entry& e : fs::directory_iterator(kCorpus + "scripts"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        AfxSetDataFolder((dir / "data").c_str());
+        data.m_strFolder = (dir / "site/").c_str();
+        data.m_strExtensions = "html";
+        data.m_bIncludeSubfolders = 1;
+        data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
+    }
+    void TearDown() override { AfxSetDataFolder(nullptr); }
+
+    // Registers the script file as the Scripts page would; FALSE when its
+    // marks cannot be read.
+    BOOL Register(const std::string& path)
+    {
+        CSctipt entry;
+        if (!data.ReadScriptEntry(path.c_str(), entry))
+            return FALSE;
+        data.m_scripts.Add(entry);
+        return TRUE;
+    }
+
+    struct Figures {
+        int pagesChanged = 0;
+        int blocksUnlike = 0;
+    };
+    // Three updates; the figures of the first. The second and third change
+    // no page's bytes or time.
+    Figures ThreeRuns()
+    {
+        Figures first;
+        SiteState before = Snapshot(dir / "site");
+        EXPECT_EQ(246u, before.size());
+        data.Update();
+        first.blocksUnlike = data.m_fileUpdater.m_nUnlikeBlocks;
+        SiteState once = Snapshot(dir / "site");
+        for (const auto& page : once)
+            first.pagesChanged += page.second.bytes != before[page.first].bytes;
+        for (int run = 2; run <= 3; ++run) {
+            data.Update();
+            SiteState now = Snapshot(dir / "site");
+            int nChanged = 0, nWritten = 0;
+            for (const auto& page : now) {
+                nChanged += page.second.bytes != once[page.first].bytes;
+                nWritten += page.second.mtimeNs != once[page.first].mtimeNs;
+            }
+            EXPECT_EQ(0, nChanged) << "run " << run;
+            EXPECT_EQ(0, nWritten) << "run " << run;
+            EXPECT_EQ(first.blocksUnlike, data.m_fileUpdater.m_nUnlikeBlocks) << "run " << run;
+        }
+        std::cout << "first run: " << first.pagesChanged << " pages changed, " << first.blocksUnlike
+                  << " blocks left unlike\n";
+        return first;
+    }
+
+    TempDir dir;
+    CWinApp app{"MosaikerCorpusTest"};
+    CDataObj data;
+    std::vector<std::string> names;
+};
+
+TEST_F(UpdateCorpusTest, EveryScriptWhoseMarksCanBeReadThreeTimes)
+{
+    int nRegistered = 0;
+    for (const std::string& name : names)
+        nRegistered += Register(kCorpus + "scripts/" + name) ? 1 : 0;
+    ASSERT_EQ(1, nRegistered); // only mesh-distance-fn.js has its tags at the margin
+    Figures first = ThreeRuns();
+    EXPECT_EQ(5, first.pagesChanged);
+    EXPECT_EQ(0, first.blocksUnlike);
+}
+
+// The six pasted scripts with their tag lines moved to the margin, five of
+// them beginning and ending with the lines every inline script of the site
+// has: each block goes to the script it is like, the rest are left.
+// With the pages' own line ends kept, five pages whose blocks hold their
+// scripts' texts already are left as they are.
+TEST_F(UpdateCorpusTest, FlushLeftCopiesOfTheSixScriptsThreeTimes)
+{
+    for (const std::string& name : names) {
+        WriteFileBytes(dir / name, FlushLeft(ReadFileBytes(kCorpus + "scripts/" + name)));
+        ASSERT_TRUE(Register(dir / name)) << name;
+    }
+    for (BOOL bKeepLineEnds : {FALSE, TRUE}) {
+        SCOPED_TRACE(bKeepLineEnds ? "line ends kept" : "CR LF written");
+        if (bKeepLineEnds) {
+            fs::remove_all(dir / "site");
+            fs::remove_all(dir / "data");
+            SetUp();
+        }
+        data.m_bKeepLineEnds = bKeepLineEnds;
+        Figures first = ThreeRuns();
+        EXPECT_EQ(bKeepLineEnds ? 77 : 82, first.pagesChanged);
+        EXPECT_EQ(470, first.blocksUnlike);
+    }
+}
+
+} // namespace
