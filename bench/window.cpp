@@ -1,6 +1,7 @@
 // The window program's update, as a user runs it: the application starts on
 // the offscreen platform, takes the run's settings, and its main frame's
-// Update command runs with the progress bar in the real window; then the
+// Update command runs with the progress bar in the real window (its look for
+// blocks unlike their scripts first, the question answered yes); then the
 // window closes. bench-peak times the whole process, as it does the
 // console's.
 //
@@ -16,12 +17,26 @@
 #include <vector>
 
 #include "MainFrm.h"
+#include "ModalUI.h"
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
 #include "QtWnd.h"
 #include "resource.h"
 
 namespace {
+// Says yes to the window's question whether to replace blocks that look like
+// none of their scripts, as the console's --replace-unlike does without one.
+class CYesUI : public CModalUI {
+public:
+    int MessageBox(HWND, LPCTSTR lpszText, LPCTSTR, UINT) override
+    {
+        std::fprintf(stderr, "bench-window: answered yes: %s\n", lpszText);
+        return IDYES;
+    }
+    void MessageBeep(UINT) override {}
+    BOOL OpenLink(LPCTSTR) override { return FALSE; }
+};
+
 [[noreturn]] void Usage()
 {
     std::fprintf(stderr, "usage: bench-window --folder DIR --extensions LIST --script FILE...\n");
@@ -51,7 +66,11 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
     QApplication qapp(qtArgc, argv);
-    if (!AfxWinInit(qtArgc, argv) || !theApp.InitInstance())
+    if (!AfxWinInit(qtArgc, argv))
+        return 2;
+    CYesUI yes;
+    AfxSetModalUI(&yes);
+    if (!theApp.InitInstance())
         return 2;
     CMainFrame* pFrame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
     CMosaikerDoc* pDoc = pFrame ? dynamic_cast<CMosaikerDoc*>(pFrame->GetActiveDocument()) : nullptr;

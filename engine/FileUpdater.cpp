@@ -265,13 +265,12 @@ int CFileUpdater::GetWorkers() const
     return m_nWorkers > 0 ? m_nWorkers : CPagePool::DefaultWorkers();
 }
 
-// A preview is one sink for every page, and a look at the pages writes
-// nothing: both stay on this thread.
+// A preview is one sink for every page: it stays on this thread.
 void CFileUpdater::StartWorkers()
 {
     StopWorkers();
     int nWorkers = GetWorkers();
-    if (nWorkers <= 1 || m_pSink != &m_saveSink || m_bLookOnly)
+    if (nWorkers <= 1 || m_pSink != &m_saveSink)
         return;
     // Each worker commits its own batches, as large as the run's while the
     // files the process may keep open for them allow.
@@ -284,6 +283,7 @@ void CFileUpdater::StartWorkers()
     settings.bReplaceUnlike = m_bReplaceUnlike;
     settings.bKeepLineEnds = m_bKeepLineEnds;
     settings.bKeepScripts = m_bKeepScripts;
+    settings.bLookOnly = m_bLookOnly;
     m_pPool.reset(new CPagePool(nWorkers, settings));
     if (m_pPool->GetWorkerCount() == 0)
         m_pPool.reset();
@@ -312,7 +312,7 @@ void CFileUpdater::TellPool(BOOL bWait)
 
 void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
 {
-    if (m_pPool && m_pSink == &m_saveSink && !m_bLookOnly) {
+    if (m_pPool && m_pSink == &m_saveSink && m_pPool->GetSettings().bLookOnly == m_bLookOnly) {
         while (!m_pPool->Queue(document, path, scripts)) {
             TellPool(FALSE);
             m_pPool->WaitForRoomOrDone();

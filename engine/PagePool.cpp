@@ -56,6 +56,7 @@ public:
         m_updater.SetReplaceUnlike(settings.bReplaceUnlike);
         m_updater.SetKeepLineEnds(settings.bKeepLineEnds);
         m_updater.KeepScripts(settings.bKeepScripts);
+        m_updater.SetLookOnly(settings.bLookOnly);
         m_thread = std::thread([this] { Run(); });
     }
     void Join()

@@ -38,6 +38,7 @@ public:
         BOOL bReplaceUnlike = FALSE;
         BOOL bKeepLineEnds = FALSE;
         BOOL bKeepScripts = FALSE;
+        BOOL bLookOnly = FALSE;
     };
     // What became of a page, as its updater told it.
     struct CResult {
@@ -64,6 +65,7 @@ public:
     // search for blocks; FALSE when no page is in flight or, without bWait,
     // the oldest is not done.
     BOOL TakeDone(CResult& result, BOOL bWait);
+    const CSettings& GetSettings() const { return m_settings; }
     // The workers the system let the pool start; with none it takes no page.
     int GetWorkerCount() const { return (int)m_workers.size(); }
 

@@ -165,7 +165,9 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
         m_fileUpdater.SetLookOnly(TRUE);
         CWalkObserver* pWalkObserver = m_pWalkObserver;
         m_pWalkObserver = nullptr;
+        m_fileUpdater.StartWorkers();
         UpdateFolder(pMainWnd, nullptr, strFolder, 0);
+        m_fileUpdater.StopWorkers();
         m_pWalkObserver = pWalkObserver;
         m_fileUpdater.SetLookOnly(FALSE);
         m_fileUpdater.SetPageDoneListener(nullptr);
