@@ -28,11 +28,7 @@ namespace {
 // none of their scripts, as the console's --replace-unlike does without one.
 class CYesUI : public CModalUI {
 public:
-    int MessageBox(HWND, LPCTSTR lpszText, LPCTSTR, UINT) override
-    {
-        std::fprintf(stderr, "bench-window: answered yes: %s\n", lpszText);
-        return IDYES;
-    }
+    int MessageBox(HWND, LPCTSTR, LPCTSTR, UINT) override { return IDYES; }
     void MessageBeep(UINT) override {}
     BOOL OpenLink(LPCTSTR) override { return FALSE; }
 };
