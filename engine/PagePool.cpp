@@ -43,7 +43,7 @@ struct CPagePool::CSlot {
 
 class CPagePool::CWorker : public CPageDoneListener, public CPageObserver {
 public:
-    CWorker(CPagePool& pool) : m_pool(pool)
+    explicit CWorker(CPagePool& pool) : m_pool(pool)
     {
         const CSettings& settings = pool.m_settings;
         m_updater.SetCommitBatch(settings.nBatch);
