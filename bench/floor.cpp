@@ -11,15 +11,25 @@
 // pages, each file is synced, named and renamed over its page, then each of
 // their folders is synced once.
 //
-//   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] --script FILE...
+// With --threads T (T > 1), the parallel floor: the walk hands the pages to T
+// threads, each doing the same plain work on its own pages (with --durable N,
+// each committing its own N at a time, as the update's workers do).
+//
+//   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] [--threads T]
+//               --script FILE...
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +37,7 @@
 namespace {
 
 const size_t kBufferSize = 64 * 1024;
-char g_buf[kBufferSize];
+thread_local char g_buf[kBufferSize];
 
 struct Script {
     std::string path;
@@ -36,10 +46,12 @@ struct Script {
 
 std::string g_root;
 std::string g_extensions;
-std::vector<Script> g_scripts;
+std::vector<Script> g_scriptList;                           // as given
+thread_local std::vector<Script> g_scripts;                 // each thread's copy, its texts as it read them
 std::unordered_map<std::string, std::vector<int>> g_blocks; // path under the root -> scripts of its blocks
-long g_pages = 0, g_changed = 0;
-size_t g_durable = 0; // pages per commit; 0: no syncs
+std::atomic<long> g_pages{0}, g_changed{0};
+size_t g_durable = 0; // pages per commit, of each thread; 0: no syncs
+int g_threads = 1;
 
 // A new page, complete, waiting for its commit.
 struct Waiting {
@@ -47,7 +59,18 @@ struct Waiting {
     std::string name; // empty while it has none
     std::string tmp, path, folder;
 };
-std::vector<Waiting> g_waiting;
+thread_local std::vector<Waiting> g_waiting;
+
+// A page the walk found, for a thread of the parallel floor.
+struct Page {
+    std::string folder, path, rel;
+    mode_t mode;
+};
+std::mutex g_lock;
+std::condition_variable g_wake, g_room;
+std::deque<Page> g_queue;
+bool g_walked = false;
+const size_t kQueued = 64; // pages waiting for a thread, at most
 
 [[noreturn]] void Die(const std::string& what)
 {
@@ -149,6 +172,8 @@ int NewFile(const std::string& folder, const std::string& tmp, std::string& name
 
 void UpdatePage(const std::string& folder, const std::string& path, const std::string& rel, mode_t mode)
 {
+    if (g_scripts.empty())
+        g_scripts = g_scriptList;
     ++g_pages;
     ReadThrough(path, -1, "");
     auto it = g_blocks.find(rel);
@@ -191,6 +216,37 @@ bool Matches(const char* name)
     return dot && std::strstr(g_extensions.c_str(), dot + 1);
 }
 
+// On one thread the walk does the work itself.
+void HandOut(const std::string& folder, const std::string& path, const std::string& rel, mode_t mode)
+{
+    if (g_threads <= 1) {
+        UpdatePage(folder, path, rel, mode);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(g_lock);
+    g_room.wait(lock, [] { return g_queue.size() < kQueued; });
+    g_queue.push_back(Page{folder, path, rel, mode});
+    g_wake.notify_one();
+}
+
+void Work()
+{
+    for (;;) {
+        Page page;
+        {
+            std::unique_lock<std::mutex> lock(g_lock);
+            g_wake.wait(lock, [] { return !g_queue.empty() || g_walked; });
+            if (g_queue.empty())
+                break;
+            page = std::move(g_queue.front());
+            g_queue.pop_front();
+            g_room.notify_one();
+        }
+        UpdatePage(page.folder, page.path, page.rel, page.mode);
+    }
+    CommitWaiting();
+}
+
 // Lists the folder first, then works through it, so the files it makes and
 // renames meanwhile never show up in the listing.
 void Walk(const std::string& folder, const std::string& rel)
@@ -214,7 +270,7 @@ void Walk(const std::string& folder, const std::string& rel)
         if (S_ISDIR(st.st_mode))
             subfolders.push_back(name);
         else if (S_ISREG(st.st_mode) && Matches(name.c_str()))
-            UpdatePage(folder, path, rel + name, st.st_mode);
+            HandOut(folder, path, rel + name, st.st_mode);
     }
     for (const std::string& sub : subfolders)
         Walk(folder + sub + "/", rel + sub + "/");
@@ -238,7 +294,7 @@ void LoadManifest(const std::string& path)
         const char* p = line.c_str() + tab + 1;
         char* end = nullptr;
         for (long k = std::strtol(p, &end, 10); end != p; k = std::strtol(p, &end, 10)) {
-            if (k < 0 || (size_t)k >= g_scripts.size()) {
+            if (k < 0 || (size_t)k >= g_scriptList.size()) {
                 std::fprintf(stderr, "bench-floor: script %ld of %s not given\n", k, line.c_str());
                 std::exit(2);
             }
@@ -251,7 +307,7 @@ void LoadManifest(const std::string& path)
 [[noreturn]] void Usage()
 {
     std::fprintf(stderr, "usage: bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] "
-                         "--script FILE...\n");
+                         "[--threads T] --script FILE...\n");
     std::exit(2);
 }
 
@@ -272,19 +328,31 @@ int main(int argc, char** argv)
             manifest = argv[++i];
         else if (a == "--durable")
             g_durable = (size_t)std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--threads")
+            g_threads = std::atoi(argv[++i]);
         else if (a == "--script")
-            g_scripts.push_back(Script{argv[++i], {}});
+            g_scriptList.push_back(Script{argv[++i], {}});
         else
             Usage();
     }
-    if (g_root.empty() || g_extensions.empty() || manifest.empty() || g_scripts.empty())
+    if (g_root.empty() || g_extensions.empty() || manifest.empty() || g_scriptList.empty() || g_threads < 1)
         Usage();
     if (g_root.back() != '/')
         g_root += '/';
     LoadManifest(manifest);
+    std::vector<std::thread> threads;
+    for (int t = 0; g_threads > 1 && t < g_threads; ++t)
+        threads.emplace_back(Work);
     Walk(g_root, "");
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_walked = true;
+    }
+    g_wake.notify_all();
+    for (std::thread& t : threads)
+        t.join();
     CommitWaiting();
     if (std::getenv("BENCH_FLOOR_VERBOSE"))
-        std::fprintf(stderr, "bench-floor: %ld pages, %ld rewritten\n", g_pages, g_changed);
+        std::fprintf(stderr, "bench-floor: %ld pages, %ld rewritten\n", g_pages.load(), g_changed.load());
     return 0;
 }

@@ -1,38 +1,62 @@
 #!/usr/bin/env bash
-# Times mosaiker-update next to two floors on fresh copies of one generated
-# site, alternating: the floor (bench-floor: the same file I/O and nothing
-# else, without syncs) and the durable floor (the same I/O with the syncs the
-# update makes: every new page on disk before it replaces the old one, a
-# batch of pages at a time). The update keeps its journal for Undo, as it
-# does by default, in an empty data folder each time; it is also timed with
-# --no-journal, and in the steady state of the journal: once 10 updates are
-# kept, each update also removes the oldest, here one of the same site (an
-# untimed update first, then the timed one with KeepRuns 1). Prints the
-# medians and the update's ratios for two tree sizes, and what the journal
-# of one update holds in the data folder; then
-# the peak memory of an update of a 200 MB page next to that of a 1 KB page.
+# Times mosaiker-update next to its floors on fresh copies of one generated
+# site, the sides taking turns: the update with one worker and with the
+# default number, the single-thread floor (bench-floor: the same reads,
+# writes, renames and syncs of the same bytes in a plain loop) and the
+# parallel floor (the same plain work split over as many threads as the
+# update's default workers), both floors with the update's durability: every
+# new page on disk before it replaces the old one, a batch of pages at a
+# time. On the sizes in BENCH_WINDOW_PAGES, the window program's update too
+# (bench-window: the real window on the offscreen platform). Prints the
+# medians, the ratios, the growth from the smaller site to the larger and the
+# peak memory of each run; then the peak memory of an update of a 200 MB page
+# next to that of a 1 KB page, with one worker and with the default.
+#
+# The update keeps its journal for Undo, as it does by default, in an empty
+# data folder each time; on the sizes in BENCH_JOURNAL_PAGES it is also timed
+# with --no-journal, and in the steady state of the journal: once 10 updates
+# are kept, each update also removes the oldest, here one of the same site
+# (an untimed update first, then the timed one with KeepRuns 1); and what the
+# journal of one update holds in the data folder is printed.
 #
 # Settings from the environment: BENCH_BUILD (build folder, build-bench),
-# BENCH_RUNS (runs of each side per size, 5; three times that below 10,000
-# pages), BENCH_PAGES ("20000 2000"), BENCH_BIG (bytes of the big page,
-# 200 MB), BENCH_SEED (1), TMPDIR (where the trees go).
+# BENCH_PAGES ("20000 200000"), BENCH_RUNS (runs of each side on up to 20,000
+# pages, 5; three times that below 10,000), BENCH_RUNS_LARGE (on more than
+# 20,000 pages, 2), BENCH_WINDOW_PAGES (20000), BENCH_JOURNAL_PAGES (20000),
+# BENCH_BIG (bytes of the big page, 200 MB), BENCH_SEED (1), TMPDIR (where
+# the trees go).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BENCH_BUILD:-$ROOT/build-bench}
 RUNS=${BENCH_RUNS:-5}
-PAGES=${BENCH_PAGES:-"20000 2000"}
+RUNS_LARGE=${BENCH_RUNS_LARGE:-2}
+PAGES=${BENCH_PAGES:-"20000 200000"}
+WINDOW_PAGES=${BENCH_WINDOW_PAGES:-20000}
+JOURNAL_PAGES=${BENCH_JOURNAL_PAGES:-20000}
 BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
 SEED=${BENCH_SEED:-1}
 EXTENSIONS=html,htm
 # Pages committed with one wait for the disk, as the update run commits them
 # (kPagesPerCommit in engine/UpdateRun.cpp).
 DURABLE_BATCH=256
+# The update's default workers: the hardware threads, at most 8
+# (CPagePool::DefaultWorkers in engine/PagePool.cpp).
+WORKERS=$(nproc)
+[ "$WORKERS" -gt 8 ] && WORKERS=8
+# Each worker commits its own batches, fewer pages than DURABLE_BATCH when a
+# quarter of the files the process may open (at most 1024) does not hold all
+# of them (CSaveFile::GetWaitLimit, CFileUpdater::StartWorkers).
+WAIT_LIMIT=$(($(ulimit -n) / 4))
+[ "$WAIT_LIMIT" -gt 1024 ] && WAIT_LIMIT=1024
+WORKER_BATCH=$((WAIT_LIMIT / WORKERS))
+[ "$WORKER_BATCH" -gt "$DURABLE_BATCH" ] && WORKER_BATCH=$DURABLE_BATCH
+[ "$WORKER_BATCH" -lt 1 ] && WORKER_BATCH=1
 
 # The build's output is shown only when it fails.
 mkdir -p "$BUILD"
-if ! { cmake -S "$ROOT" -B "$BUILD" -DMOSAIKER_GUI=OFF -DCMAKE_BUILD_TYPE=Release &&
-  cmake --build "$BUILD" -j "$(nproc)" --target mosaiker-update bench-gentree bench-floor bench-peak; } \
+if ! { cmake -S "$ROOT" -B "$BUILD" -DMOSAIKER_GUI=ON -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$BUILD" -j "$(nproc)" --target mosaiker-update bench-gentree bench-floor bench-peak bench-window; } \
   >"$BUILD/bench-build.log" 2>&1; then
   cat "$BUILD/bench-build.log" >&2
   exit 1
@@ -42,16 +66,20 @@ UPDATE=$BUILD/cli/mosaiker-update
 GENTREE=$BUILD/bench/bench-gentree
 FLOOR=$BUILD/bench/bench-floor
 PEAK=$BUILD/bench/bench-peak
-if [ ! -x "$UPDATE" ]; then
-  echo "bench: mosaiker-update was not built" >&2
-  exit 1
-fi
+WINDOW=$BUILD/bench/bench-window
+for tool in "$UPDATE" "$WINDOW"; do
+  if [ ! -x "$tool" ]; then
+    echo "bench: $tool was not built" >&2
+    exit 1
+  fi
+done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/mosaiker-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 # An empty profile, so only the options given count.
-mkdir -p "$WORK/home"
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home XDG_DATA_HOME=$WORK/home/share
+mkdir -p "$WORK/home" "$WORK/runtime"
+chmod 700 "$WORK/runtime"
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home XDG_DATA_HOME=$WORK/home/share XDG_RUNTIME_DIR=$WORK/runtime
 JOURNAL="$XDG_DATA_HOME/Local AppWizard-Generated Applications/Mosaiker/journal"
 PROFILE="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/Mosaiker.conf"
 
@@ -73,7 +101,7 @@ measure() {
   read -r SECONDS_TAKEN PEAK_KB <"$report"
 }
 
-run_update() { # tree copy [more options]
+run_update() { # tree copy [mosaiker-update options]
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
   # The pages' stale copies share no line with the scripts' texts, so they
@@ -81,7 +109,13 @@ run_update() { # tree copy [more options]
   measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders --replace-unlike "${scripts[@]}" --quiet "${@:3}"
 }
 
-run_floor() { # tree copy [bench-floor options]
+run_window() { # tree copy
+  local -a scripts
+  mapfile -t scripts < <(script_args "$1")
+  measure "$WINDOW" --folder "$2/" --extensions "$EXTENSIONS" "${scripts[@]}"
+}
+
+run_floor() { # tree copy bench-floor-options...
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
   measure "$FLOOR" --folder "$2" --extensions "$EXTENSIONS" --manifest "$1/blocks.txt" "${@:3}" "${scripts[@]}"
@@ -110,52 +144,41 @@ check_update() { # tree copy
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+most() { tr ' ' '\n' | grep . | sort -g | tail -n 1; }
 
-declare -A UPD FLR DUR NOJ STD
+echo "$(nproc) hardware threads; default workers $WORKERS, each committing $WORKER_BATCH pages at a time;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A T1 TN F1 FN TW
 for n in $PAGES; do
   tree=$WORK/tree-$n
   "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
-  u=() f=() d=() j=() k=()
+  sides="one many floor1 floorN"
+  for w in $WINDOW_PAGES; do
+    [ "$w" = "$n" ] && sides="$sides window"
+  done
+  for w in $JOURNAL_PAGES; do
+    [ "$w" = "$n" ] && sides="$sides nojournal steady"
+  done
   kept=""
-  # A small tree's runs are short and easily disturbed; it gets three times
-  # as many.
+  declare -A times=() peaks=()
+  # Small trees' runs are short and easily disturbed; they get more.
   runs=$RUNS
   [ "$n" -lt 10000 ] && runs=$((RUNS * 3))
+  [ "$n" -gt 20000 ] && runs=$RUNS_LARGE
+  read -r -a order <<<"$sides"
   for ((i = 1; i <= runs; ++i)); do
     # Which side goes first turns from run to run.
-    case $((i % 5)) in
-    1) order="update floor durable nojournal steady" ;;
-    2) order="floor durable nojournal steady update" ;;
-    3) order="durable nojournal steady update floor" ;;
-    4) order="nojournal steady update floor durable" ;;
-    *) order="steady update floor durable nojournal" ;;
-    esac
-    for side in $order; do
+    for ((k = 0; k < ${#order[@]}; ++k)); do
+      side=${order[$(((k + i) % ${#order[@]}))]}
       fresh_copy "$tree" "$WORK/copy"
       case $side in
-      update)
-        run_update "$tree" "$WORK/copy"
-        u+=("$SECONDS_TAKEN")
-        if [ "$i" -eq 1 ]; then
-          check_update "$tree" "$WORK/copy"
-          # Bytes, as du counts them (a kept old text is the page's own
-          # blocks, which the journal keeps from being freed).
-          kept=$(printf '%d files, %d bytes (old texts %d MB; manifest %d bytes)' \
-            "$(find "$JOURNAL" -type f | wc -l)" "$(du -sb "$JOURNAL" | cut -f1)" \
-            "$(find "$JOURNAL" -type f ! -name manifest -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1048576) }')" \
-            "$(find "$JOURNAL" -name manifest -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')")
-          # The old texts' blocks are freed when the run is removed (by
-          # retention, at the update that pushes it out, or by its undo),
-          # not while the update replaces the pages.
-          sync
-          start=$(date +%s.%N)
-          rm -rf "$JOURNAL"
-          kept="$kept; removing it $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }') s"
-        fi
-        ;;
+      one) run_update "$tree" "$WORK/copy" --jobs 1 ;;
+      many) run_update "$tree" "$WORK/copy" ;;
+      floor1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
+      floorN) run_floor "$tree" "$WORK/copy" --durable "$WORKER_BATCH" --threads "$WORKERS" ;;
+      window) run_window "$tree" "$WORK/copy" ;;
       nojournal)
         run_update "$tree" "$WORK/copy" --no-journal
-        j+=("$SECONDS_TAKEN")
         [ -e "$JOURNAL" ] && [ -n "$(ls -A "$JOURNAL")" ] && { echo "bench: --no-journal kept a journal" >&2; exit 1; }
         ;;
       steady)
@@ -167,45 +190,71 @@ for n in $PAGES; do
         sync
         run_update "$tree" "$WORK/copy"
         rm -f "$PROFILE"
-        k+=("$SECONDS_TAKEN")
         [ "$(ls "$JOURNAL")" = 2 ] || { echo "bench: the earlier journal was not removed" >&2; exit 1; }
         ;;
-      floor)
-        run_floor "$tree" "$WORK/copy"
-        f+=("$SECONDS_TAKEN")
-        ;;
-      durable)
-        run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH"
-        d+=("$SECONDS_TAKEN")
-        ;;
       esac
+      times[$side]="${times[$side]:-} $SECONDS_TAKEN"
+      peaks[$side]="${peaks[$side]:-} $PEAK_KB"
+      case $side in one | many | window) [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy" ;; esac
+      if [ "$side" = many ] && [ -z "$kept" ]; then
+        # Bytes, as du counts them (a kept old text is the page's own
+        # blocks, which the journal keeps from being freed).
+        kept=$(printf '%d files, %d bytes (old texts %d MB; manifest %d bytes)' \
+          "$(find "$JOURNAL" -type f | wc -l)" "$(du -sb "$JOURNAL" | cut -f1)" \
+          "$(find "$JOURNAL" -type f ! -name manifest -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1048576) }')" \
+          "$(find "$JOURNAL" -name manifest -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')")
+        # The old texts' blocks are freed when the run is removed (by
+        # retention, at the update that pushes it out, or by its undo), not
+        # while the update replaces the pages.
+        sync
+        start=$(date +%s.%N)
+        rm -rf "$JOURNAL"
+        kept="$kept; removing it $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }') s"
+      fi
     done
   done
   rm -rf "$WORK/copy"
-  UPD[$n]=$(echo "${u[*]}" | median)
-  FLR[$n]=$(echo "${f[*]}" | median)
-  DUR[$n]=$(echo "${d[*]}" | median)
-  NOJ[$n]=$(echo "${j[*]}" | median)
-  STD[$n]=$(echo "${k[*]}" | median)
+  T1[$n]=$(echo "${times[one]}" | median)
+  TN[$n]=$(echo "${times[many]}" | median)
+  F1[$n]=$(echo "${times[floor1]}" | median)
+  FN[$n]=$(echo "${times[floorN]}" | median)
   size=$(du -sm "$tree/site" | cut -f1)
-  printf '%6d pages (%d MB, %d with blocks): update %.3f s, floor %.3f s, durable floor %.3f s (medians of %d)\n' \
-    "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "${UPD[$n]}" "${FLR[$n]}" "${DUR[$n]}" "$runs"
-  printf '         ratio to the floor %s (target <= 1.30), to the durable floor %s\n' \
-    "$(ratio "${UPD[$n]}" "${FLR[$n]}")" "$(ratio "${UPD[$n]}" "${DUR[$n]}")"
-  printf '         without a journal %.3f s: with one %sx, removing an earlier one too %.3f s, %sx (target <= 1.20)\n' \
-    "${NOJ[$n]}" "$(ratio "${UPD[$n]}" "${NOJ[$n]}")" "${STD[$n]}" "$(ratio "${STD[$n]}" "${NOJ[$n]}")"
+  largest=$(find "$tree/site" -type f -printf '%s\n' | sort -n | tail -n 1)
+  printf '%6d pages (%d MB, %d with blocks, largest %d KB), medians of %d:\n' \
+    "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "$((largest / 1024))" "$runs"
+  printf '         1 worker %.3f s, single-thread floor %.3f s: ratio %s (target <= 1.05)\n' \
+    "${T1[$n]}" "${F1[$n]}" "$(ratio "${T1[$n]}" "${F1[$n]}")"
+  printf '         %d workers %.3f s, parallel floor %.3f s: ratio %s (target <= 1.15); to 1 worker %s (target <= 0.50)\n' \
+    "$WORKERS" "${TN[$n]}" "${FN[$n]}" "$(ratio "${TN[$n]}" "${FN[$n]}")" "$(ratio "${TN[$n]}" "${T1[$n]}")"
+  if [ -n "${times[nojournal]:-}" ]; then
+    noj=$(echo "${times[nojournal]}" | median)
+    std=$(echo "${times[steady]}" | median)
+    printf '         without a journal %.3f s: with one %sx, removing an earlier one too %.3f s, %sx (target <= 1.20)\n' \
+      "$noj" "$(ratio "${TN[$n]}" "$noj")" "$std" "$(ratio "$std" "$noj")"
+  fi
   printf '         the journal of one update: %s\n' "$kept"
-  printf '         runs: update %s; floor %s; durable floor %s; no journal %s; removing an earlier journal %s\n' \
-    "${u[*]}" "${f[*]}" "${d[*]}" "${j[*]}" "${k[*]}"
+  if [ -n "${times[window]:-}" ]; then
+    TW[$n]=$(echo "${times[window]}" | median)
+    printf '         the window %.3f s: ratio to the console %s (target <= 1.10)\n' \
+      "${TW[$n]}" "$(ratio "${TW[$n]}" "${TN[$n]}")"
+  fi
+  # Both hold the report, an entry per page; the workers add their own.
+  p1=$(echo "${peaks[one]}" | most)
+  pn=$(echo "${peaks[many]}" | most)
+  printf '         peak memory: 1 worker %d KB, %d workers %d KB, %d KB more (bound %d KB: workers x largest page + 16 MB)\n' \
+    "$p1" "$WORKERS" "$pn" "$((pn - p1))" "$((WORKERS * largest / 1024 + 16384))"
+  for side in $sides; do
+    printf '         runs %s:%s\n' "$side" "${times[$side]}"
+  done
   rm -rf "$tree"
 done
 
 read -r -a sizes <<<"$PAGES"
 if [ "${#sizes[@]}" -ge 2 ]; then
   a=${sizes[0]} b=${sizes[1]}
-  printf 'growth %d -> %d pages (%sx): update %sx (target <= 11x for 10x), floor %sx, durable floor %sx\n' \
-    "$b" "$a" "$(ratio "$a" "$b")" "$(ratio "${UPD[$a]}" "${UPD[$b]}")" "$(ratio "${FLR[$a]}" "${FLR[$b]}")" \
-    "$(ratio "${DUR[$a]}" "${DUR[$b]}")"
+  printf 'growth %d -> %d pages (%sx): 1 worker %sx, %d workers %sx (target <= 11x for 10x), floors %sx and %sx\n' \
+    "$a" "$b" "$(ratio "$b" "$a")" "$(ratio "${T1[$b]}" "${T1[$a]}")" "$WORKERS" "$(ratio "${TN[$b]}" "${TN[$a]}")" \
+    "$(ratio "${F1[$b]}" "${F1[$a]}")" "$(ratio "${FN[$b]}" "${FN[$a]}")"
 fi
 
 # Peak memory: one page with one block, 1 KB and then $BIG bytes.
@@ -213,10 +262,15 @@ declare -A RSS
 for bytes in 1024 "$BIG"; do
   tree=$WORK/one-$bytes
   "$GENTREE" --out "$tree" --single-page "$bytes" --seed "$SEED"
-  run_update "$tree" "$tree/site"
-  check_update "$tree" "$tree/site"
-  RSS[$bytes]=$PEAK_KB
-  rm -rf "$tree"
+  for jobs in 1 "$WORKERS"; do
+    fresh_copy "$tree" "$WORK/copy"
+    run_update "$tree" "$WORK/copy" --jobs "$jobs"
+    check_update "$tree" "$WORK/copy"
+    RSS[$bytes-$jobs]=$PEAK_KB
+  done
+  rm -rf "$tree" "$WORK/copy"
 done
-printf 'peak RSS of an update: 1 KB page %d KB, %d MB page %d KB, difference %d KB (target <= 2048 KB)\n' \
-  "${RSS[1024]}" "$((BIG / 1024 / 1024))" "${RSS[$BIG]}" "$((RSS[$BIG] - RSS[1024]))"
+for jobs in 1 "$WORKERS"; do
+  printf 'peak RSS of an update with --jobs %d: 1 KB page %d KB, %d MB page %d KB, difference %d KB (target <= 2048 KB)\n' \
+    "$jobs" "${RSS[1024-$jobs]}" "$((BIG / 1024 / 1024))" "${RSS[$BIG-$jobs]}" "$((RSS[$BIG-$jobs] - RSS[1024-$jobs]))"
+done

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // Laid out as help2man reads it (the man page is made from it): the synopsis
 // on one line, then the "Options:" and "Exit status:" sections.
@@ -30,6 +31,8 @@ const char* const kUsage =
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
     "                      (--check and --diff always do)\n"
+    "  --jobs N            rewrite N pages at once (1 to 256; default: the machine's\n"
+    "                      hardware threads, at most 8); 1 rewrites one page after another\n"
     "  --no-journal        keep no journal of this update, so that it cannot be undone\n"
     "  --history           list the updates kept for undo, newest first: number, date\n"
     "                      and time, pages changed, source folder\n"
@@ -78,6 +81,25 @@ bool TakeValue(const char* arg, const char* name, int argc, char** argv, int& i,
     value = argv[++i];
     return true;
 }
+
+// More threads than this only cost memory: the disk is long the limit.
+const int kMaxJobs = 256;
+
+bool ParseJobs(const std::string& value, int& nJobs)
+{
+    if (value.empty() || value.size() > 3)
+        return false;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kMaxJobs)
+        return false;
+    nJobs = n;
+    return true;
+}
 } // namespace
 
 bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& strError)
@@ -104,6 +126,16 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             return false;
         if (bMatched) {
             options.scripts.push_back(value);
+            continue;
+        }
+        if (!TakeValue(arg, "--jobs", argc, argv, i, value, bMatched, strError))
+            return false;
+        if (bMatched) {
+            if (!ParseJobs(value, options.nJobs)) {
+                strError = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                           value + "\"";
+                return false;
+            }
             continue;
         }
         int nSubfolders = -1, nKeepLineEnds = -1;

@@ -23,6 +23,7 @@ struct CUpdateOptions {
     bool bHistory = false;
     bool bUndo = false;
     int nUndoRun = 0; // --undo N; 0 for the last update kept
+    int nJobs = 0;    // pages rewritten at once; 0: the machine's default
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

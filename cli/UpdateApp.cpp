@@ -240,6 +240,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     CPageWatch watch(&doc, data.m_fileUpdater, m_pSink, &wnd, bWarn);
     m_pDoc = &doc;
     m_pWatch = &watch;
+    data.m_fileUpdater.SetWorkers(options.nJobs);
     data.m_fileUpdater.SetPageObserver(&watch);
     data.m_fileUpdater.SetPageSink(m_pSink);
     wnd.SetFileDoneListener(this);

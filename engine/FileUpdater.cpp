@@ -1,10 +1,12 @@
 #include "FileUpdater.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "DigestStore.h"
 #include "MosaikerDoc.h"
+#include "PagePool.h"
 
 namespace {
 const int kLineSize = 256;
@@ -107,6 +109,7 @@ CFileUpdater::CFileUpdater() = default;
 
 CFileUpdater::~CFileUpdater()
 {
+    m_pPool.reset();
     CloseAll();
     crt_flushall();
 }
@@ -257,8 +260,66 @@ int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CSc
     return m_failure == UPDATE_OK ? 1 : 0;
 }
 
+int CFileUpdater::GetWorkers() const
+{
+    return m_nWorkers > 0 ? m_nWorkers : CPagePool::DefaultWorkers();
+}
+
+// A preview is one sink for every page: it stays on this thread.
+void CFileUpdater::StartWorkers()
+{
+    StopWorkers();
+    int nWorkers = GetWorkers();
+    if (nWorkers <= 1 || m_pSink != &m_saveSink)
+        return;
+    // Each worker commits its own batches, as large as the run's while the
+    // files the process may keep open for them allow.
+    int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
+    CPagePool::CSettings settings;
+    settings.nBatch = nBatch;
+    settings.pObserver = m_pObserver;
+    settings.pDigests = m_pDigests;
+    settings.pKeeper = m_saveSink.GetKeeper();
+    settings.bReplaceUnlike = m_bReplaceUnlike;
+    settings.bKeepLineEnds = m_bKeepLineEnds;
+    settings.bKeepScripts = m_bKeepScripts;
+    settings.bLookOnly = m_bLookOnly;
+    m_pPool.reset(new CPagePool(nWorkers, settings));
+    if (m_pPool->GetWorkerCount() == 0)
+        m_pPool.reset();
+}
+
+void CFileUpdater::StopWorkers()
+{
+    CommitQueued();
+    m_pPool.reset();
+}
+
+void CFileUpdater::TellPool(BOOL bWait)
+{
+    CPagePool::CResult result;
+    while (m_pPool->TakeDone(result, bWait)) {
+        const CPageOutcome& outcome = result.outcome;
+        m_failure = outcome.m_failure;
+        m_dwLastError = outcome.m_dwError;
+        m_bWritten = result.bWritten;
+        m_nUnlikeBlocks += result.nUnlikeBlocks;
+        m_nUnlikePages += result.nUnlikePages;
+        if (m_pDone)
+            m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+    }
+}
+
 void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
 {
+    if (m_pPool && m_pSink == &m_saveSink && m_pPool->GetSettings().bLookOnly == m_bLookOnly) {
+        while (!m_pPool->Queue(document, path, scripts)) {
+            TellPool(FALSE);
+            m_pPool->WaitForRoomOrDone();
+        }
+        TellPool(FALSE);
+        return;
+    }
     m_queue.push_back(Rewrite(document, path, scripts));
     if (m_queue.back().bTaken && ++m_nTaken >= m_pSink->GetCommitBatch())
         CommitTaken();
@@ -267,6 +328,8 @@ void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CSc
 
 void CFileUpdater::CommitQueued()
 {
+    if (m_pPool)
+        TellPool(TRUE);
     if (m_nTaken > 0)
         CommitTaken();
     TellDone();
@@ -288,9 +351,13 @@ void CFileUpdater::CommitTaken()
         CPageOutcome outcome =
             nNext < outcomes.size() ? outcomes[nNext++] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0};
         BOOL bInPlace = outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_NOT_DURABLE;
-        if (bInPlace && m_pDigests)
+        if (bInPlace && m_pDigests && !page.written.empty()) {
+            std::unique_lock<std::mutex> lock;
+            if (m_pDigestLock)
+                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
             for (const auto& written : page.written)
                 m_pDigests->Add(written.first, written.second);
+        }
         page.written.clear();
         if (outcome.m_failure != UPDATE_OK)
             page.outcome = outcome;
@@ -369,6 +436,9 @@ BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
                 if (text.bText)
                     MakeScriptShape(text.strText, (size_t)text.strText.GetLength(), shape);
             }
+            std::unique_lock<std::mutex> lock;
+            if (m_pDigests && m_pDigestLock)
+                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
             const std::vector<CTextDigest>* pWritten = m_pDigests ? m_pDigests->Find(text.strKey) : nullptr;
             if (pWritten)
                 shape.m_written = *pWritten;

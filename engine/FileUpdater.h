@@ -25,6 +25,8 @@
 
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,7 @@
 
 class CDigestStore;
 class CMosaikerDoc;
+class CPagePool;
 
 typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 
@@ -127,6 +130,9 @@ public:
     // scripts' absolute paths); each text written into a page that is put in
     // place on disk is added. Null (the default) knows and keeps none.
     void SetDigestStore(CDigestStore* pStore) { m_pDigests = pStore; }
+    // Updaters that share a store take pLock around each look-up and
+    // addition (null, the default: the store is this updater's alone).
+    void SetDigestLock(std::mutex* pLock) { m_pDigestLock = pLock; }
     // With bKeep, each script's text is read once and kept while its file
     // stays as it is (its size and times); otherwise, and when it is turned
     // off, every page reads the scripts again.
@@ -144,6 +150,20 @@ public:
     void SetSaveKeeper(CSaveKeeper* pKeeper) { m_saveSink.SetKeeper(pKeeper); }
     // New pages go to disk: no preview sink is set.
     BOOL IsSavingToDisk() const { return m_pSink == &m_saveSink; }
+    // How many pages a run rewrites at once: 1 one after another on the
+    // caller's thread, 0 (the default) CPagePool::DefaultWorkers().
+    void SetWorkers(int nWorkers) { m_nWorkers = nWorkers; }
+    int GetWorkers() const;
+    // From StartWorkers to StopWorkers, pages queued for the disk are
+    // rewritten by that many threads, each committing its own batches (of
+    // the commit batch, fewer where the files the process may open do not
+    // suffice for all of them); their results are still told in the
+    // order queued, on this thread, and the page observer set now is told
+    // each page's search for blocks just before its result. The script list
+    // must not change while pages are queued. StopWorkers commits and tells
+    // every page first.
+    void StartWorkers();
+    void StopWorkers();
 
     // Why the last page told (returned by UpdateFile, or given to the
     // page-done listener) failed.
@@ -197,12 +217,14 @@ private:
     BOOL ReadScriptText(const char* path, CString& strText);
     void CommitTaken();
     void TellDone();
+    void TellPool(BOOL bWait);
 
     CSaveSink m_saveSink;
     CPageSink* m_pSink = &m_saveSink;
     CPageObserver* m_pObserver = nullptr;
     CPageDoneListener* m_pDone = nullptr;
     CDigestStore* m_pDigests = nullptr;
+    std::mutex* m_pDigestLock = nullptr;
     BOOL m_bReplaceUnlike = FALSE;
     BOOL m_bKeepLineEnds = FALSE;
     BOOL m_bKeepScripts = FALSE;
@@ -219,4 +241,6 @@ private:
     std::vector<CScriptShape> m_shapes;
     std::vector<CShapeKey> m_shapeKeys;
     std::vector<const CScriptText*> m_entryTexts;
+    int m_nWorkers = 0;
+    std::unique_ptr<CPagePool> m_pPool;
 };

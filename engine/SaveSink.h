@@ -29,6 +29,7 @@ public:
     // Null (the default) keeps nothing; otherwise each new text's digest is
     // taken as it is written, for the keeper.
     void SetKeeper(CSaveKeeper* pKeeper) { m_pKeeper = pKeeper; }
+    CSaveKeeper* GetKeeper() const { return m_pKeeper; }
 
 private:
     int m_nBatch = 1;

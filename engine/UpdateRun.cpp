@@ -165,7 +165,9 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
         m_fileUpdater.SetLookOnly(TRUE);
         CWalkObserver* pWalkObserver = m_pWalkObserver;
         m_pWalkObserver = nullptr;
+        m_fileUpdater.StartWorkers();
         UpdateFolder(pMainWnd, nullptr, strFolder, 0);
+        m_fileUpdater.StopWorkers();
         m_pWalkObserver = pWalkObserver;
         m_fileUpdater.SetLookOnly(FALSE);
         m_fileUpdater.SetPageDoneListener(nullptr);
@@ -199,8 +201,9 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     CWalkSteps steps(pMainWnd, m_nFileCount);
     m_fileUpdater.SetPageDoneListener(&steps);
     m_fileUpdater.SetCommitBatch(kPagesPerCommit);
+    m_fileUpdater.StartWorkers();
     int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
-    m_fileUpdater.CommitQueued();
+    m_fileUpdater.StopWorkers();
     m_fileUpdater.SetCommitBatch(1);
     m_fileUpdater.SetPageDoneListener(nullptr);
     if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
@@ -231,8 +234,11 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
         if (!walked.second) {
-            if (!countOnly && m_pWalkObserver)
+            if (!countOnly && m_pWalkObserver) {
+                // The pages before it are told first, so what is shown keeps walk order.
+                m_fileUpdater.CommitQueued();
                 m_pWalkObserver->OnFolderSkipped(folder, walked.first->second);
+            }
             return 1;
         }
     }
@@ -267,6 +273,7 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
                 CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
                 AFX_FILE_ID target;
                 auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
+                m_fileUpdater.CommitQueued();
                 m_pWalkObserver->OnFolderSkipped(strSub,
                                                  it != m_walked.end() ? (LPCTSTR)it->second : nullptr);
             }

@@ -16,8 +16,9 @@ struct PendingFault {
 // pass without taking the lock.
 std::mutex g_lock;
 std::vector<PendingFault> g_faults;
-std::atomic<bool> g_bAny{false};
 } // namespace
+
+std::atomic<bool> g_bAfxFaultPending{false};
 
 void AfxInjectFault(AfxFaultOp op, int nth, int err)
 {
@@ -25,20 +26,18 @@ void AfxInjectFault(AfxFaultOp op, int nth, int err)
         return;
     std::lock_guard<std::mutex> lock(g_lock);
     g_faults.push_back({op, nth, err});
-    g_bAny = true;
+    g_bAfxFaultPending = true;
 }
 
 void AfxClearFaults()
 {
     std::lock_guard<std::mutex> lock(g_lock);
     g_faults.clear();
-    g_bAny = false;
+    g_bAfxFaultPending = false;
 }
 
-int AfxTakeFault(AfxFaultOp op)
+int AfxTakePendingFault(AfxFaultOp op)
 {
-    if (!g_bAny)
-        return 0;
     std::lock_guard<std::mutex> lock(g_lock);
     // Every pending fault of this kind counts the call, so faults injected
     // together fire at their own Nth call.
@@ -53,6 +52,6 @@ int AfxTakeFault(AfxFaultOp op)
         }
         ++i;
     }
-    g_bAny = !g_faults.empty();
+    g_bAfxFaultPending = !g_faults.empty();
     return err;
 }

@@ -2,6 +2,8 @@
 // now fails with a given errno, as if the system had failed it.
 #pragma once
 
+#include <atomic>
+
 enum AfxFaultOp {
     AFX_FAULT_OPEN,    // crt_fopen, CreateFile, and the creation of a save's temporary file
     AFX_FAULT_READ,    // reading a stream's next buffer full from its file
@@ -21,5 +23,11 @@ enum AfxFaultOp {
 // nth = 1 fails the next call of that kind. Several faults may be pending.
 void AfxInjectFault(AfxFaultOp op, int nth, int err);
 void AfxClearFaults();
-// Used by the layer: returns the errno to fail this call with, or 0.
-int AfxTakeFault(AfxFaultOp op);
+// Used by the layer: returns the errno to fail this call with, or 0. A
+// file call costs no more than a look at one flag while no fault is pending.
+extern std::atomic<bool> g_bAfxFaultPending;
+int AfxTakePendingFault(AfxFaultOp op);
+inline int AfxTakeFault(AfxFaultOp op)
+{
+    return g_bAfxFaultPending.load(std::memory_order_relaxed) ? AfxTakePendingFault(op) : 0;
+}

@@ -68,7 +68,8 @@ BOOL CSaveFile::SetFileName(const char* path)
     m_dwError = 0;
     m_strTemp.Empty();
     char szTarget[MAX_PATH];
-    if (!path || !AfxResolveLink(path, szTarget, MAX_PATH)) {
+    BOOL bReadOnly = FALSE;
+    if (!path || !AfxResolveLink(path, szTarget, MAX_PATH, &bReadOnly)) {
         return FailSystem(path ? GetLastError() : ERROR_INVALID_PARAMETER);
     }
     m_strTarget = szTarget;
@@ -82,8 +83,7 @@ BOOL CSaveFile::SetFileName(const char* path)
     if (TempName(0).GetLength() >= MAX_PATH)
         return Fail(SAVE_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
     m_strFolder = nSep < 0 ? CString(".") : nSep == 0 ? CString(AFX_PATH_SEP_STR) : m_strTarget.Left(nSep);
-    DWORD dwAttr = GetFileAttributes(m_strTarget);
-    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
+    if (bReadOnly)
         return Fail(SAVE_READ_ONLY, ERROR_ACCESS_DENIED);
     m_state = STATE_NAMED;
     return TRUE;

@@ -70,20 +70,24 @@ bool Push(CRTFILE* f)
 }
 
 // Refills the read buffer, keeping the unread bytes (at most a CR that may
-// start a CR LF pair). The bytes read, 0 at the end, -1 on an error.
+// start a CR LF pair). While the buffer holds the file from its start and
+// has room, it reads on behind it, so that a file that fits stays whole in
+// it (see crt_rewind). The bytes read, 0 at the end, -1 on an error.
 long long Fill(CRTFILE* f)
 {
-    size_t keep = f->end - f->pos;
-    if (keep && f->pos)
-        std::memmove(f->buf, f->buf + f->pos, keep);
-    f->bufOffset += (crt_fpos_t)f->pos;
-    f->pos = 0;
-    f->end = keep;
+    if (f->bufOffset != 0 || f->end == kBufferSize) {
+        size_t keep = f->end - f->pos;
+        if (keep && f->pos)
+            std::memmove(f->buf, f->buf + f->pos, keep);
+        f->bufOffset += (crt_fpos_t)f->pos;
+        f->pos = 0;
+        f->end = keep;
+    }
     if (int err = AfxTakeFault(AFX_FAULT_READ)) {
         Fail(f, err);
         return -1;
     }
-    long long n = crt_read(f->fd, f->buf + keep, kBufferSize - keep);
+    long long n = crt_read(f->fd, f->buf + f->end, kBufferSize - f->end);
     if (n < 0) {
         f->error = true;
         return -1;
@@ -215,11 +219,35 @@ bool ParseMode(const char* mode, bool* pWrite, bool* pExclusive, bool* pText, bo
     return true;
 }
 
+// A run opens and closes several streams for each page (the page, its
+// scripts, the new text): each thread keeps the buffer of its last closed
+// stream for its next.
+struct SpareBuffer {
+    char* p = nullptr;
+    ~SpareBuffer() { std::free(p); }
+};
+thread_local SpareBuffer t_spare;
+
+char* TakeBuffer()
+{
+    char* p = t_spare.p;
+    t_spare.p = nullptr;
+    return p ? p : static_cast<char*>(std::malloc(kBufferSize));
+}
+
+void GiveBack(char* p)
+{
+    if (t_spare.p)
+        std::free(p);
+    else
+        t_spare.p = p;
+}
+
 CRTFILE* NewStream(int fd, bool bWrite, bool bText)
 {
     CRTFILE* f = new (std::nothrow) CRTFILE;
     if (f)
-        f->buf = static_cast<char*>(std::malloc(kBufferSize));
+        f->buf = TakeBuffer();
     if (!f || !f->buf) {
         delete f;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -396,6 +424,12 @@ void crt_rewind(CRTFILE* f)
 {
     if (!f)
         return;
+    // A file read whole into the buffer is read from it again: the second
+    // pass over a page costs no system call and sees the bytes the first saw.
+    if (!f->writing && f->eof && !f->error && f->bufOffset == 0) {
+        f->pos = 0;
+        return;
+    }
     if (f->writing)
         Push(f);
     if (crt_seekstart(f->fd) != 0) {
@@ -447,7 +481,7 @@ int crt_fclose(CRTFILE* f)
         if (f->next)
             f->next->prev = f->prev;
     }
-    std::free(f->buf);
+    GiveBack(f->buf);
     delete f;
     if (dwError != ERROR_SUCCESS) {
         SetLastError(dwError);

@@ -63,6 +63,8 @@ int crt_fgetpos(CRTFILE* f, crt_fpos_t* pPos);
 // Like ferror: nonzero once a read or write of the stream failed (so a null
 // from crt_fgets can be told from the end of the file); crt_rewind clears it.
 int crt_ferror(CRTFILE* f);
+// Like rewind. A read stream that holds the whole file in its buffer (a file
+// of less than 64 KB) reads it from there again, without a system call.
 void crt_rewind(CRTFILE* f);
 // 0 on success, EOF when pending data could not be written or the close failed.
 int crt_fflush(CRTFILE* f);
@@ -82,4 +84,6 @@ int crt_fcopymode(CRTFILE* f, const char* fromPath);
 // If path is a symbolic link, the path of the file it finally leads to (the
 // real path), else path unchanged; its length, or 0 on failure with the last
 // error set (ERROR_FILENAME_EXCED_RANGE when it would not fit in size).
-DWORD AfxResolveLink(const char* path, char* buf, DWORD size);
+// pbReadOnly (may be null) is told, from the same look-up, whether that file
+// is a regular file with FILE_ATTRIBUTE_READONLY.
+DWORD AfxResolveLink(const char* path, char* buf, DWORD size, BOOL* pbReadOnly = nullptr);

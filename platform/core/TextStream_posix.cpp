@@ -225,7 +225,8 @@ int crt_fcopymode(CRTFILE* f, const char* fromPath)
     }
     const int fd = crt_fileno(f);
     // Owner first: a change of owner clears the set-id bits that fchmod then gives.
-    uid_t euid = geteuid();
+    // The process never changes its user.
+    static const uid_t euid = geteuid();
     if ((euid == 0 || st.st_uid == euid) && fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
         SetErrno(errno);
         return -1;
@@ -237,7 +238,7 @@ int crt_fcopymode(CRTFILE* f, const char* fromPath)
     return 0;
 }
 
-DWORD AfxResolveLink(const char* path, char* buf, DWORD size)
+DWORD AfxResolveLink(const char* path, char* buf, DWORD size, BOOL* pbReadOnly)
 {
     if (!path || !buf) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -257,7 +258,14 @@ DWORD AfxResolveLink(const char* path, char* buf, DWORD size)
             return 0;
         }
         result = resolved;
+        if (pbReadOnly && stat(result, &st) != 0) {
+            SetLastError(AfxPathErrnoToWin32(errno, path));
+            std::free(resolved);
+            return 0;
+        }
     }
+    if (pbReadOnly)
+        *pbReadOnly = S_ISREG(st.st_mode) && AfxIsReadOnlyFile(result, st) ? TRUE : FALSE;
     size_t len = std::strlen(result);
     DWORD dwResult = 0;
     if (len + 1 > size) {

@@ -604,6 +604,9 @@ TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
 {
     StartWithSite();
     MakePages(2);
+    // One page after another: the journal, and so the undo's report, lists
+    // them in walk order.
+    Doc()->m_data.m_fileUpdater.SetWorkers(1);
     const std::string original = Page(0);
     EXPECT_FALSE(UndoEnabled()) << "no update kept";
     Frame()->OnAccelerator(ID_EDIT_UNDO);

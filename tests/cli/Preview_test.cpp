@@ -70,8 +70,8 @@ TEST_F(PreviewTest, ChangedWhenTheBytesWouldDiffer)
 
 // Opens: the page, the script, the page to compare its bytes with the new
 // text, then the page again for the preview. Reads: the script (two), the
-// page in pass 1 (two), to compare (one: the block differs), the page again
-// in pass 2 and by the preview.
+// page in pass 1 (two), to compare (one: the block differs), then the page
+// by the preview (pass 2 reads the small page from the stream's buffer).
 TEST_F(PreviewTest, FaultsReachThePreviewsReads)
 {
     const std::string page = "<a>\r\nold\r\n</a>\r\n";
@@ -85,7 +85,7 @@ TEST_F(PreviewTest, FaultsReachThePreviewsReads)
         {"the page cannot be opened to compare", AFX_FAULT_OPEN, 3, EACCES, ERROR_ACCESS_DENIED},
         {"the page cannot be opened for the preview", AFX_FAULT_OPEN, 4, EACCES, ERROR_ACCESS_DENIED},
         {"the page cannot be read to compare", AFX_FAULT_READ, 5, EIO, ERROR_IO_DEVICE},
-        {"the page cannot be read for the preview", AFX_FAULT_READ, 7, EIO, ERROR_IO_DEVICE},
+        {"the page cannot be read for the preview", AFX_FAULT_READ, 6, EIO, ERROR_IO_DEVICE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

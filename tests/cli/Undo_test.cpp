@@ -118,7 +118,8 @@ TEST_F(UndoTest, APageEditedSinceIsLeftAndNamedTheOthersRestored)
     // A look first writes no journal.
     EXPECT_EQ(1, Update({"--diff"}).status);
     EXPECT_TRUE(History().empty());
-    EXPECT_EQ(0, Update().status);
+    // One job: the journal lists the pages in walk order, and so does the undo.
+    EXPECT_EQ(0, Update({"--jobs", "1"}).status);
     Write("site/b.html", "edited\n");
 
     CliResult r = Run({"--undo", "1"});

@@ -160,6 +160,12 @@ TEST_F(UpdateTest, UsageErrorsTouchNothing)
          "script scripts/nomarks.js has no begin and end mark (two lines that start with \"<\")"},
         {{"--check", "--script", "scripts/menu.js", "--script", "scripts/none.js"},
          "script scripts/none.js does not exist"},
+        {{"--jobs", "0"}, "--jobs needs a whole number from 1 to 256, not \"0\""},
+        {{"--jobs", "-1"}, "--jobs needs a whole number from 1 to 256, not \"-1\""},
+        {{"--jobs=x"}, "--jobs needs a whole number from 1 to 256, not \"x\""},
+        {{"--jobs", "257"}, "--jobs needs a whole number from 1 to 256, not \"257\""},
+        {{"--jobs", ""}, "--jobs needs a whole number from 1 to 256, not \"\""},
+        {{"--jobs"}, "option --jobs needs a value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);

@@ -424,12 +424,15 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
 {
     AddScript("a.js", kScriptA);
     const std::string page = "x\n<a>\nold\n</a>\n";
+    // More than a read buffer full: pass 2 reads it from the file again.
+    const std::string largePage = std::string(70000, 'x') + "\n<a>\nold\n</a>\n";
     struct Row {
         const char* name;
         AfxFaultOp op;
         int nth;
         int err;
         UpdateFailure failure;
+        bool bLarge = false;
     } rows[] = {
         // Opens: the page, the script (to find its text), then the temporary file.
         {"page cannot be opened", AFX_FAULT_OPEN, 1, EACCES, UPDATE_FAIL_SYSTEM},
@@ -442,22 +445,24 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
         {"the sync of the new text fails", AFX_FAULT_SYNC, 1, EIO, UPDATE_FAIL_SYSTEM},
         {"the rename fails", AFX_FAULT_RENAME, 1, EXDEV, UPDATE_FAIL_SYSTEM},
         // Reads of a buffer full: the script (two), the page to its end in
-        // pass 1 (two), then the page again in pass 2. A page read in part is
-        // never taken for all of it.
+        // pass 1 (two, three for the large page), then the large page again
+        // in pass 2 (a page that fits in the buffer is read from it). A page
+        // read in part is never taken for all of it.
         {"the page cannot be read", AFX_FAULT_READ, 3, EIO, UPDATE_FAIL_READ},
-        {"the page cannot be read again", AFX_FAULT_READ, 5, EIO, UPDATE_FAIL_READ},
+        {"the page cannot be read again", AFX_FAULT_READ, 6, EIO, UPDATE_FAIL_READ, true},
     };
     for (bool bNamed : {false, true}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (bNamed ? ", named temporary file" : ""));
-            WriteFileBytes(Path("page.html"), page);
+            const std::string& text = row.bLarge ? largePage : page;
+            WriteFileBytes(Path("page.html"), text);
             AfxClearFaults();
             if (bNamed)
                 AfxInjectFault(AFX_FAULT_TMPFILE, 1, EOPNOTSUPP);
             AfxInjectFault(row.op, row.nth, row.err);
             EXPECT_EQ(0, UpdateAgain());
             AfxClearFaults();
-            EXPECT_EQ(page, Page());
+            EXPECT_EQ(text, Page());
             EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
             EXPECT_EQ(row.failure, updater.m_failure);
             EXPECT_NE(0u, updater.m_dwLastError);

@@ -111,6 +111,9 @@ protected:
         obj.m_bIncludeSubfolders = 1;
         // The pages' blocks hold a stand-in text unlike the script.
         obj.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
+        // One batch for all the pages, so that a fault counted over the
+        // batch hits the page it names.
+        obj.m_fileUpdater.SetWorkers(1);
         mkdir(Site().c_str(), 0755);
     }
     void TearDown() override

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "DataFolder.h"
 #include "DataObj.h"
+#include "Fault.h"
 #include "MosaikerDoc.h"
 #include "TestModalUI.h"
 #include "TestUtil.h"
@@ -54,6 +56,16 @@ ON_MESSAGE(WM_PROGRESS_START, OnProgress)
 ON_MESSAGE(WM_PROGRESS_STEP, OnStep)
 ON_MESSAGE(WM_PROGRESS_END, OnEnd)
 END_MESSAGE_MAP()
+
+// Lets the run go on for its first n questions, as a Cancel pressed then would.
+class CStopAfter : public CRunControl {
+public:
+    explicit CStopAfter(int n) : m_nLeft(n) {}
+    BOOL ContinueRun() override { return m_nLeft-- > 0; }
+
+private:
+    int m_nLeft;
+};
 
 class UpdateRunTest : public ::testing::Test {
 protected:
@@ -428,6 +440,114 @@ TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
     EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
     EXPECT_EQ(1, data.m_fileUpdater.m_nUnlikeBlocks);
     AfxSetDataFolder(nullptr);
+}
+
+// Pages of a run rewritten by several workers: a page whose save fails stays
+// old, every other is new, and the steps still come in walk order, each once
+// its page is in place.
+TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
+{
+    struct Row {
+        const char* name;
+        AfxFaultOp op;
+        int nth;
+    } rows[] = {
+        {"a rename fails", AFX_FAULT_RENAME, 37},
+        {"a write fails", AFX_FAULT_WRITE, 100},
+        {"a page cannot be opened", AFX_FAULT_OPEN, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir / "site");
+        Folder("");
+        for (int i = 0; i < 200; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s/f%03d.html", i < 100 ? "a" : "b", i);
+            if (i == 0 || i == 100)
+                Folder(i ? "b" : "a");
+            Page(name);
+        }
+        wnd.messages.clear();
+        wnd.stepped.clear();
+        data.m_fileUpdater.SetWorkers(4);
+        AfxInjectFault(row.op, row.nth, EIO);
+        EXPECT_EQ(0, data.Update());
+        AfxClearFaults();
+        data.m_fileUpdater.SetWorkers(0);
+
+        ASSERT_EQ(200u, wnd.stepped.size());
+        std::vector<std::string> old;
+        for (int i = 0; i < 200; ++i) {
+            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            std::string path = std::string(s->m_strFolder + s->m_strFileName);
+            std::string text = ReadFileBytes(path);
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.html", i);
+            EXPECT_EQ(name, std::string(s->m_strFileName));
+            bool bNew = text == "<s>\r\nnew\r\n</s>\r\n";
+            EXPECT_TRUE(bNew || text == "<s>\nold\n</s>\n") << path;
+            EXPECT_EQ(std::string(name) + (bNew ? " new" : " old"), wnd.stepped[(size_t)i]);
+            if (bNew)
+                EXPECT_EQ(1, s->m_scriptPaths.GetSize()) << path;
+            else
+                old.push_back(name);
+        }
+        EXPECT_EQ(1u, old.size());
+        EXPECT_EQ(ListFolder(dir / "site/a/").find("tmp"), std::string::npos);
+        EXPECT_EQ(ListFolder(dir / "site/b/").find("tmp"), std::string::npos);
+    }
+}
+
+// A stopped run hands out no further page: the pages handed out are
+// finished and reported, the same pages whatever the workers, no other page
+// is touched, and the run tells it did not complete.
+TEST_F(UpdateRunTest, AStoppedRunFinishesThePagesHandedOutAndNoOther)
+{
+    int nFirst = -1;
+    for (int nWorkers : {1, 4}) {
+        SCOPED_TRACE(nWorkers);
+        std::filesystem::remove_all(dir / "site");
+        Folder("");
+        Folder("sub");
+        for (int i = 0; i < 1500; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%sf%04d.html", i % 2 ? "sub/" : "", i);
+            Page(name);
+        }
+        wnd.messages.clear();
+        wnd.stepped.clear();
+        CStopAfter control(1000);
+        data.SetRunControl(&control);
+        data.m_fileUpdater.SetWorkers(nWorkers);
+        EXPECT_EQ(0, data.Update());
+        data.m_fileUpdater.SetWorkers(0);
+        data.SetRunControl(nullptr);
+
+        // Every page handed out has its entry and its step, and is new.
+        int nReported = doc.m_sources.GetSize();
+        EXPECT_LT(nReported, 1500);
+        EXPECT_GT(nReported, 0);
+        if (nFirst < 0)
+            nFirst = nReported;
+        EXPECT_EQ(nFirst, nReported);
+        EXPECT_EQ((size_t)nReported, wnd.stepped.size());
+        std::set<std::string> reported;
+        for (int i = 0; i < nReported; ++i) {
+            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            reported.insert(std::string(s->m_strFolder + s->m_strFileName));
+        }
+        int nNew = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "site")) {
+            if (!entry.is_regular_file())
+                continue;
+            std::string text = ReadFileBytes(entry.path().string());
+            bool bNew = text == "<s>\r\nnew\r\n</s>\r\n";
+            EXPECT_TRUE(bNew || text == "<s>\nold\n</s>\n") << entry.path();
+            EXPECT_EQ(bNew, reported.count(entry.path().string()) == 1) << entry.path();
+            nNew += bNew;
+        }
+        EXPECT_EQ(nReported, nNew);
+    }
 }
 
 TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)

@@ -240,6 +240,46 @@ TEST_F(TextStreamTest, RewindReadsFromTheStartAgain)
     EXPECT_EQ(crt_fclose(f), 0);
 }
 
+// A file that fits in the stream's buffer is read again from it, so a read
+// failing then cannot touch it; a larger file is read from the file again,
+// every byte of it.
+TEST_F(TextStreamTest, RewindReadsAgainFromTheBufferOrTheFile)
+{
+    const std::string path = m_dir / "page.htm";
+    for (size_t size : {(size_t)1000, (size_t)64 * 1024 - 1, (size_t)64 * 1024, (size_t)200 * 1024}) {
+        SCOPED_TRACE(size);
+        std::string text;
+        while (text.size() < size)
+            text += "line " + std::to_string(text.size()) + "\r\n";
+        text.resize(size);
+        WriteFileBytes(path, text);
+        CRTFILE* f = crt_fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[256];
+        std::string first, second;
+        size_t len = 0;
+        while (crt_fgets(buf, sizeof buf, f, &len))
+            first.append(buf, len);
+        crt_rewind(f);
+        AfxInjectFault(AFX_FAULT_READ, 1, EIO);
+        while (crt_fgets(buf, sizeof buf, f, &len))
+            second.append(buf, len);
+        bool bFits = size < 64 * 1024;
+        AfxClearFaults();
+        EXPECT_EQ(text, first);
+        EXPECT_EQ(bFits ? text : std::string(), second);
+        EXPECT_EQ(bFits ? 0 : 1, crt_ferror(f));
+        if (!bFits) {
+            crt_rewind(f);
+            second.clear();
+            while (crt_fgets(buf, sizeof buf, f, &len))
+                second.append(buf, len);
+            EXPECT_EQ(text, second);
+        }
+        EXPECT_EQ(crt_fclose(f), 0);
+    }
+}
+
 // A binary stream reads the bytes as they are; crt_fread reads as many as
 // asked for, in a text stream with CR LF as "\n". A file of a few read
 // buffers, with a CR LF across every refill, comes back whole either way.
