@@ -15,10 +15,18 @@ const int kMaxDefaultWorkers = 8;
 class CPagePool::CGuardedKeeper : public CSaveKeeper {
 public:
     CGuardedKeeper(CSaveKeeper* pKeeper, std::mutex& lock) : m_pKeeper(pKeeper), m_lock(lock) {}
+    // Held from a batch's record to the end of its renames, so that a page
+    // saved by two workers is recorded in the order it was replaced, and
+    // Undo gives back the text it had before the run.
     void BeforeReplace(CSaveFile* const* files, int nFiles) override
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        m_lock.lock();
         m_pKeeper->BeforeReplace(files, nFiles);
+    }
+    void AfterReplace() override
+    {
+        m_pKeeper->AfterReplace();
+        m_lock.unlock();
     }
 
 private:

@@ -229,6 +229,8 @@ void CSaveFile::CommitAll(CSaveFile* const* files, int nFiles, CSaveKeeper* pKee
         if (!bSeen)
             folders.push_back(f->m_strFolder);
     }
+    if (pKeeper && !synced.empty())
+        pKeeper->AfterReplace();
     // The renames themselves on disk: each folder once.
     for (const CString& strFolder : folders) {
         DWORD dwError = 0;

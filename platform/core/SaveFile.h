@@ -47,6 +47,10 @@ public:
     virtual ~CSaveKeeper() = default;
     // files[0, nFiles): the files of the batch about to be renamed, in order.
     virtual void BeforeReplace(CSaveFile* const* files, int nFiles) = 0;
+    // After each BeforeReplace, once the batch's renames are done (before
+    // their folders are synced): a keeper shared by several writers holds
+    // them off from its record until the renames match it.
+    virtual void AfterReplace() {}
 };
 
 class CSaveFile {

@@ -257,7 +257,8 @@ TEST_F(SaveFileTest, CommitAllSyncsEveryTextThenEachFolderOnce)
 }
 
 // A keeper is shown a batch when every new text is on disk and every target
-// still holds its old one; a file it withholds leaves its target as it was.
+// still holds its old one, and told again once they are renamed; a file it
+// withholds leaves its target as it was.
 // The digest is of the bytes in the file (CR LF where "\n" was written).
 TEST_F(SaveFileTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
 {
@@ -269,7 +270,11 @@ TEST_F(SaveFileTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
                 seen.push_back(ReadFileBytes(files[i]->GetTarget().str()));
             files[1]->Withhold(ERROR_DISK_FULL);
         }
+        void AfterReplace() override { after.push_back(ReadFileBytes(target)); }
+        std::string target;
+        std::vector<std::string> after; // the first target's text once the renames are done
     } keeper;
+    keeper.target = Path("page.html");
     WriteFileBytes(Path("b.html"), "old b\n");
     WriteFileBytes(Path("c.html"), "old c\n");
     CSaveFile files[3];
@@ -292,6 +297,7 @@ TEST_F(SaveFileTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
     CSaveFile::CommitAll(list, 3, &keeper);
 
     EXPECT_EQ((std::vector<std::string>{"old\n", "old b\n", "old c\n"}), keeper.seen);
+    EXPECT_EQ((std::vector<std::string>{"new\r\n"}), keeper.after) << "told once, after the renames";
     EXPECT_EQ(SAVE_OK, files[0].GetError());
     EXPECT_EQ("new\r\n", ReadFileBytes(Path("page.html")));
     EXPECT_EQ(SAVE_WITHHELD, files[1].GetError());
