@@ -186,7 +186,9 @@ void CDigestStore::Add(const CString& strScript, const CTextDigest& digest)
 {
     try {
         Record(m_digests, strScript.str(), digest);
-        m_added.emplace_back(strScript.str(), digest);
+        // Only the newest 16 of a path can outlive the replay in Save, so a
+        // run of many pages holds no more than those.
+        Record(m_added, strScript.str(), digest);
     } catch (...) {
     }
 }
@@ -199,7 +201,8 @@ BOOL CDigestStore::Save(const char* path)
         CDigestStore current;
         current.Load(path);
         for (const auto& added : m_added)
-            Record(current.m_digests, added.first, added.second);
+            for (const CTextDigest& digest : added.second)
+                Record(current.m_digests, added.first, digest);
         if (!WriteFileSafely(path, Format(current.m_digests)))
             return FALSE;
         m_digests.swap(current.m_digests);

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Afx.h"
@@ -48,5 +47,5 @@ private:
                        const CTextDigest& digest);
 
     std::map<std::string, std::vector<CTextDigest>> m_digests;
-    std::vector<std::pair<std::string, CTextDigest>> m_added;
+    std::map<std::string, std::vector<CTextDigest>> m_added; // since the last Load or Save, as m_digests
 };

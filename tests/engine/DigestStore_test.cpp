@@ -117,6 +117,27 @@ TEST_F(DigestStoreTest, SavingKeepsWhatAnotherRunSavedMeanwhile)
     EXPECT_EQ("script-digests.txt", ListFolder(dir.path()));
 }
 
+// A run adds a digest for every page it writes; what it saves is as if each
+// addition were replayed onto the file, the texts written again moving last.
+TEST_F(DigestStoreTest, ARunOfManyPagesSavesTheNewestTextsInTheOrderLastWritten)
+{
+    CDigestStore other, run;
+    other.Load(File().c_str());
+    run.Load(File().c_str());
+    other.Add("/a.js", Digest(100));
+    ASSERT_TRUE(other.Save(File().c_str()));
+    for (int page = 0; page < 1000; ++page)
+        run.Add("/a.js", Digest(1 + page % 3));
+    for (int n = 4; n <= 20; ++n)
+        run.Add("/a.js", Digest(n));
+    run.Add("/a.js", Digest(6));
+    ASSERT_TRUE(run.Save(File().c_str()));
+    CDigestStore loaded;
+    ASSERT_TRUE(loaded.Load(File().c_str()));
+    EXPECT_EQ((std::vector<int>{5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 6}),
+              Kept(loaded, "/a.js"));
+}
+
 TEST_F(DigestStoreTest, ASaveThatFailsLeavesTheFileAsItWas)
 {
     CDigestStore first;
