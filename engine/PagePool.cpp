@@ -1,6 +1,12 @@
 #include "PagePool.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "MosaikerDoc.h"
 
@@ -11,27 +17,50 @@ namespace {
 const int kMaxDefaultWorkers = 8;
 } // namespace
 
-// The run's journal, reached by one worker's batch at a time.
+// The run's journal, reached by one worker's batch at a time. A page that
+// another worker's batch has recorded but not yet renamed waits for that
+// rename before it is recorded again, so that the journal's lines of a page
+// follow the order it was replaced and Undo gives back the text it had
+// before the run; other batches rename without waiting for each other.
 class CPagePool::CGuardedKeeper : public CSaveKeeper {
 public:
     CGuardedKeeper(CSaveKeeper* pKeeper, std::mutex& lock) : m_pKeeper(pKeeper), m_lock(lock) {}
-    // Held from a batch's record to the end of its renames, so that a page
-    // saved by two workers is recorded in the order it was replaced, and
-    // Undo gives back the text it had before the run.
     void BeforeReplace(CSaveFile* const* files, int nFiles) override
     {
-        m_lock.lock();
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_renamed.wait(guard, [&] {
+            for (int i = 0; i < nFiles; ++i)
+                if (m_recorded.count(files[i]->GetTarget().str()))
+                    return false;
+            return true;
+        });
         m_pKeeper->BeforeReplace(files, nFiles);
+        std::vector<std::string>& mine = m_byWorker[std::this_thread::get_id()];
+        for (int i = 0; i < nFiles; ++i)
+            if (m_recorded.insert(files[i]->GetTarget().str()).second)
+                mine.push_back(files[i]->GetTarget().str());
     }
     void AfterReplace() override
     {
-        m_pKeeper->AfterReplace();
-        m_lock.unlock();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_pKeeper->AfterReplace();
+            auto it = m_byWorker.find(std::this_thread::get_id());
+            if (it != m_byWorker.end()) {
+                for (const std::string& strTarget : it->second)
+                    m_recorded.erase(strTarget);
+                m_byWorker.erase(it);
+            }
+        }
+        m_renamed.notify_all();
     }
 
 private:
     CSaveKeeper* m_pKeeper;
     std::mutex& m_lock;
+    std::condition_variable m_renamed;
+    std::set<std::string> m_recorded; // targets recorded, their renames to come
+    std::map<std::thread::id, std::vector<std::string>> m_byWorker;
 };
 
 // One page in flight. The queueing thread fills it and hands it out; from
