@@ -299,15 +299,20 @@ void CFileUpdater::TellPool(BOOL bWait)
 {
     CPagePool::CResult result;
     while (m_pPool->TakeDone(result, bWait)) {
-        const CPageOutcome& outcome = result.outcome;
-        m_failure = outcome.m_failure;
-        m_dwLastError = outcome.m_dwError;
-        m_bWritten = result.bWritten;
         m_nUnlikeBlocks += result.nUnlikeBlocks;
         m_nUnlikePages += result.nUnlikePages;
-        if (m_pDone)
-            m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+        Tell(result.outcome, result.bWritten);
     }
+}
+
+// What the last page told became of it, and the listener hears of it.
+void CFileUpdater::Tell(const CPageOutcome& outcome, BOOL bWritten)
+{
+    m_failure = outcome.m_failure;
+    m_dwLastError = outcome.m_dwError;
+    m_bWritten = bWritten;
+    if (m_pDone)
+        m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
 }
 
 void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
@@ -373,14 +378,10 @@ void CFileUpdater::TellDone()
         CPageOutcome outcome = m_queue.front().outcome;
         BOOL bWritten = m_queue.front().bWritten;
         m_queue.pop_front();
-        m_failure = outcome.m_failure;
         // A missing script kept its block, the other blocks were written.
-        m_bWritten =
-            bWritten && (outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_SCRIPT_MISSING ||
-                         outcome.m_failure == UPDATE_FAIL_NOT_DURABLE);
-        m_dwLastError = outcome.m_dwError;
-        if (m_pDone)
-            m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
+        Tell(outcome,
+             bWritten && (outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_SCRIPT_MISSING ||
+                          outcome.m_failure == UPDATE_FAIL_NOT_DURABLE));
     }
 }
 
@@ -529,6 +530,11 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     m_nUnlikeBlocks += nUnlike;
     if (nUnlike > 0)
         ++m_nUnlikePages;
+    // A page that is not written still shows its blocks left unlike.
+    auto refuse = [&](UpdateFailure failure, DWORD dwError) {
+        Report(document, scripts, found, blocks, FALSE);
+        return Fail(failure, dwError);
+    };
     if (m_bLookOnly || nReplaced == 0) {
         CloseAll();
         Report(document, scripts, found, blocks, FALSE);
@@ -540,10 +546,8 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     const AfxLineEnd lineEnd = m_bKeepLineEnds ? lines.FirstLineEnd() : AFX_LINE_END_CRLF;
     if (lines.WrittenAsIs(lineEnd)) {
         BOOL bSame = FALSE;
-        if (!SameText(path, lineEnd, blocks, &bSame)) {
-            Report(document, scripts, found, blocks, FALSE);
-            return Fail(m_writeFailure.m_failure, m_writeFailure.m_dwError);
-        }
+        if (!SameText(path, lineEnd, blocks, &bSame))
+            return refuse(m_writeFailure.m_failure, m_writeFailure.m_dwError);
         if (bSame) {
             CloseAll();
             Report(document, scripts, found, blocks, TRUE);
@@ -552,15 +556,11 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     }
 
     // Refused before anything is written; a preview refuses what the save would.
-    if (!m_pSink->Prepare(path)) {
-        Report(document, scripts, found, blocks, FALSE);
-        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
-    }
+    if (!m_pSink->Prepare(path))
+        return refuse(m_pSink->m_failure, m_pSink->m_dwError);
     m_pSink->m_lineEnd = lineEnd;
-    if (!m_pSink->Begin(path)) {
-        Report(document, scripts, found, blocks, FALSE);
-        return Fail(m_pSink->m_failure, m_pSink->m_dwError);
-    }
+    if (!m_pSink->Begin(path))
+        return refuse(m_pSink->m_failure, m_pSink->m_dwError);
     m_bWriting = TRUE;
     m_writeFailure = CPageOutcome();
     BOOL bOk = WriteBlocks(*m_pSink, blocks);
@@ -568,9 +568,8 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     BOOL bTaken = m_pSink->End(bOk);
     CloseAll();
     if (!bTaken || !bOk) {
-        Report(document, scripts, found, blocks, FALSE);
         CPageOutcome failure = bOk ? CPageOutcome{m_pSink->m_failure, m_pSink->m_dwError} : m_writeFailure;
-        return Fail(failure.m_failure, failure.m_dwError);
+        return refuse(failure.m_failure, failure.m_dwError);
     }
     Report(document, scripts, found, blocks, TRUE);
     CQueuedPage page;

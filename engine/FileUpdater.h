@@ -217,6 +217,7 @@ private:
     BOOL ReadScriptText(const char* path, CString& strText);
     void CommitTaken();
     void TellDone();
+    void Tell(const CPageOutcome& outcome, BOOL bWritten);
     void TellPool(BOOL bWait);
 
     CSaveSink m_saveSink;

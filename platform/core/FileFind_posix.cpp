@@ -260,16 +260,9 @@ BOOL FindClose(HANDLE hFindFile)
 
 DWORD GetFileAttributes(LPCTSTR lpFileName)
 {
-    if (!lpFileName || !*lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    struct stat st;
-    if (stat(lpFileName, &st) != 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, lpFileName));
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    return AttributesOf(lpFileName, LastComponent(lpFileName).c_str(), st);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesEx(lpFileName, GetFileExInfoStandard, &data) ? data.dwFileAttributes
+                                                                         : INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation)
