@@ -693,6 +693,12 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
     CloseHandle(hLock);
     if (!bMayRetry)
         RemoveRun(nNumber);
+    // The manifest holds the pages in the order their batches were put in
+    // place, which workers make vary from run to run: told by path, the
+    // pages of a folder come together and an undo says the same each time.
+    std::stable_sort(result.begin(), result.end(), [](const CUndoPage& a, const CUndoPage& b) {
+        return std::strcmp(a.m_strPath, b.m_strPath) < 0;
+    });
     return bAllRestored ? UNDO_DONE : UNDO_PARTLY;
 }
 

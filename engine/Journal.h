@@ -118,6 +118,7 @@ public:
     // pages restored meanwhile count as restored then. Of a run stopped in
     // the middle, the new text of a page left under its temporary name
     // beside the page (the run stopped just before renaming it) goes too.
+    // pages: each page's outcome, in the order of their paths.
     UndoResult Undo(int nNumber, std::vector<CUndoPage>& pages, CWnd* pProgressWnd) const;
 
     // Removes the oldest runs so that nKeep remain; runs still being written
