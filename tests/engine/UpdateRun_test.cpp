@@ -470,10 +470,15 @@ TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
         wnd.messages.clear();
         wnd.stepped.clear();
         data.m_fileUpdater.SetWorkers(4);
+        // No journal: its opens and writes, between the workers' in an order
+        // that varies, would take the fault meant for a page (and a journal
+        // that fails stops every later page, as it should).
+        data.m_nKeepRuns = 0;
         AfxInjectFault(row.op, row.nth, EIO);
         EXPECT_EQ(0, data.Update());
         AfxClearFaults();
         data.m_fileUpdater.SetWorkers(0);
+        data.m_nKeepRuns = 10;
 
         ASSERT_EQ(200u, wnd.stepped.size());
         std::vector<std::string> old;
