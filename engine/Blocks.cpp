@@ -3,43 +3,26 @@
 #include <climits>
 #include <cstring>
 #include <deque>
-#include <list>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 // How the page is read once: every begin mark found opens a possible block
 // (a record) for its entry at once, whether or not the line will turn out to
-// be inside another block, and the record's verdict (where it closes, and
-// whether the block is like the entry) is worked out as the lines go by.
-// Records are then decided in page order as soon as the rule can tell, so
-// no line is read twice. The records of one entry whose states have become
-// the same (so they close on the same line with the same verdict) share one
-// group; the number of groups of an entry is bounded by its script's size.
+// be inside another block, and each record's verdict (where it closes, how
+// like its entry it is, whether it takes a begin mark too many) is worked
+// out as the lines go by. Records are then decided in page order as soon as
+// the rule can tell, so no line is read twice. A record dies at the first
+// begin line more than its text holds, so the records alive at once are
+// bounded by the scripts, not by the page.
 
 namespace {
-const int kLineSize = 256;
 const size_t kMaxPiece = 255;
+const size_t npos = CMarkKey::npos;
 
-// A mark as it is looked for in a piece.
-struct CMarkKey {
-    const char* p = nullptr;
-    size_t n = 0;
-    bool bLineEnd = false; // ends in "\n"
-
-    explicit CMarkKey(const CString& mark)
-        : p(mark), n((size_t)mark.GetLength()), bLineEnd(n > 0 && mark[(int)n - 1] == '\n')
-    {
-    }
-    bool FoundIn(const char* line, size_t len) const
-    {
-        // A piece holds at most one "\n", as its last byte, so a mark that
-        // ends in "\n" can only be its tail.
-        if (bLineEnd)
-            return len >= n && line[len - 1] == '\n' && std::memcmp(line + len - n, p, n) == 0;
-        return AfxFindInLine(line, len, p, n) != nullptr;
-    }
-};
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 size_t WithoutLineEnd(const char* p, size_t len)
 {
@@ -51,9 +34,9 @@ size_t WithoutLineEnd(const char* p, size_t len)
 std::string Trimmed(const char* p, size_t len)
 {
     size_t b = 0, e = WithoutLineEnd(p, len);
-    while (b < e && (p[b] == ' ' || p[b] == '\t'))
+    while (b < e && IsBlankChar(p[b]))
         ++b;
-    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\t'))
+    while (e > b && IsBlankChar(p[e - 1]))
         --e;
     return std::string(p + b, e - b);
 }
@@ -61,7 +44,7 @@ std::string Trimmed(const char* p, size_t len)
 bool IsBlank(const char* p, size_t len)
 {
     for (size_t i = 0, e = WithoutLineEnd(p, len); i < e; ++i)
-        if (p[i] != ' ' && p[i] != '\t')
+        if (!IsBlankChar(p[i]))
             return false;
     return true;
 }
@@ -77,82 +60,80 @@ int LineNumber(long long n)
     return n > INT_MAX ? INT_MAX : (int)n;
 }
 
-// One piece as the entries look at it; its trimmed form is made once, when
-// some entry first needs it.
-struct CPiece {
-    const char* p;
-    size_t len;
-    crt_fpos_t pos;
-    int nLine;
-    bool bBlank;
-    bool bTrimmed = false;
-    std::string strTrimmed;
+bool EndsLine(const std::string& piece)
+{
+    return !piece.empty() && piece.back() == '\n';
+}
 
-    CPiece(const char* pData, size_t nLen, crt_fpos_t posAfter, int nLineNo)
-        : p(pData), len(nLen), pos(posAfter), nLine(nLineNo), bBlank(IsBlank(pData, nLen))
-    {
+// The pieces of a text as a text stream gives them: up to and including a
+// "\n", at most 255 bytes.
+std::vector<std::pair<size_t, size_t>> Pieces(const char* pText, size_t nLen)
+{
+    std::vector<std::pair<size_t, size_t>> pieces;
+    for (size_t at = 0; at < nLen;) {
+        size_t n = 0;
+        while (at + n < nLen && n < kMaxPiece && (n == 0 || pText[at + n - 1] != '\n'))
+            ++n;
+        pieces.emplace_back(at, n);
+        at += n;
     }
-    const std::string& Trimmed()
-    {
-        if (!bTrimmed) {
-            strTrimmed = ::Trimmed(p, len);
-            bTrimmed = true;
-        }
-        return strTrimmed;
-    }
-};
+    return pieces;
+}
 
-enum RecordState { RECORD_PENDING, RECORD_CLOSED, RECORD_NEVER };
+enum RecordState { RECORD_OPEN, RECORD_CLOSED, RECORD_DEAD };
+
+// How a closed record is like its entry, best last.
+enum { LIKE_MEASURED = 1, LIKE_BLANK = 2, LIKE_OWN = 3 };
+
+enum { VERDICT_WAIT, VERDICT_VALID, VERDICT_REFUSED };
 
 // A begin mark of an entry found in a line: a block that may open there.
 struct CRecord {
     int nEntry = -1;
-    long long nIndex = 0; // the piece it was found in
-    crt_fpos_t posBegin = 0;
+    long long nIndex = 0;     // the piece it was found in
+    crt_fpos_t posBegin = 0;  // where the mark starts
     int nLine = 0;
-    RecordState state = RECORD_PENDING;
+    std::string strLine;      // the line, trimmed: is it a line of the owner's text?
+    RecordState state = RECORD_OPEN;
+    // While open: what its inner lines held so far.
+    int nHits = 0;            // lines that held its end mark
+    int nBegins = 0;          // lines that held a begin mark
+    bool bNonBlank = false;   // a line held more than blanks and tabs
+    int nLines = 0;           // counted while the digest is kept
+    std::unique_ptr<CSha256> pDigest; // null once the text can be none written before
+    std::vector<uint32_t> counts;     // of each trigram of the script
+    long long nShared = 0, nTotal = 0;
+    // Once closed.
     long long nCloseIndex = 0;
     crt_fpos_t posEnd = 0;
     int nEndLine = 0;
+    int nClass = 0;
+    int nScore = 0;
     bool bLike = false;
-    std::string strLine; // the line, trimmed: is it a line of the owner's text?
-};
+    int nVerdict = VERDICT_WAIT;
 
-// Records of one entry in the same state, so with the same verdict to come.
-struct CGroup {
-    std::vector<long long> members;   // record ids, ascending
-    long long nBegin = 0;             // piece of its latest member's begin mark
-    int nHits = 0;                    // lines after it that held the end mark
-    bool bNonBlank = false;           // an inner line holds more than blanks and tabs
-    int nLines = 0;                   // inner lines, counted while the digest is kept
-    std::unique_ptr<CSha256> pDigest; // null once the text can be none written before
-    int nDistinct = 0;                // distinct trimmed inner lines
-    int nShared = 0;                  // of which the script has
-    bool bOverflow = false;           // more than twice the script's: the sets cannot match
+    void Forget()
+    {
+        pDigest.reset();
+        std::vector<uint32_t>().swap(counts);
+    }
 };
 
 struct CEntryScan {
     const CScriptShape* pShape;
     CMarkKey begin, end;
     bool bUsable;
-    int nCloseAt;               // the hit that closes: k + 1
-    int nMaxWritten;            // most inner lines of a text written before; -1 for none
-    int nMaxDistinct;           // twice the script's distinct inner lines
-    std::vector<CGroup> groups; // in the order of their begin marks
-    // The last piece each trimmed line was read in, oldest first, kept while
-    // a group still counts its distinct lines: a line is new to a group
-    // when it was last read before the group's begin mark.
-    std::list<std::pair<std::string, long long>> order;
-    std::unordered_map<std::string, std::list<std::pair<std::string, long long>>::iterator> last;
+    int nCloseAt;      // the hit that closes: k + 1
+    int nDigestLines;  // most inner lines of a text it can be exactly; -1 for none
 
     explicit CEntryScan(const CScriptShape& shape)
         : pShape(&shape), begin(shape.m_strBeginMark), end(shape.m_strEndMark),
-          bUsable(begin.n > 0 && end.n > 0), nCloseAt(shape.m_bText ? shape.m_nEndInside + 1 : 1),
-          nMaxWritten(-1), nMaxDistinct((int)shape.m_lines.size() * 2)
+          bUsable(!begin.IsEmpty() && !end.IsEmpty()), nCloseAt(shape.m_bText ? shape.m_nEndInside + 1 : 1),
+          nDigestLines(shape.m_bText ? shape.m_digest.m_nLines : -1)
     {
         for (const CTextDigest& d : shape.m_written)
-            if (d.m_nLines > nMaxWritten)
-                nMaxWritten = d.m_nLines;
+            if (d.m_nLines > nDigestLines)
+                nDigestLines = d.m_nLines;
     }
 };
 
@@ -164,213 +145,195 @@ public:
         m_entries.reserve(shapes.size());
         for (const CScriptShape& shape : shapes)
             m_entries.emplace_back(shape);
+        m_beginAt.resize(shapes.size());
     }
 
-    void OnPiece(const char* p, size_t len, crt_fpos_t pos, int nLine)
+    void OnPiece(const char* p, size_t len, crt_fpos_t posStart, int nLine, bool bLast)
     {
-        CPiece piece(p, len, pos, nLine);
-        for (CEntryScan& e : m_entries)
-            Scan(e, piece);
-        Resolve();
+        const bool bEndsLine = bLast || (len > 0 && p[len - 1] == '\n');
+        bool bAnyBegin = false;
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            CEntryScan& e = m_entries[i];
-            if (e.bUsable && e.begin.FoundIn(p, len))
-                Open(e, (int)i, pos, nLine, piece.Trimmed());
+            const CEntryScan& e = m_entries[i];
+            m_beginAt[i] = e.bUsable ? e.begin.Find(p, len, bEndsLine) : npos;
+            bAnyBegin = bAnyBegin || m_beginAt[i] != npos;
         }
+
+        const bool bBlank = IsBlank(p, len);
+        bool bTrigrams = false;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            CRecord& r = m_records[i];
+            if (r.state != RECORD_OPEN)
+                continue;
+            const CEntryScan& e = m_entries[(size_t)r.nEntry];
+            const size_t at = e.end.Find(p, len, bEndsLine);
+            if (at != npos && ++r.nHits >= e.nCloseAt) {
+                Close(r, e, posStart + (crt_fpos_t)(at + e.end.GetLength()), nLine);
+                continue;
+            }
+            // An inner line.
+            if (bAnyBegin && ++r.nBegins > e.pShape->m_nBeginInside) {
+                r.state = RECORD_DEAD;
+                r.Forget();
+                continue;
+            }
+            r.bNonBlank = r.bNonBlank || !bBlank;
+            if (r.pDigest) {
+                if (++r.nLines > e.nDigestLines)
+                    r.pDigest.reset();
+                else
+                    AddLine(*r.pDigest, p, len);
+            }
+            if (e.pShape->m_bText && !bBlank) {
+                if (!bTrigrams) {
+                    m_trigrams.clear();
+                    AddTrigrams(p, len, m_trigrams);
+                    bTrigrams = true;
+                }
+                Measure(r, *e.pShape);
+            }
+        }
+
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_beginAt[i] != npos)
+                Open((int)i, posStart + (crt_fpos_t)m_beginAt[i], nLine, Trimmed(p, len));
         ++m_nIndex;
+        Resolve();
     }
 
     void OnEnd()
     {
-        for (CEntryScan& e : m_entries) {
-            for (CGroup& g : e.groups)
-                for (long long id : g.members)
-                    if (CRecord* r = Record(id))
-                        r->state = RECORD_NEVER;
-            e.groups.clear();
+        for (CRecord& r : m_records) {
+            if (r.state == RECORD_OPEN) {
+                r.state = RECORD_DEAD;
+                r.Forget();
+            }
         }
         Resolve();
     }
 
 private:
-    CRecord* Record(long long id)
+    void Open(int nEntry, crt_fpos_t posBegin, int nLine, const std::string& strLine)
     {
-        if (id < m_nFirstId || id - m_nFirstId >= (long long)m_records.size())
-            return nullptr;
-        return &m_records[(size_t)(id - m_nFirstId)];
-    }
-
-    void Open(CEntryScan& e, int nEntry, crt_fpos_t pos, int nLine, const std::string& strLine)
-    {
-        CRecord r;
+        const CEntryScan& e = m_entries[(size_t)nEntry];
+        m_records.emplace_back();
+        CRecord& r = m_records.back();
         r.nEntry = nEntry;
         r.nIndex = m_nIndex;
-        r.posBegin = pos;
+        r.posBegin = posBegin;
         r.nLine = nLine;
         r.strLine = strLine;
-        m_records.push_back(std::move(r));
-        CGroup g;
-        g.members.push_back(m_nFirstId + (long long)m_records.size() - 1);
-        g.nBegin = m_nIndex;
-        // Without the script's text only rules (a) and (b) can hold.
-        g.bOverflow = !e.pShape->m_bText;
-        if (e.nMaxWritten >= 0)
-            g.pDigest = std::make_unique<CSha256>();
-        e.groups.push_back(std::move(g));
+        if (e.nDigestLines >= 0)
+            r.pDigest = std::make_unique<CSha256>();
     }
 
-    void Close(CEntryScan& e, CGroup& g, crt_fpos_t pos, int nLine)
+    // The trigrams of the piece being read, counted for the record as far as
+    // its script has them.
+    void Measure(CRecord& r, const CScriptShape& shape)
+    {
+        const CTrigrams& t = shape.m_trigrams;
+        for (uint32_t g : m_trigrams) {
+            ++r.nTotal;
+            auto it = t.m_index.find(g);
+            if (it == t.m_index.end())
+                continue;
+            if (r.counts.empty())
+                r.counts.assign(t.m_counts.size(), 0);
+            if (++r.counts[it->second] <= t.m_counts[it->second])
+                ++r.nShared;
+        }
+    }
+
+    void Close(CRecord& r, const CEntryScan& e, crt_fpos_t posEnd, int nLine)
     {
         const CScriptShape& shape = *e.pShape;
-        bool bLike = !g.bNonBlank;
-        if (!bLike && g.pDigest) {
+        r.state = RECORD_CLOSED;
+        r.nCloseIndex = m_nIndex;
+        r.posEnd = posEnd;
+        r.nEndLine = nLine;
+        bool bOwn = false;
+        if (r.pDigest) {
             CTextDigest d;
-            d.m_nLines = g.nLines;
-            if (g.pDigest->Final(d.m_bytes))
+            d.m_nLines = r.nLines;
+            if (r.pDigest->Final(d.m_bytes)) {
+                bOwn = shape.m_bText && d == shape.m_digest;
                 for (const CTextDigest& w : shape.m_written)
-                    bLike = bLike || w == d;
-        }
-        if (!bLike && !g.bOverflow)
-            bLike = 2 * g.nShared >= g.nDistinct && 2 * g.nShared >= (int)shape.m_lines.size();
-        for (long long id : g.members) {
-            if (CRecord* r = Record(id)) {
-                r->state = RECORD_CLOSED;
-                r->nCloseIndex = m_nIndex;
-                r->posEnd = pos;
-                r->nEndLine = nLine;
-                r->bLike = bLike;
+                    bOwn = bOwn || w == d;
             }
         }
+        if (bOwn) {
+            r.nClass = LIKE_OWN;
+            r.nScore = 1000;
+        } else if (!r.bNonBlank) {
+            r.nClass = LIKE_BLANK;
+            r.nScore = 1000;
+        } else {
+            r.nClass = LIKE_MEASURED;
+            const long long nBoth = r.nTotal + shape.m_trigrams.m_nTotal;
+            r.nScore = shape.m_bText && nBoth > 0 ? (int)(2000 * r.nShared / nBoth) : 0;
+        }
+        r.bLike = r.nClass >= LIKE_BLANK || (shape.m_bText && r.nScore >= kLikeThreshold && Plain(r));
+        r.Forget();
     }
 
-    // Clearing a hash table clears all its buckets, so an empty one is left be.
-    static void Forget(CEntryScan& e)
-    {
-        if (e.order.empty())
-            return;
-        e.order.clear();
-        e.last.clear();
-    }
+    // A span that holds no line with a mark but its end mark's. Only such a
+    // span can be like its script by measure, or be given an unlike block:
+    // one that runs past its own end mark or a begin mark may have taken
+    // page text between two blocks, so it must be a text of its script
+    // exactly.
+    static bool Plain(const CRecord& r) { return r.nHits == 1 && r.nBegins == 0; }
 
-    // One piece for the open blocks of one entry: it closes some, and is an
-    // inner line of the others.
-    void Scan(CEntryScan& e, CPiece& piece)
+    // A closed record is refused when a block like its script begins inside
+    // it (a record begun on one of its inner lines, itself not refused) and
+    // it is not its own entry's text exactly: it would take that block, or
+    // part of it. Each level down begins on a later line, so this ends.
+    int Verdict(size_t i)
     {
-        // A group whose records have all been decided otherwise is of no use.
-        for (size_t i = 0; i < e.groups.size();) {
-            if (e.groups[i].members.empty() || e.groups[i].members.back() < m_nFirstId)
-                e.groups.erase(e.groups.begin() + (long)i);
-            else
-                ++i;
-        }
-        if (e.groups.empty()) {
-            Forget(e);
-            return;
-        }
-        if (e.end.FoundIn(piece.p, piece.len)) {
-            for (size_t i = 0; i < e.groups.size();) {
-                CGroup& g = e.groups[i];
-                if (++g.nHits < e.nCloseAt) {
-                    ++i;
-                    continue;
-                }
-                Close(e, g, piece.pos, piece.nLine);
-                e.groups.erase(e.groups.begin() + (long)i);
-            }
-            if (e.groups.empty()) {
-                Forget(e);
-                return;
-            }
-        }
-
-        const bool bBlank = piece.bBlank;
-        bool bCollect = false;
-        for (const CGroup& g : e.groups)
-            bCollect = bCollect || !g.bOverflow;
-        bCollect = bCollect && !bBlank;
-        auto it = e.last.end();
-        bool bScript = false;
-        if (bCollect) {
-            it = e.last.find(piece.Trimmed());
-            bScript = e.pShape->m_lines.count(piece.Trimmed()) > 0;
-        }
-        const bool bSeen = it != e.last.end();
-        const long long nLastSeen = bSeen ? it->second->second : 0;
-        for (CGroup& g : e.groups) {
-            g.bNonBlank = g.bNonBlank || !bBlank;
-            if (g.pDigest) {
-                if (++g.nLines > e.nMaxWritten)
-                    g.pDigest.reset();
-                else
-                    AddLine(*g.pDigest, piece.p, piece.len);
-            }
-            if (!g.bOverflow && !bBlank && (!bSeen || nLastSeen <= g.nBegin)) {
-                ++g.nDistinct;
-                if (bScript)
-                    ++g.nShared;
-                if (g.nDistinct > e.nMaxDistinct)
-                    g.bOverflow = true;
-            }
-        }
-        if (bSeen) {
-            e.order.splice(e.order.end(), e.order, it->second);
-            it->second->second = m_nIndex;
-        } else if (bCollect) {
-            e.order.emplace_back(piece.Trimmed(), m_nIndex);
-            e.last.emplace(piece.Trimmed(), std::prev(e.order.end()));
-        }
-        // Lines last read before every collecting group began count for none.
-        long long nOldest = -1;
-        for (const CGroup& g : e.groups)
-            if (!g.bOverflow && (nOldest < 0 || g.nBegin < nOldest))
-                nOldest = g.nBegin;
-        while (!e.order.empty() && (nOldest < 0 || e.order.front().second <= nOldest)) {
-            e.last.erase(e.order.front().first);
-            e.order.pop_front();
-        }
-        Merge(e);
-    }
-
-    // Groups in the same state go on alike. Along the page every count of a
-    // group only falls from one group to the next (a later begin has seen
-    // fewer lines), and the distinct lines of a later group are among those
-    // of an earlier one, so equal counts mean equal states, and such groups
-    // are neighbours.
-    void Merge(CEntryScan& e)
-    {
-        for (size_t i = 0; i + 1 < e.groups.size();) {
-            CGroup& a = e.groups[i];
-            CGroup& b = e.groups[i + 1];
-            bool bSame = !a.pDigest && !b.pDigest && a.nHits == b.nHits && a.bNonBlank == b.bNonBlank &&
-                         a.bOverflow == b.bOverflow &&
-                         (a.bOverflow || (a.nDistinct == b.nDistinct && a.nShared == b.nShared));
-            if (!bSame) {
-                ++i;
+        CRecord& r = m_records[i];
+        if (r.nVerdict != VERDICT_WAIT)
+            return r.nVerdict;
+        if (r.nClass == LIKE_OWN)
+            return r.nVerdict = VERDICT_VALID;
+        bool bWait = false;
+        for (size_t j = i + 1; j < m_records.size() && m_records[j].nIndex < r.nCloseIndex; ++j) {
+            const CRecord& q = m_records[j];
+            if (q.nIndex == r.nIndex || q.state == RECORD_DEAD)
+                continue;
+            if (q.state == RECORD_OPEN) {
+                bWait = true;
                 continue;
             }
-            std::vector<long long> members;
-            members.reserve(a.members.size() + b.members.size());
-            for (long long id : a.members)
-                if (id >= m_nFirstId)
-                    members.push_back(id);
-            for (long long id : b.members)
-                if (id >= m_nFirstId)
-                    members.push_back(id);
-            a.members.swap(members);
-            a.nBegin = b.nBegin;
-            e.groups.erase(e.groups.begin() + (long)i + 1);
+            if (!q.bLike)
+                continue;
+            int v = Verdict(j);
+            if (v == VERDICT_VALID)
+                return r.nVerdict = VERDICT_REFUSED;
+            bWait = bWait || v == VERDICT_WAIT;
         }
+        return bWait ? VERDICT_WAIT : (r.nVerdict = VERDICT_VALID);
     }
 
-    // A begin mark in a line that the block's owner's text holds too is part
-    // of that text, and no news.
+    static bool Better(const CRecord& a, const CRecord& b)
+    {
+        if (a.nClass != b.nClass)
+            return a.nClass > b.nClass;
+        if (a.nScore != b.nScore)
+            return a.nScore > b.nScore;
+        if (a.nCloseIndex != b.nCloseIndex)
+            return a.nCloseIndex > b.nCloseIndex;
+        return a.nEntry < b.nEntry;
+    }
+
+    // A begin mark inside the last block: told unless it is a line of the
+    // text the block holds or is like, or the block's own end mark.
     void Ignored(const CRecord& r)
     {
-        if (m_nBlockOwner >= 0) {
-            const CScriptShape& owner = *m_entries[(size_t)m_nBlockOwner].pShape;
-            if (owner.m_bText && owner.m_lines.count(r.strLine))
+        if (m_nBlockEntry >= 0) {
+            const CScriptShape& shape = *m_entries[(size_t)m_nBlockEntry].pShape;
+            if (shape.m_bText && shape.m_lines.count(r.strLine))
                 return;
         }
+        if (r.nIndex == m_nResumeIndex && r.posBegin >= m_posEndMark)
+            return;
         CBlockEvent ev;
         ev.m_kind = BLOCK_EVENT_BEGIN_IGNORED;
         ev.m_nLine = r.nLine;
@@ -384,10 +347,9 @@ private:
     {
         for (size_t i = 0; i < n; ++i)
             m_records.pop_front();
-        m_nFirstId += (long long)n;
     }
 
-    // Decides the records in page order as far as the verdicts known allow.
+    // Decides the begin lines in page order as far as the verdicts known allow.
     void Resolve()
     {
         while (!m_records.empty()) {
@@ -395,101 +357,164 @@ private:
             size_t n = 1;
             while (n < m_records.size() && m_records[n].nIndex == t)
                 ++n;
-            if (t < m_nResume) {
-                for (size_t i = 0; i < n; ++i)
-                    Ignored(m_records[i]);
-                Pop(n);
-                continue;
-            }
-            if (t == m_nResume) {
-                // The closing line: the entries up to the one that closed
-                // the block are not tested for a begin mark there.
-                size_t nSkip = 0;
-                while (nSkip < n && m_records[nSkip].nEntry < m_nStart) {
-                    const CRecord& r = m_records[nSkip];
-                    const CScriptShape& shape = *m_entries[(size_t)r.nEntry].pShape;
-                    if (r.nEntry != m_nStart - 1 || shape.m_strBeginMark != shape.m_strEndMark)
-                        Ignored(r);
-                    ++nSkip;
-                }
-                Pop(nSkip);
-                n -= nSkip;
-                if (n == 0)
-                    continue;
-            }
-            const CRecord* pOwner = nullptr;
-            const CRecord* pFirstCloser = nullptr;
-            for (size_t i = 0; i < n && !pOwner; ++i) {
+            // The line's candidates are the records after the last block's end.
+            bool bAny = false;
+            for (size_t i = 0; i < n; ++i) {
                 const CRecord& r = m_records[i];
-                if (r.state == RECORD_PENDING)
+                if (r.posBegin < m_posResume)
+                    continue;
+                bAny = true;
+                if (r.state == RECORD_OPEN || (r.state == RECORD_CLOSED && Verdict(i) == VERDICT_WAIT))
                     return;
-                if (r.state == RECORD_CLOSED) {
-                    if (!pFirstCloser)
-                        pFirstCloser = &r;
-                    if (r.bLike)
-                        pOwner = &r;
-                }
             }
-            const CRecord& head = m_records.front();
-            if (!pFirstCloser) {
-                CBlockEvent ev;
-                ev.m_kind = BLOCK_EVENT_UNCLOSED;
-                ev.m_nLine = head.nLine;
-                ev.m_nEntry = head.nEntry;
-                m_result.m_events.push_back(ev);
-                Pop(n);
-                continue;
-            }
-            const CRecord& closer = pOwner ? *pOwner : *pFirstCloser;
-            CFoundBlock b;
-            b.m_posBegin = head.posBegin;
-            b.m_posEnd = closer.posEnd;
-            b.m_nBeginLine = head.nLine;
-            b.m_nEndLine = closer.nEndLine;
-            b.m_nFirstCloser = pFirstCloser->nEntry;
-            b.m_bUnlike = pOwner ? FALSE : TRUE;
-            b.m_nOwner = (pOwner || m_bReplaceUnlike) ? closer.nEntry : -1;
-            m_result.m_blocks.push_back(b);
-            if (!pOwner) {
-                ++m_result.m_nUnlike;
-                CBlockEvent ev;
-                ev.m_kind = BLOCK_EVENT_UNLIKE;
-                ev.m_nLine = head.nLine;
-                ev.m_nEntry = closer.nEntry;
-                m_result.m_events.push_back(ev);
-            }
-            m_nResume = closer.nCloseIndex;
-            m_nStart = closer.nEntry + 1;
-            m_nBlockLine = head.nLine;
-            m_nBlockEntry = closer.nEntry;
-            m_nBlockOwner = b.m_nOwner;
+            for (size_t i = 0; i < n; ++i)
+                if (m_records[i].posBegin < m_posResume)
+                    Ignored(m_records[i]);
+            if (bAny)
+                Decide(n);
             Pop(n);
         }
+    }
+
+    void Decide(size_t n)
+    {
+        const CRecord* pFirst = nullptr;
+        const CRecord* pLike = nullptr;
+        const CRecord* pTaking = nullptr; // the likest unlike one whose span is plain
+        const CRecord* pAny = nullptr;    // the likest unlike one
+        for (size_t i = 0; i < n; ++i) {
+            const CRecord& r = m_records[i];
+            if (r.posBegin < m_posResume)
+                continue;
+            if (!pFirst)
+                pFirst = &r;
+            if (r.state != RECORD_CLOSED || r.nVerdict != VERDICT_VALID)
+                continue;
+            if (r.bLike) {
+                if (!pLike || Better(r, *pLike))
+                    pLike = &r;
+            } else {
+                if (!pAny || Better(r, *pAny))
+                    pAny = &r;
+                if (Plain(r) && (!pTaking || Better(r, *pTaking)))
+                    pTaking = &r;
+            }
+        }
+        const CRecord* pChosen = pLike ? pLike : pTaking ? pTaking : pAny;
+        if (!pChosen) {
+            CBlockEvent ev;
+            ev.m_kind = BLOCK_EVENT_UNCLOSED;
+            ev.m_nLine = pFirst->nLine;
+            ev.m_nEntry = pFirst->nEntry;
+            m_result.m_events.push_back(ev);
+            return;
+        }
+        const CRecord& r = *pChosen;
+        CFoundBlock b;
+        b.m_posBegin = r.posBegin;
+        b.m_posEnd = r.posEnd;
+        b.m_nBeginLine = r.nLine;
+        b.m_nEndLine = r.nEndLine;
+        b.m_nLikest = r.nEntry;
+        b.m_nScore = r.nScore;
+        b.m_bUnlike = pLike ? FALSE : TRUE;
+        b.m_nOwner = pLike || (m_bReplaceUnlike && pChosen == pTaking) ? r.nEntry : -1;
+        m_result.m_blocks.push_back(b);
+        if (!pLike) {
+            ++m_result.m_nUnlike;
+            CBlockEvent ev;
+            ev.m_kind = BLOCK_EVENT_UNLIKE;
+            ev.m_nLine = r.nLine;
+            ev.m_nEntry = r.nEntry;
+            m_result.m_events.push_back(ev);
+        }
+        m_posResume = r.posEnd;
+        m_posEndMark = r.posEnd - (crt_fpos_t)m_entries[(size_t)r.nEntry].end.GetLength();
+        m_nResumeIndex = r.nCloseIndex;
+        m_nBlockLine = r.nLine;
+        m_nBlockEntry = r.nEntry;
     }
 
     BOOL m_bReplaceUnlike;
     CPageBlocks& m_result;
     std::vector<CEntryScan> m_entries;
     std::deque<CRecord> m_records; // not yet decided, in page and list order
-    long long m_nFirstId = 0;      // id of m_records.front()
     long long m_nIndex = 0;        // the piece being read
-    // Where the last block closed, and the first entry tested there.
-    long long m_nResume = -1;
-    int m_nStart = 0;
-    // The last block: its begin line, the entry it belongs to or is named
-    // after, and its owner.
+    std::vector<size_t> m_beginAt; // where each entry's begin mark is in the piece
+    std::vector<uint32_t> m_trigrams;
+    // The last block: where it ends, where its end mark starts, the piece
+    // it closed in, its begin line and the entry it belongs to or is named
+    // after.
+    crt_fpos_t m_posResume = 0;
+    crt_fpos_t m_posEndMark = 0;
+    long long m_nResumeIndex = -1;
     int m_nBlockLine = 0;
     int m_nBlockEntry = -1;
-    int m_nBlockOwner = -1;
 };
 } // namespace
+
+CMarkKey::CMarkKey(const CString& mark)
+{
+    m_text.assign((LPCTSTR)mark, (size_t)mark.GetLength());
+    m_bLineEnd = !m_text.empty() && m_text.back() == '\n';
+    if (m_bLineEnd)
+        m_text.pop_back();
+    while (!m_text.empty() && IsBlankChar(m_text.back()))
+        m_text.pop_back();
+}
+
+size_t CMarkKey::Find(const char* p, size_t len, bool bEndsLine, size_t from) const
+{
+    const size_t n = m_text.size();
+    if (n == 0 || from > len)
+        return npos;
+    if (m_bLineEnd) {
+        if (!bEndsLine)
+            return npos;
+        size_t e = WithoutLineEnd(p, len);
+        while (e > from && IsBlankChar(p[e - 1]))
+            --e;
+        if (e < from + n)
+            return npos;
+        return std::memcmp(p + e - n, m_text.data(), n) == 0 ? e - n : npos;
+    }
+    const char* q = AfxFindInLine(p + from, len - from, m_text.data(), n);
+    return q ? (size_t)(q - p) : npos;
+}
+
+void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out)
+{
+    size_t b = 0, e = WithoutLineEnd(p, len);
+    while (b < e && IsBlankChar(p[b]))
+        ++b;
+    while (e > b && IsBlankChar(p[e - 1]))
+        --e;
+    if (b == e)
+        return;
+    uint32_t window = '\n';
+    size_t nHave = 1;
+    auto push = [&](unsigned char c) {
+        window = ((window << 8) | c) & 0xFFFFFFu;
+        if (++nHave >= 3)
+            out.push_back(window);
+    };
+    bool bAfterBlank = false;
+    for (size_t i = b; i < e; ++i) {
+        const bool bBlankChar = IsBlankChar(p[i]);
+        if (bBlankChar && bAfterBlank)
+            continue;
+        bAfterBlank = bBlankChar;
+        push(bBlankChar ? ' ' : (unsigned char)p[i]);
+    }
+    push('\n');
+}
 
 BOOL CStreamLineSource::Next(const char** ppData, size_t* pLen, crt_fpos_t* pPosAfter)
 {
     if (m_bFailed || !m_pFile)
         return FALSE;
     size_t len = 0;
-    if (!crt_fgets(m_szLine, kLineSize, m_pFile, &len)) {
+    if (!crt_fgets(m_szLine, sizeof m_szLine, m_pFile, &len)) {
         m_bFailed = crt_ferror(m_pFile) ? TRUE : FALSE;
         return FALSE;
     }
@@ -511,51 +536,78 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
 {
     shape.m_bText = FALSE;
     shape.m_nEndInside = 0;
+    shape.m_nBeginInside = 0;
+    shape.m_inner.clear();
     shape.m_lines.clear();
+    shape.m_trigrams = CTrigrams();
     shape.m_digest = CTextDigest();
     try {
-        // The pieces as a text stream gives them: up to and including a
-        // "\n", at most 255 bytes.
-        std::vector<std::pair<size_t, size_t>> pieces;
-        for (size_t at = 0; at < nLen;) {
-            size_t n = 0;
-            while (at + n < nLen && n < kMaxPiece && (n == 0 || pText[at + n - 1] != '\n'))
-                ++n;
-            pieces.emplace_back(at, n);
-            at += n;
-        }
-        long long nFirst = -1, nLast = -1;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            if (pText[pieces[i].first] != '<')
-                continue;
-            if (nFirst < 0)
-                nFirst = (long long)i;
-            else
-                nLast = (long long)i;
-        }
-        if (nLast < 0)
+        // The first line holds the begin mark, the last the end mark; the
+        // pieces between are the inner lines, as a page's are.
+        const char* pFirstBreak = static_cast<const char*>(std::memchr(pText, '\n', nLen));
+        size_t nLast = nLen;
+        while (nLast > 0 && pText[nLast - 1] != '\n')
+            --nLast;
+        if (!pFirstBreak || nLast == 0)
             return FALSE;
+        const size_t nFrom = (size_t)(pFirstBreak - pText) + 1;
         CMarkKey end(shape.m_strEndMark);
         CSha256 digest;
-        for (long long i = nFirst + 1; i < nLast; ++i) {
-            const char* p = pText + pieces[(size_t)i].first;
-            size_t len = pieces[(size_t)i].second;
-            AddLine(digest, p, len);
-            if (end.n > 0 && end.FoundIn(p, len))
-                ++shape.m_nEndInside;
-            std::string strLine = Trimmed(p, len);
-            if (!strLine.empty())
-                shape.m_lines.insert(strLine);
+        std::vector<uint32_t> trigrams;
+        int nLines = 0;
+        if (nLast > nFrom) {
+            for (const auto& piece : Pieces(pText + nFrom, nLast - nFrom)) {
+                const char* p = pText + nFrom + piece.first;
+                const size_t len = piece.second;
+                ++nLines;
+                AddLine(digest, p, len);
+                if (end.Find(p, len, len > 0 && p[len - 1] == '\n') != npos)
+                    ++shape.m_nEndInside;
+                std::string strLine = Trimmed(p, len);
+                if (!strLine.empty())
+                    shape.m_lines.insert(strLine);
+                shape.m_inner.emplace_back(p, len);
+                AddTrigrams(p, len, trigrams);
+            }
         }
-        shape.m_digest.m_nLines = (int)(nLast - nFirst - 1);
+        CTrigrams& t = shape.m_trigrams;
+        for (uint32_t g : trigrams) {
+            auto it = t.m_index.emplace(g, (uint32_t)t.m_counts.size());
+            if (it.second)
+                t.m_counts.push_back(0);
+            ++t.m_counts[it.first->second];
+        }
+        t.m_nTotal = (long long)trigrams.size();
+        shape.m_digest.m_nLines = nLines;
         if (!digest.Final(shape.m_digest.m_bytes))
             return FALSE;
         shape.m_bText = TRUE;
         return TRUE;
     } catch (...) {
         shape.m_nEndInside = 0;
+        shape.m_inner.clear();
         shape.m_lines.clear();
+        shape.m_trigrams = CTrigrams();
         return FALSE;
+    }
+}
+
+void LinkShapes(std::vector<CScriptShape>& shapes)
+{
+    std::vector<CMarkKey> begins;
+    for (const CScriptShape& s : shapes)
+        if (!CMarkKey(s.m_strEndMark).IsEmpty())
+            begins.emplace_back(s.m_strBeginMark);
+    for (CScriptShape& s : shapes) {
+        s.m_nBeginInside = 0;
+        for (const std::string& line : s.m_inner) {
+            for (const CMarkKey& key : begins) {
+                if (key.Find(line.data(), line.size(), EndsLine(line)) != npos) {
+                    ++s.m_nBeginInside;
+                    break;
+                }
+            }
+        }
     }
 }
 
@@ -565,14 +617,28 @@ BOOL FindBlocks(CLineSource& source, const std::vector<CScriptShape>& shapes, BO
     result = CPageBlocks();
     try {
         CFinder finder(shapes, bReplaceUnlike, result);
+        // Each piece is looked at once the next is read, so that the last
+        // one is known: the end of the page ends its line.
+        std::string piece;
         const char* p = nullptr;
         size_t len = 0;
-        crt_fpos_t pos = 0;
+        crt_fpos_t posAfter = 0, posStart = 0, posNext = 0;
         long long nLine = 1;
-        while (source.Next(&p, &len, &pos)) {
-            finder.OnPiece(p, len, pos, LineNumber(nLine));
-            if (len > 0 && p[len - 1] == '\n')
+        BOOL bHave = source.Next(&p, &len, &posAfter);
+        if (bHave)
+            piece.assign(p, len);
+        while (bHave) {
+            BOOL bNext = source.Next(&p, &len, &posNext);
+            if (!bNext && source.Failed())
+                break;
+            finder.OnPiece(piece.data(), piece.size(), posStart, LineNumber(nLine), !bNext);
+            if (EndsLine(piece))
                 ++nLine;
+            posStart = posAfter;
+            posAfter = posNext;
+            bHave = bNext;
+            if (bNext)
+                piece.assign(p, len);
         }
         if (source.Failed()) {
             result = CPageBlocks();
@@ -585,4 +651,43 @@ BOOL FindBlocks(CLineSource& source, const std::vector<CScriptShape>& shapes, BO
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
+}
+
+size_t MarkLineAt(const char* p, size_t len, bool bFirst, bool bLineStart)
+{
+    size_t at = 0;
+    if (bFirst && len >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        at = 3;
+    if (bLineStart)
+        while (at < len && IsBlankChar(p[at]))
+            ++at;
+    return at < len && p[at] == '<' ? at : npos;
+}
+
+BOOL FindScriptMarks(const char* pText, size_t nLen, CScriptMarks& marks)
+{
+    marks = CScriptMarks();
+    bool bBegin = false, bEnd = false, bLineStart = true;
+    size_t nPiece = 0;
+    for (const auto& piece : Pieces(pText, nLen)) {
+        const char* p = pText + piece.first;
+        const size_t at = MarkLineAt(p, piece.second, piece.first == 0, bLineStart);
+        bLineStart = p[piece.second - 1] == '\n';
+        if (at != npos) {
+            std::string strMark(p + at, piece.second - at);
+            if (!bBegin) {
+                bBegin = true;
+                marks.m_nBeginPiece = nPiece;
+                marks.m_nBeginAt = piece.first + at;
+                marks.m_strBegin = strMark;
+            } else {
+                bEnd = true;
+                marks.m_nEndPiece = nPiece;
+                marks.m_nEndAt = piece.first + at + CMarkKey(CString(strMark)).GetLength();
+                marks.m_strEnd = strMark;
+            }
+        }
+        ++nPiece;
+    }
+    return bEnd ? TRUE : FALSE;
 }

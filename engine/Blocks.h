@@ -1,23 +1,33 @@
 // The blocks of a page: where each block runs and whose text it holds.
 //
-// A block opened by an entry's begin mark runs to the line that holds that
-// entry's own end mark for the (k+1)-th time, looking from the line after
-// the begin-mark line, where k is the number of lines of the entry's script
-// text strictly between its begin-mark line and its end-mark line that hold
-// the end mark. So a text written from a script is found again whole.
+// A block runs from an entry's begin mark to that entry's own end mark: the
+// (k+1)-th line after the begin-mark line that holds it, where k is the
+// number of lines of the entry's script text between its marks that hold
+// it. So a text written from a script is found again whole. A block is
+// exactly its marks and what lies between them: the bytes before its begin
+// mark and after its end mark on their lines are page text, and stay.
 //
-// The candidates of a line are the first entry (from the one the line may
-// start at) whose begin mark is found in it and every later entry whose
-// begin mark is found in it. The block goes to the first candidate in list
-// order that closes and is like it (see CScriptShape); when none is like it
-// the block spans the first closing candidate's extent and is left as it is;
-// when none closes the begin mark is left as it is and the next line is
-// looked at. After a block's closing line, the entries after the one that
-// closed it are tested for a begin mark in that same line. Inside a block
-// begin marks are not looked for.
+// A mark is the text of its script line from its "<" on. A mark that ended
+// in a line break is found only at the end of a line, blanks and tabs after
+// it aside (the end of the page ends a line too); any other mark is found
+// anywhere in a line.
+//
+// The candidates of a begin line are the entries whose begin mark is found
+// in it. A candidate's span is refused when it would take page text or a
+// block: when it holds more lines with a begin mark of any entry than its
+// own text does, or when a block that is like its script begins inside it
+// (unless the candidate is its own text exactly). Of the others, the block
+// goes to the likest (CScriptShape): its own text or a text written from it
+// before, then a blank block, then the highest similarity at or over the
+// threshold; a longer span, then list order, break ties. A block like none
+// of them is named after its likest candidate and left unchanged, or with
+// bReplaceUnlike given to that candidate when its span holds no begin mark
+// at all. A begin line with no candidate left is left as it is. Begin marks
+// inside a block are not looked for.
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +63,25 @@ private:
     BOOL m_bFailed = FALSE;
 };
 
+// A mark as it is looked for in a piece: its text without its line break
+// and without the blanks and tabs at its end.
+class CMarkKey {
+public:
+    explicit CMarkKey(const CString& mark);
+    bool IsEmpty() const { return m_text.empty(); }
+    size_t GetLength() const { return m_text.size(); }
+    bool AtLineEnd() const { return m_bLineEnd; }
+    // Where the mark starts in the piece, looking from offset from, or
+    // npos. bEndsLine: the piece ends its line (it ends in "\n" or is the
+    // last of its file), so a mark found at a line's end can be in it.
+    size_t Find(const char* p, size_t len, bool bEndsLine, size_t from = 0) const;
+    static const size_t npos = (size_t)-1;
+
+private:
+    std::string m_text;
+    bool m_bLineEnd = false;
+};
+
 // The digest of a text's inner lines (the lines strictly between its first
 // and last line, each without its line end): SHA-256 of those lines in
 // order, each followed by "\n", with their number.
@@ -63,63 +92,89 @@ struct CTextDigest {
     bool operator!=(const CTextDigest& other) const { return !(*this == other); }
 };
 
-// What the finder needs of one entry of the script list. A block is like
-// the entry when (a) none of its inner lines holds more than blanks and
-// tabs, (b) its inner lines are those of a text written from the script
-// before (m_written), or (c) its inner lines and the script's, without
-// leading and trailing blanks and tabs and without the empty ones, taken as
-// two sets, share at least half of each.
+// The measure of likeness: the three-byte pieces (trigrams) of the inner
+// lines, each line without blanks and tabs at its ends and with every run of
+// them inside it as one blank, framed by "\n" on either side; a line of n
+// bytes so gives n trigrams. Two texts are as like as the Dice coefficient
+// of their trigram multisets: twice the trigrams they share over the
+// trigrams of both. It is symmetric, a one-byte edit of a line changes at
+// most three trigrams, and a line added or dropped weighs by its length.
+struct CTrigrams {
+    std::unordered_map<uint32_t, uint32_t> m_index; // trigram -> its place in m_counts
+    std::vector<uint32_t> m_counts;                 // how often each occurs
+    long long m_nTotal = 0;
+};
+
+// Appends the trigrams of one line (a piece, with or without its "\n").
+void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out);
+
+// Blocks at least this like a script (in thousandths) hold an edited copy
+// of it. Chosen on real pages: copies and edited copies score from 730
+// (a one-line script with one digit changed) up, different kinds of block
+// (a tracker, a menu set-up, an accordion set-up) below 440.
+const int kLikeThreshold = 700;
+
+// What the finder needs of one entry of the script list.
 struct CScriptShape {
     // The entry's marks as registered; an entry with an empty mark is never
     // looked for.
     CString m_strBeginMark;
     CString m_strEndMark;
     // FALSE when the script's text could not be read: its blocks are then
-    // closed by its first end mark and only rules (a) and (b) can make one
-    // like it (such a block stays its own, and keeps its lines).
+    // closed by its first end mark, and only a blank block or a text written
+    // from it before is like it (such a block stays its own, and keeps its
+    // lines).
     BOOL m_bText = FALSE;
-    int m_nEndInside = 0;                    // k: lines of the text between its marks that hold its end mark
+    int m_nEndInside = 0;   // k: inner lines of the text that hold its end mark
+    int m_nBeginInside = 0; // inner lines of the text that hold a begin mark of any entry (LinkShapes)
+    std::vector<std::string> m_inner;        // its inner lines as read
     std::unordered_set<std::string> m_lines; // its inner lines, trimmed, without the empty ones
+    CTrigrams m_trigrams;                    // of its inner lines
     CTextDigest m_digest;                    // of its inner lines: what to record once written
     // Digests of the texts written from the script before, newest last.
     std::vector<CTextDigest> m_written;
 };
 
-// Fills the shape's text from the script text that replaces its blocks, as a
-// text stream read it (pieces joined, "\n" line ends): the pieces strictly
-// between its first and last piece that start with "<" are its inner lines.
-// The marks must be set first, since k counts the end mark. FALSE, with
-// m_bText FALSE, when the text has no two such pieces.
+// Fills the shape's text from the script text that replaces its blocks, as
+// ReadScriptText gives it: from its begin mark through its end mark, "\n"
+// line ends. Its pieces but the first and the last are its inner lines. The
+// marks must be set first, since k counts the end mark. FALSE, with m_bText
+// FALSE, when the text has no two lines.
 BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape);
+
+// Counts, for each shape with a text, its inner lines that hold a begin mark
+// of any entry of the list. Called once the list's shapes are made, and
+// again whenever one of them changes.
+void LinkShapes(std::vector<CScriptShape>& shapes);
 
 // One block of a page, in page order.
 struct CFoundBlock {
-    crt_fpos_t m_posBegin = 0; // just after the piece that holds the begin mark
-    crt_fpos_t m_posEnd = 0;   // just after the piece that closes the block
+    crt_fpos_t m_posBegin = 0; // where its begin mark starts
+    crt_fpos_t m_posEnd = 0;   // just after its end mark
     int m_nBeginLine = 0;      // physical lines, counted from 1
     int m_nEndLine = 0;
     // The entry the block belongs to, whose text replaces it (a block of a
-    // script that gave no text keeps its lines), or -1: the block is like
-    // none of its candidates and is left unchanged.
+    // script that gave no text keeps its lines), or -1: it is left unchanged.
     int m_nOwner = -1;
-    // The first candidate in list order that closes: the one an unlike
-    // block is named after, and given to when unlike blocks are replaced.
-    int m_nFirstCloser = -1;
+    // The entry it is most like: its owner, or the one an unlike block is
+    // named after (and given to when unlike blocks are replaced).
+    int m_nLikest = -1;
+    // Its likeness to that entry in thousandths (1000 for a blank block or
+    // one of the entry's own texts).
+    int m_nScore = 0;
     BOOL m_bUnlike = FALSE; // like none of its candidates (even when replaced)
 };
 
 enum BlockEventKind {
-    // A block like none of its candidates; m_nEntry is the first closing one.
+    // A block like none of its candidates; m_nEntry is the likest.
     BLOCK_EVENT_UNLIKE,
-    // A begin mark none of whose candidates closes; m_nEntry is the first
-    // candidate. The lines stay as they are.
+    // A begin mark none of whose candidates closes without taking page text
+    // or a block; m_nEntry is the first candidate. The lines stay as they are.
     BLOCK_EVENT_UNCLOSED,
-    // A begin mark of m_nEntry in a line of the block that begins at
-    // m_nBlockLine and belongs to m_nBlockEntry (for an unlike block, its
-    // first closing candidate): lines after the begin-mark line, and in the
-    // closing line those entries up to the closing one, except the closing
-    // entry's own mark when it is its end mark too. A line that the text of
-    // the block's owner holds too is not told of.
+    // A begin mark of m_nEntry inside the block that begins at m_nBlockLine
+    // and belongs to m_nBlockEntry (for an unlike block, its likest). A line
+    // that the text of that entry holds too is not told of, nor the block's
+    // end mark when it is a begin mark too.
     BLOCK_EVENT_BEGIN_IGNORED,
 };
 
@@ -138,11 +193,29 @@ struct CPageBlocks {
 };
 
 // Finds the blocks of the page that source gives, for the entries described
-// by shapes (one per entry of the script list, in list order). With
-// bReplaceUnlike an unlike block is given to its first closing candidate.
-// The page is read once, piece by piece; what is kept is bounded by the
-// scripts' sizes, not the page's, apart from one small record per begin
-// mark whose decision still waits for a later line. FALSE when the source
+// by shapes (one per entry of the script list, in list order, linked). With
+// bReplaceUnlike an unlike block is given to its likest candidate where that
+// takes no begin mark. The page is read once, piece by piece; what is kept
+// is bounded by the scripts' sizes, not the page's. FALSE when the source
 // failed: the result is then not to be used.
 BOOL FindBlocks(CLineSource& source, const std::vector<CScriptShape>& shapes, BOOL bReplaceUnlike,
                 CPageBlocks& result);
+
+// Where the mark lines of a script's text are, as the file updater reads a
+// script file: pieces as a text stream gives them, a UTF-8 byte-order mark
+// at the start of the file skipped. A mark line is a piece whose first byte
+// that is not a blank or a tab is "<"; the mark is the piece from that "<".
+struct CScriptMarks {
+    size_t m_nBeginPiece = 0, m_nEndPiece = 0; // first and last mark line
+    size_t m_nBeginAt = 0;                     // offset of the begin mark's "<" in the text
+    size_t m_nEndAt = 0;                       // offset just after the end mark
+    std::string m_strBegin, m_strEnd;          // the marks as a registration reads them
+};
+// FALSE when the text has fewer than two mark lines (the marks found so far
+// are set).
+BOOL FindScriptMarks(const char* pText, size_t nLen, CScriptMarks& marks);
+
+// Where the "<" of a mark line is in a piece of a script file, or npos.
+// bFirst: the file's first piece; bLineStart: the piece starts a line
+// (blanks and tabs before the "<" are skipped only there).
+size_t MarkLineAt(const char* p, size_t len, bool bFirst, bool bLineStart);

@@ -141,15 +141,20 @@ int CFileUpdater::ReadMarks(const char* path, char* beginMark, unsigned beginSiz
         beginMark[0] = 0;
     if (endSize)
         endMark[0] = 0;
-    BOOL bSeen = FALSE;
+    // The marks as the text written reads them: from the "<" of the first
+    // and last mark lines.
+    BOOL bSeen = FALSE, bFirst = TRUE, bLineStart = TRUE;
     size_t len = 0;
     while (crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
-        if (len == 0 || m_szLine[0] != '<')
+        size_t at = MarkLineAt(m_szLine, len, bFirst, bLineStart);
+        bFirst = FALSE;
+        bLineStart = len > 0 && m_szLine[len - 1] == '\n';
+        if (at == CMarkKey::npos)
             continue;
         if (!bSeen)
-            CopyMark(beginMark, beginSize, m_szLine);
+            CopyMark(beginMark, beginSize, m_szLine + at);
         else
-            CopyMark(endMark, endSize, m_szLine);
+            CopyMark(endMark, endSize, m_szLine + at);
         bSeen = TRUE;
     }
     CloseAll();
@@ -179,12 +184,13 @@ BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
     return FALSE;
 }
 
-// The text that replaces a block: the script from its first line that starts
-// with "<" through the end of the line that holds its last such line, that
-// line ended by one line break. FALSE when the script cannot be read or has
-// no two such lines. Each page reads the scripts of the list before its
-// blocks are looked for (a run keeps a text while its file looks the same),
-// so the text is the script as it is then.
+// The text that replaces a block: the script from the "<" of its first mark
+// line through the end of its end mark (blanks after it aside), so that the
+// page keeps what stands before and after the marks on their lines. FALSE
+// when the script cannot be read or has no two mark lines. Each page reads
+// the scripts of the list before its blocks are looked for (a run keeps a
+// text while its file looks the same), so the text is the script as it is
+// then.
 BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
 {
     strText.Empty();
@@ -193,32 +199,16 @@ BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
     if (!m_pScriptFile)
         return FALSE;
     std::string text;
-    size_t nEnd = 0; // length of the text through the end-mark line so far
-    BOOL bBegin = FALSE, bEnd = FALSE, bInEndLine = FALSE;
     size_t len = 0;
-    while (crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len)) {
-        BOOL bMark = len > 0 && m_szScriptLine[0] == '<';
-        if (bMark && bBegin) {
-            bEnd = TRUE;
-            bInEndLine = TRUE;
-        }
-        bBegin = bBegin || bMark;
-        if (bBegin)
-            text.append(m_szScriptLine, len);
-        if (bInEndLine) {
-            nEnd = text.size();
-            bInEndLine = !(len > 0 && m_szScriptLine[len - 1] == '\n');
-        }
-    }
+    while (crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len))
+        text.append(m_szScriptLine, len);
     BOOL bReadError = crt_ferror(m_pScriptFile);
     crt_fclose(m_pScriptFile);
     m_pScriptFile = nullptr;
-    if (bReadError || !bEnd)
+    CScriptMarks marks;
+    if (bReadError || !FindScriptMarks(text.data(), text.size(), marks))
         return FALSE;
-    text.resize(nEnd);
-    if (text.back() != '\n')
-        text += '\n';
-    strText = CString(text);
+    strText = CString(text.substr(marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt));
     return TRUE;
 }
 
@@ -415,6 +405,7 @@ BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
 {
     try {
         const size_t nEntries = (size_t)scripts.GetSize();
+        BOOL bRemade = m_shapes.size() != nEntries;
         m_shapes.resize(nEntries);
         m_shapeKeys.resize(nEntries);
         m_entryTexts.assign(nEntries, nullptr);
@@ -436,6 +427,7 @@ BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
                 shape.m_strEndMark = entry.m_strEndMark;
                 if (text.bText)
                     MakeScriptShape(text.strText, (size_t)text.strText.GetLength(), shape);
+                bRemade = TRUE;
             }
             std::unique_lock<std::mutex> lock;
             if (m_pDigests && m_pDigestLock)
@@ -446,6 +438,9 @@ BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
             else
                 shape.m_written.clear();
         }
+        // Each shape counts the begin marks of every entry in its text.
+        if (bRemade)
+            LinkShapes(m_shapes);
         return TRUE;
     } catch (...) {
         m_shapes.clear();
@@ -469,7 +464,7 @@ void CFileUpdater::Report(CMosaikerDoc* document, const CScriptArray& scripts, c
             const CFoundBlock& f = found.m_blocks[(size_t)i];
             CString strLine;
             strLine.Format("line %d: block unlike %s left unchanged", f.m_nBeginLine,
-                           (LPCTSTR)scripts.GetAt(f.m_nFirstCloser).m_strName);
+                           (LPCTSTR)scripts.GetAt(f.m_nLikest).m_strName);
             document->AddScriptToLastSource(strLine);
         } else if (bReplaced && block.m_pText) {
             document->AddScriptToLastSource(block.m_strScript);
@@ -511,7 +506,6 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
         block.m_posBegin = f.m_posBegin;
         block.m_posEnd = f.m_posEnd;
         block.m_nEntry = f.m_nOwner;
-        block.m_strEndMark = scripts.GetAt(f.m_nOwner >= 0 ? f.m_nOwner : f.m_nFirstCloser).m_strEndMark;
         if (f.m_nOwner >= 0) {
             const CSctipt& entry = scripts.GetAt(f.m_nOwner);
             block.m_strScript = entry.m_strPath + entry.m_strName;
@@ -613,24 +607,9 @@ BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CArray<C
     return TRUE;
 }
 
-// Where the closing line of a block parts when the next block begins in it:
-// just after the first place its end mark is found, or len when nothing of
-// the line is left after it (a mark ending in "\n" ends the line).
-static size_t PartAfterEndMark(const char* line, size_t len, const CString& strEndMark)
-{
-    const size_t n = (size_t)strEndMark.GetLength();
-    const char* p = n > 0 ? AfxFindInLine(line, len, strEndMark, n) : nullptr;
-    return p ? (size_t)(p - line) + n : len;
-}
-
-// Pass 2: the lines outside the blocks, each script's text in place of its
-// block. A line holds at most the end of one block and the beginning of the
-// next. Such a line parts just after the end mark that closes the first
-// block: its head stays with that block and its tail with the next, and a
-// text put in place of the first block ends without its line break, so the
-// next run finds both blocks in one line again, as the marks were. When
-// nothing of the line follows that end mark, the text of the block closing
-// there comes first and the line is kept if the next block is. FALSE when a
+// Pass 2: the page's bytes as they are, each replaced block (from the start
+// of its begin mark to the end of its end mark) swapped for its script's
+// text; blocks left unchanged are page text like any other. FALSE when a
 // write fails or the page cannot be read to its end, so that a part of it is
 // never put in place.
 BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBlock&>& blocks)
@@ -638,47 +617,44 @@ BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBloc
     BOOL bOk = TRUE;
     crt_rewind(m_pInFile);
     int nCur = 0;
+    while (nCur < blocks.GetSize() && !blocks.GetAt(nCur).m_pText)
+        ++nCur;
     BOOL bInside = FALSE;
     size_t len = 0;
-    crt_fpos_t pos = 0;
+    crt_fpos_t posStart = 0, posAfter = 0;
     while (bOk && crt_fgets(m_szLine, kLineSize, m_pInFile, &len)) {
-        BOOL bHavePos = crt_fgetpos(m_pInFile, &pos) == 0;
-        BOOL bCovered = bInside;
-        BOOL bKeep = bInside && !blocks.GetAt(nCur).m_pText;
-        int nEnding = -1;
-        while (bHavePos && nCur < blocks.GetSize()) {
-            const CBlock& block = blocks.GetAt(nCur);
+        if (crt_fgetpos(m_pInFile, &posAfter) != 0) {
+            m_writeFailure.m_failure = UPDATE_FAIL_READ;
+            m_writeFailure.m_dwError = GetLastError();
+            return FALSE;
+        }
+        // A byte of the piece at index i stands at posStart + i: only its
+        // line end can be two bytes.
+        const crt_fpos_t posEndOfText = posStart + (crt_fpos_t)len;
+        size_t at = 0;
+        while (bOk && at < len) {
             if (!bInside) {
-                if (pos != block.m_posBegin)
+                const CBlock* pNext = nCur < blocks.GetSize() ? &blocks.GetAt(nCur) : nullptr;
+                if (!pNext || pNext->m_posBegin >= posEndOfText) {
+                    bOk = WriteOut(sink, m_szLine + at, len - at);
                     break;
+                }
+                const size_t nBegin = (size_t)(pNext->m_posBegin - posStart);
+                bOk = WriteOut(sink, m_szLine + at, nBegin - at) &&
+                      WriteOut(sink, *pNext->m_pText, (size_t)pNext->m_pText->GetLength());
+                at = nBegin;
                 bInside = TRUE;
-                bCovered = TRUE;
-                bKeep = bKeep || !block.m_pText;
             }
-            if (pos != block.m_posEnd)
+            const CBlock& block = blocks.GetAt(nCur);
+            if (block.m_posEnd > posEndOfText)
                 break;
+            at = (size_t)(block.m_posEnd - posStart);
             bInside = FALSE;
-            nEnding = nCur++;
+            do
+                ++nCur;
+            while (nCur < blocks.GetSize() && !blocks.GetAt(nCur).m_pText);
         }
-        const CBlock* pEnding = nEnding >= 0 ? &blocks.GetAt(nEnding) : nullptr;
-        const CBlock* pBeginning = bInside && nCur < blocks.GetSize() && blocks.GetAt(nCur).m_posBegin == pos
-                                       ? &blocks.GetAt(nCur)
-                                       : nullptr;
-        const size_t nPart =
-            pEnding && pBeginning ? PartAfterEndMark(m_szLine, len, pEnding->m_strEndMark) : len;
-        if (nPart < len) {
-            if (const CString* pText = pEnding->m_pText)
-                bOk = WriteOut(sink, *pText, (size_t)pText->GetLength() - 1);
-            else
-                bOk = WriteOut(sink, m_szLine, nPart);
-            if (bOk && !pBeginning->m_pText)
-                bOk = WriteOut(sink, m_szLine + nPart, len - nPart);
-            continue;
-        }
-        if (pEnding && pEnding->m_pText)
-            bOk = WriteOut(sink, *pEnding->m_pText, (size_t)pEnding->m_pText->GetLength());
-        if (bOk && (!bCovered || bKeep))
-            bOk = WriteOut(sink, m_szLine, len);
+        posStart = posAfter;
     }
     if (bOk && crt_ferror(m_pInFile)) {
         m_writeFailure.m_failure = UPDATE_FAIL_READ;

@@ -45,15 +45,12 @@ typedef CArray<CSctipt, const CSctipt&> CScriptArray;
 
 // One block of a page as pass 2 writes it, in file order.
 struct CBlock {
-    crt_fpos_t m_posBegin = 0; // just after the line that holds the begin mark
-    crt_fpos_t m_posEnd = 0;   // just after the line that closes it
-    int m_nEntry = -1;         // the entry it belongs to, -1 when it is like none
-    CString m_strScript;       // full path of that entry's script (empty: like none)
+    crt_fpos_t m_posBegin = 0; // where its begin mark starts
+    crt_fpos_t m_posEnd = 0;   // just after its end mark
+    int m_nEntry = -1;         // the entry it belongs to, -1 when it is left unchanged
+    CString m_strScript;       // full path of that entry's script (empty: left unchanged)
     // The text that replaces it, or null: the block keeps its lines.
     const CString* m_pText = nullptr;
-    // The end mark that closes it: its closing line, when the next block
-    // begins in it, parts just after that mark.
-    CString m_strEndMark;
 };
 
 // Watches pass 1 of UpdateFile, the search for blocks, so that a caller can

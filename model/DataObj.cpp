@@ -83,7 +83,7 @@ int CDataObj::LoadSettings()
     m_strFolder = pApp->GetProfileString("Folders", "Source", "");
     m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
-    m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 0) != 0;
+    m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 1) != 0;
     m_nKeepRuns = std::min(std::max((int)pApp->GetProfileInt("Settings", "KeepRuns", 10), 0),
                            (int)CJournal::kMaxKeepRuns);
     return 1;

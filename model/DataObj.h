@@ -96,7 +96,7 @@ public:
     BOOL m_bIncludeSubfolders = 1;
     // Pages are written with the line end of their first line break
     // ("Settings", "KeepLineEnds"); otherwise with CR LF.
-    BOOL m_bKeepLineEnds = FALSE;
+    BOOL m_bKeepLineEnds = TRUE;
     int m_nUnlikeRule = UNLIKE_ASK;
     int m_nCount = 0;
     CFileUpdater m_fileUpdater;

@@ -45,6 +45,11 @@ struct RunFigures {
     int blocksUnlike = 0;
 };
 
+// What the first run does besides the listed copies.
+const int kEditedCopies = 27;
+const int kPagesWithEditedCopies = 27;
+const int kUnlike = 474;
+
 RunFigures Update(Site& site, const std::vector<TestScript>& scripts, CDigestStore& written,
                   std::map<std::string, CPageBlocks>* pFound = nullptr)
 {
@@ -63,6 +68,33 @@ RunFigures Update(Site& site, const std::vector<TestScript>& scripts, CDigestSto
             (*pFound)[page.first] = found;
     }
     return figures;
+}
+
+// The copies the corpus lists: page, script, first and last line.
+struct Listed {
+    std::string page, script;
+    int begin = 0, end = 0;
+};
+
+std::vector<Listed> ListedCopies()
+{
+    std::vector<Listed> rows;
+    std::ifstream tsv(kCorpus + "BLOCKS.tsv");
+    std::string line;
+    std::getline(tsv, line);
+    while (std::getline(tsv, line)) {
+        std::istringstream row(line);
+        Listed l;
+        std::string begin, end;
+        std::getline(row, l.page, '\t');
+        std::getline(row, l.script, '\t');
+        std::getline(row, begin, '\t');
+        std::getline(row, end, '\t');
+        l.begin = std::stoi(begin);
+        l.end = std::stoi(end);
+        rows.push_back(l);
+    }
+    return rows;
 }
 
 class BlocksCorpusTest : public ::testing::Test {
@@ -94,67 +126,76 @@ protected:
     }
 };
 
-TEST_F(BlocksCorpusTest, EveryScriptWithMarksThreeTimes)
-{
-    std::vector<TestScript> scripts;
-    for (const std::string& name : ScriptFiles()) {
-        TestScript s = MakeScript(name, ReadFileBytes(kCorpus + "scripts/" + name));
-        if (!s.shape.m_strBeginMark.IsEmpty() && !s.shape.m_strEndMark.IsEmpty())
-            scripts.push_back(s);
-    }
-    ASSERT_EQ(1u, scripts.size()); // only mesh-distance-fn.js has its tags at the margin
-    std::map<std::string, CPageBlocks> found;
-    std::vector<RunFigures> runs = ThreeRuns(scripts, found);
-    EXPECT_EQ(5, runs[0].pagesChanged);
-    EXPECT_EQ(5, runs[0].blocksReplaced);
-    EXPECT_EQ(0, runs[0].blocksUnlike);
-    EXPECT_EQ(0, runs[1].pagesChanged);
-    EXPECT_EQ(0, runs[2].pagesChanged);
-}
-
-// The site's six pasted scripts, their tag lines moved to the margin so they
-// have marks: five of them begin and end with the same lines, which every
-// inline script of the site holds too. Each block goes to the script it is
-// like; the other scripts of the pages are left as they are.
-TEST_F(BlocksCorpusTest, FlushLeftCopiesOfTheSixScriptsThreeTimes)
+// The site's six pasted scripts as they were cut out of its pages, tags
+// indented: five of them begin and end with the same lines, which nearly
+// every inline script of the site holds too. Every listed copy is a block of
+// its own script; the site's other scripts are like none of them.
+TEST_F(BlocksCorpusTest, TheSixScriptsAsCutOutThreeTimes)
 {
     std::vector<TestScript> scripts;
     std::vector<std::string> names = ScriptFiles();
     for (const std::string& name : names)
-        scripts.push_back(MakeScript(name, FlushLeft(ReadFileBytes(kCorpus + "scripts/" + name))));
+        scripts.push_back(MakeScript(name, ReadFileBytes(kCorpus + "scripts/" + name)));
+    for (const TestScript& s : scripts)
+        ASSERT_TRUE(s.shape.m_bText) << s.path;
     std::map<std::string, CPageBlocks> found;
     std::vector<RunFigures> runs = ThreeRuns(scripts, found);
 
-    // Every occurrence the corpus lists is a block of its own script.
-    std::ifstream tsv(kCorpus + "BLOCKS.tsv");
-    std::string line;
-    std::getline(tsv, line);
     int nListed = 0;
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string page, script, begin, end;
-        std::getline(row, page, '\t');
-        std::getline(row, script, '\t');
-        std::getline(row, begin, '\t');
-        std::getline(row, end, '\t');
-        SCOPED_TRACE(page + " " + script);
-        int nEntry = (int)(std::find(names.begin(), names.end(), script) - names.begin());
+    for (const Listed& copy : ListedCopies()) {
+        SCOPED_TRACE(copy.page + " " + copy.script);
+        int nEntry = (int)(std::find(names.begin(), names.end(), copy.script) - names.begin());
         bool bFound = false;
-        for (const CFoundBlock& b : found[page].m_blocks)
-            bFound = bFound || (b.m_nBeginLine == std::stoi(begin) && b.m_nEndLine == std::stoi(end) &&
-                                b.m_nOwner == nEntry);
-        EXPECT_TRUE(bFound) << Describe(found[page], names);
+        for (const CFoundBlock& b : found[copy.page].m_blocks)
+            bFound = bFound || (b.m_nBeginLine == copy.begin && b.m_nEndLine == copy.end && b.m_nOwner == nEntry &&
+                                b.m_nScore == 1000);
+        EXPECT_TRUE(bFound) << Describe(found[copy.page], names);
         ++nListed;
     }
     EXPECT_EQ(65, nListed);
-    // Besides those: edited and longer copies of the same code, small blocks
-    // that hold a small script's line among others, and empty script
-    // elements, which any candidate fills, so the first in the list does.
-    EXPECT_EQ(82, runs[0].pagesChanged);
-    EXPECT_EQ(94, runs[0].blocksReplaced);
-    EXPECT_EQ(470, runs[0].blocksUnlike);
+    // Besides those, blocks like a script by measure are brought up to
+    // date; the likeness of each is shown, and of the likest unlike ones.
+    std::vector<std::pair<int, std::string>> scored;
+    for (const auto& page : found)
+        for (const CFoundBlock& b : page.second.m_blocks)
+            if (b.m_nScore < 1000 && b.m_nScore >= 400)
+                scored.emplace_back(b.m_nScore, page.first + ":" + std::to_string(b.m_nBeginLine) + " " +
+                                                    names[(size_t)b.m_nLikest] + (b.m_bUnlike ? " (unlike)" : ""));
+    std::sort(scored.rbegin(), scored.rend());
+    for (const auto& s : scored)
+        std::cout << s.first << " " << s.second << "\n";
+    EXPECT_EQ(kEditedCopies, runs[0].blocksReplaced - nListed);
+    EXPECT_EQ(kPagesWithEditedCopies, runs[0].pagesChanged);
+    EXPECT_EQ(kUnlike, runs[0].blocksUnlike);
     EXPECT_EQ(0, runs[1].pagesChanged);
     EXPECT_EQ(0, runs[2].pagesChanged);
+}
+
+// An edit of the one-line script reaches every page that holds a copy of it
+// on the first run, with nothing known of texts written before.
+TEST_F(BlocksCorpusTest, AnEditedOneLineScriptReachesEveryCopy)
+{
+    std::string edited = ReadFileBytes(kCorpus + "scripts/colorize-code1.js");
+    const std::string from = "innerHTML = colorized(";
+    edited.replace(edited.find(from), from.size(), "innerHTML = colorized_code(");
+    const std::string inner = edited.substr(edited.find('\n') + 1, edited.find('\n', edited.find('\n') + 1) -
+                                                                       edited.find('\n'));
+    std::vector<TestScript> scripts = {MakeScript("colorize-code1.js", edited)};
+    Site site = ReadSite();
+    CDigestStore empty;
+    int nCopies = 0;
+    for (const Listed& copy : ListedCopies()) {
+        if (copy.script != "colorize-code1.js")
+            continue;
+        SCOPED_TRACE(copy.page);
+        ++nCopies;
+        std::istringstream after(Rewrite(site[copy.page], scripts, &empty));
+        std::string line;
+        for (int n = 0; n <= copy.begin; ++n)
+            std::getline(after, line);
+        EXPECT_EQ(inner, line + "\n");
+    }
+    EXPECT_EQ(12, nCopies);
 }
 
 } // namespace

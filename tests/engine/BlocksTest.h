@@ -37,29 +37,22 @@ struct TestScript {
 TestScript MakeScript(const std::string& path, const std::string& file, const char* pszBegin = nullptr,
                       const char* pszEnd = nullptr);
 
-// The shapes of the scripts with the digests that store holds for them.
+// The shapes of the scripts, linked, with the digests that store holds for them.
 std::vector<CScriptShape> Shapes(const std::vector<TestScript>& scripts, const CDigestStore* pStore);
 
 CPageBlocks Find(const std::string& page, const std::vector<TestScript>& scripts,
                  const CDigestStore* pStore = nullptr, BOOL bReplaceUnlike = FALSE);
 
-// The page after one update from scripts: the pieces outside the blocks and
-// those of blocks left unchanged copied, each owned block's lines replaced
-// by its script's text, a piece shared by two blocks parted after the
-// closing end mark as the rewrite parts it, every "\n" written as CR LF; the page unchanged when
-// no block is replaced. Each text written is recorded in pStore (may be null).
+// The page after one update from scripts, done in memory: the bytes of each
+// owned block, from the start of its begin mark to the end of its end mark,
+// swapped for its script's text, whose line ends are those of the page's
+// first line break; every other byte as it was. Each text written is
+// recorded in pStore (may be null).
 std::string Rewrite(const std::string& page, const std::vector<TestScript>& scripts, CDigestStore* pStore,
                     BOOL bReplaceUnlike = FALSE, CPageBlocks* pFound = nullptr);
-
-// Each "\n" as CR LF.
-std::string CrLf(const std::string& text);
 
 // The blocks and events in words, entries by the given names:
 // "1-3 a; 5-7 unlike b | unclosed 9 a; ignored 2 b in 1 a". With
 // bPositions each block also shows its positions, "1-3 a @4-20".
 std::string Describe(const CPageBlocks& found, const std::vector<std::string>& names,
                      bool bPositions = false);
-
-// The copy a user makes to give an indented script marks: its first and last
-// lines moved to the left margin.
-std::string FlushLeft(const std::string& file);

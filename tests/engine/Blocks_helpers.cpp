@@ -47,28 +47,16 @@ TestScript MakeScript(const std::string& path, const std::string& file, const ch
     TestScript s;
     s.path = path;
     s.file = file;
-    std::vector<std::pair<std::string, crt_fpos_t>> pieces = Pieces(file);
-    int nFirst = -1, nLast = -1;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].first[0] != '<')
-            continue;
-        if (nFirst < 0)
-            nFirst = (int)i;
-        else
-            nLast = (int)i;
-    }
-    s.shape.m_strBeginMark = pszBegin ? pszBegin : nFirst >= 0 ? pieces[(size_t)nFirst].first.c_str() : "";
-    s.shape.m_strEndMark = pszEnd ? pszEnd : nLast >= 0 ? pieces[(size_t)nLast].first.c_str() : "";
-    if (nLast >= 0) {
-        // From the begin-mark line through the end of the end mark's line,
-        // ended by one line break.
-        size_t nEnd = (size_t)nLast;
-        while (pieces[nEnd].first.back() != '\n' && nEnd + 1 < pieces.size())
-            ++nEnd;
-        for (size_t i = (size_t)nFirst; i <= nEnd; ++i)
-            s.text += pieces[i].first;
-        if (s.text.back() != '\n')
-            s.text += '\n';
+    // The file as a text stream reads it.
+    std::string read;
+    for (const auto& piece : Pieces(file))
+        read += piece.first;
+    CScriptMarks marks;
+    BOOL bMarks = FindScriptMarks(read.data(), read.size(), marks);
+    s.shape.m_strBeginMark = pszBegin ? pszBegin : marks.m_strBegin.c_str();
+    s.shape.m_strEndMark = pszEnd ? pszEnd : marks.m_strEnd.c_str();
+    if (bMarks) {
+        s.text = read.substr(marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt);
         EXPECT_TRUE(MakeScriptShape(s.text.data(), s.text.size(), s.shape)) << path;
     }
     return s;
@@ -83,6 +71,7 @@ std::vector<CScriptShape> Shapes(const std::vector<TestScript>& scripts, const C
         if (pWritten)
             shapes.back().m_written = *pWritten;
     }
+    LinkShapes(shapes);
     return shapes;
 }
 
@@ -95,94 +84,30 @@ CPageBlocks Find(const std::string& page, const std::vector<TestScript>& scripts
     return result;
 }
 
-std::string CrLf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string Rewrite(const std::string& page, const std::vector<TestScript>& scripts, CDigestStore* pStore,
                     BOOL bReplaceUnlike, CPageBlocks* pFound)
 {
     CPageBlocks found = Find(page, scripts, pStore, bReplaceUnlike);
     if (pFound)
         *pFound = found;
-    const std::vector<CFoundBlock>& blocks = found.m_blocks;
-    auto replaced = [&](const CFoundBlock& b) {
-        return b.m_nOwner >= 0 && scripts[(size_t)b.m_nOwner].shape.m_bText;
-    };
-    bool bAny = false;
-    for (const CFoundBlock& b : blocks)
-        bAny = bAny || replaced(b);
-    if (!bAny)
-        return page;
-    // As pass 2 of the rewrite: a piece is dropped only when every block it
-    // belongs to is replaced. A piece that closes one block and begins the
-    // next parts just after the first place of the closing end mark: its
-    // head goes with the first block (whose text then ends without its line
-    // break), its tail with the next. When nothing follows that mark, the
-    // text of the block closing there comes first and the piece is kept if
-    // the next block is.
+    const size_t nBreak = page.find('\n');
+    const bool bCrLf = nBreak == std::string::npos || (nBreak > 0 && page[nBreak - 1] == '\r');
     std::string out;
-    size_t nCur = 0;
-    bool bInside = false;
-    for (const auto& piece : Pieces(page)) {
-        bool bCovered = bInside;
-        bool bKeep = bInside && !replaced(blocks[nCur]);
-        const CFoundBlock* pEnding = nullptr;
-        while (nCur < blocks.size()) {
-            const CFoundBlock& b = blocks[nCur];
-            if (!bInside) {
-                if (piece.second != b.m_posBegin)
-                    break;
-                bInside = true;
-                bCovered = true;
-                bKeep = bKeep || !replaced(b);
-            }
-            if (piece.second != b.m_posEnd)
-                break;
-            bInside = false;
-            pEnding = &blocks[nCur++];
-        }
-        const CFoundBlock* pBeginning =
-            bInside && nCur < blocks.size() && blocks[nCur].m_posBegin == piece.second ? &blocks[nCur]
-                                                                                       : nullptr;
-        auto text = [&](const CFoundBlock& b) -> const std::string& {
-            const TestScript& s = scripts[(size_t)b.m_nOwner];
-            if (pStore)
-                pStore->Add(s.path.c_str(), s.shape.m_digest);
-            return s.text;
-        };
-        size_t nPart = piece.first.size();
-        if (pEnding && pBeginning) {
-            int nCloser = pEnding->m_nOwner >= 0 ? pEnding->m_nOwner : pEnding->m_nFirstCloser;
-            std::string end = (LPCTSTR)scripts[(size_t)nCloser].shape.m_strEndMark;
-            size_t at = end.empty() ? std::string::npos : piece.first.find(end);
-            if (at != std::string::npos)
-                nPart = at + end.size();
-        }
-        if (nPart < piece.first.size()) {
-            if (replaced(*pEnding)) {
-                const std::string& t = text(*pEnding);
-                out += t.substr(0, t.size() - 1);
-            } else {
-                out += piece.first.substr(0, nPart);
-            }
-            if (!replaced(*pBeginning))
-                out += piece.first.substr(nPart);
+    size_t at = 0;
+    bool bAny = false;
+    for (const CFoundBlock& b : found.m_blocks) {
+        if (b.m_nOwner < 0 || !scripts[(size_t)b.m_nOwner].shape.m_bText)
             continue;
-        }
-        if (pEnding && replaced(*pEnding))
-            out += text(*pEnding);
-        if (!bCovered || bKeep)
-            out += piece.first;
+        const TestScript& s = scripts[(size_t)b.m_nOwner];
+        out += page.substr(at, (size_t)b.m_posBegin - at);
+        for (char c : s.text)
+            out += c == '\n' && bCrLf ? std::string("\r\n") : std::string(1, c);
+        at = (size_t)b.m_posEnd;
+        bAny = true;
+        if (pStore)
+            pStore->Add(s.path.c_str(), s.shape.m_digest);
     }
-    return CrLf(out);
+    return bAny ? out + page.substr(at) : page;
 }
 
 std::string Describe(const CPageBlocks& found, const std::vector<std::string>& names, bool bPositions)
@@ -194,13 +119,11 @@ std::string Describe(const CPageBlocks& found, const std::vector<std::string>& n
             out += "; ";
         out += std::to_string(b.m_nBeginLine) + "-" + std::to_string(b.m_nEndLine) + " ";
         if (b.m_bUnlike)
-            out +=
-                b.m_nOwner >= 0 ? "replaced unlike " + name(b.m_nOwner) : "unlike " + name(b.m_nFirstCloser);
+            out += b.m_nOwner >= 0 ? "replaced unlike " + name(b.m_nOwner) : "unlike " + name(b.m_nLikest);
         else
             out += name(b.m_nOwner);
         if (bPositions)
-            out += " @" + std::to_string(b.m_posBegin) + "-" + std::to_string(b.m_posEnd) + " first " +
-                   name(b.m_nFirstCloser);
+            out += " @" + std::to_string(b.m_posBegin) + "-" + std::to_string(b.m_posEnd);
     }
     std::string events;
     for (const CBlockEvent& e : found.m_events) {
@@ -225,15 +148,4 @@ std::string Describe(const CPageBlocks& found, const std::vector<std::string>& n
     if (nUnlike != found.m_nUnlike)
         out += " (count " + std::to_string(found.m_nUnlike) + ")";
     return events.empty() ? out : out + " | " + events;
-}
-
-std::string FlushLeft(const std::string& file)
-{
-    size_t first = file.find('\n');
-    size_t last = file.rfind('\n', file.size() - 2);
-    std::string head = file.substr(0, first + 1), body = file.substr(first + 1, last - first),
-                tail = file.substr(last + 1);
-    head.erase(0, head.find_first_not_of(" \t"));
-    tail.erase(0, tail.find_first_not_of(" \t"));
-    return head + body + tail;
 }

@@ -1,4 +1,4 @@
-// Which lines form a block and which script's text it holds: the rules on
+// Which bytes form a block and which script's text it holds: the rules on
 // small pages, the likeness of a block to a script, and updates run again
 // and again over the same page.
 #include <map>
@@ -23,6 +23,11 @@ const std::map<std::string, std::string> kFiles = {
     {"y", "<s>\ny();\n</y>\n"},
     {"z", "<s>\nz();\n</z>\n"},
     {"m", "<!--m-->\nm();\n<!--m-->\n"},
+    // Its text holds a line with b's begin mark between its marks.
+    {"c", "<c>\n<b>\n</c>\n"},
+    // Two scripts whose begin marks are the same and whose end marks differ.
+    {"stats", "<script>\nstats();\n</script><!-- stats -->\n"},
+    {"nav", "<script>\nnav();\n</script>\n"},
 };
 
 std::vector<TestScript> Scripts(const std::vector<std::string>& names)
@@ -69,6 +74,70 @@ TEST(BlocksTest, MemorySourceReadsAsTheTextStream)
     }
 }
 
+TEST(BlocksTest, MarksAreFoundWhereTheLineHoldsThem)
+{
+    // A mark that ended in a line break ends a line, blanks aside; the end
+    // of the page ends a line; any other mark is found anywhere.
+    struct Row {
+        const char* name;
+        const char* mark;
+        std::string piece;
+        bool last;
+        size_t at;
+    } rows[] = {
+        {"at the line's end", "<a>\n", "x <a>\n", false, 2},
+        {"blanks and tabs after it", "<a>\n", "<a> \t\n", false, 0},
+        {"the mark's own trailing blanks do not matter", "<a>  \n", "<a>\n", false, 0},
+        {"text after it", "<a>\n", "<a> x\n", false, CMarkKey::npos},
+        {"at the page's end without a line break", "<a>\n", "<a>", true, 0},
+        {"blanks after it at the page's end", "<a>\n", "<a>  ", true, 0},
+        {"a full piece of a longer line ends no line", "<a>\n", std::string(252, 'x') + "<a>", false,
+         CMarkKey::npos},
+        {"a mark without a line break anywhere", "</b>", "x</b> tail\n", false, 1},
+        {"and its first place", "</b>", "</b></b>\n", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMarkKey key(row.mark);
+        EXPECT_EQ(row.at, key.Find(row.piece.data(), row.piece.size(), row.last || row.piece.back() == '\n'));
+    }
+    EXPECT_TRUE(CMarkKey(" \n").IsEmpty());
+}
+
+TEST(BlocksTest, ScriptMarksMayBeIndented)
+{
+    struct Row {
+        const char* name;
+        std::string file;
+        bool ok;
+        std::string begin, end, text;
+    } rows[] = {
+        {"at the margin", "<a>\ncode\n</a>\n", true, "<a>\n", "</a>\n", "<a>\ncode\n</a>"},
+        {"indented with blanks and tabs, the text as it stands", "  <a>\n\tcode\n\t</a>\n", true, "<a>\n",
+         "</a>\n", "<a>\n\tcode\n\t</a>"},
+        {"lines before and after the marks are not the text", "// a\n<a>\ncode\n</a>\n// end\n", true, "<a>\n",
+         "</a>\n", "<a>\ncode\n</a>"},
+        {"blanks after the end mark are not the text", "<a>\ncode\n</a>  \n", true, "<a>\n", "</a>  \n",
+         "<a>\ncode\n</a>"},
+        {"a byte-order mark before the first", "\xEF\xBB\xBF<a>\ncode\n</a>", true, "<a>\n", "</a>",
+         "<a>\ncode\n</a>"},
+        {"the third mark line is the end mark", "<a>\n<b>\n</a>\n", true, "<a>\n", "</a>\n", "<a>\n<b>\n</a>"},
+        {"one mark line", "\t<a>\ncode\n", false, "<a>\n", "", ""},
+        {"blanks inside a long line are no indentation", std::string(255, 'x') + "  <a>\n<b>\n", false,
+         "<b>\n", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CScriptMarks marks;
+        EXPECT_EQ(row.ok, (bool)FindScriptMarks(row.file.data(), row.file.size(), marks));
+        EXPECT_EQ(row.begin, marks.m_strBegin);
+        EXPECT_EQ(row.end, marks.m_strEnd);
+        if (row.ok) {
+            EXPECT_EQ(row.text, row.file.substr(marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt));
+        }
+    }
+}
+
 TEST(BlocksTest, BlocksFollowTheirOwnEndMarks)
 {
     struct Row {
@@ -79,60 +148,63 @@ TEST(BlocksTest, BlocksFollowTheirOwnEndMarks)
     } rows[] = {
         {"one block", {"a"}, "x\n<a>\ncode A\n</a>\ny\n", "2-4 a"},
         {"another entry's end mark does not close it", {"a", "b"}, "<a>\ncode A\n</b>\n</a>\n", "1-4 a"},
-        {"a begin mark with no end mark of its own after it is left; later blocks are found",
+        {"a begin mark with no end mark of its own before the next begin line is left; later blocks are "
+         "found",
          {"a", "b"},
          "x\n<a>\ncode A\n</b>\n<b>\ncode B\n</b>\n",
          "5-7 b | unclosed 2 a"},
+        {"a block may not take a line that holds a begin mark",
+         {"a", "b"},
+         "<a>\ncode A\n<b>\n</a>\n",
+         " | unclosed 1 a; unclosed 3 b"},
+        {"unless its text holds one: then it is ignored", {"c", "b"}, "<c>\nx <b>\n</c>\n",
+         "1-3 unlike c | unlike 1 c; ignored 2 b in 1 c"},
+        {"and not told of when its text holds that very line", {"c", "b"}, "<c>\n<b>\n</c>\n", "1-3 c"},
         {"the own end mark is looked for from the line after the begin mark",
          {"m"},
          "<!--m-->\nm();\n<!--m-->\nx\n<!--m-->\n<!--m-->\n",
          "1-3 m; 5-6 m"},
-        {"a text that holds its end mark closes at the (k+1)-th one",
+        {"a text that holds its end mark closes at the (k+1)-th one, and its own begin mark is no news",
          {"two"},
-         "<script>\nslides();\n</script>\n<script>\nnext();\n</script>\nafter\n",
+         kFiles.at("two") + "after\n",
          "1-6 two"},
-        {"its own begin mark in its text is no news", {"two"}, kFiles.at("two") + "after\n", "1-6 two"},
         {"an older text with its end mark fewer times runs on to the next block",
          {"two"},
          "<script>\nslides();\n</script>\n<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>\n<script>\nslides();\n"
          "</script>\n",
-         "1-10 unlike two | unlike 1 two; ignored 8 two in 1 two"},
-        {"so a placeholder of such a text does not close",
-         {"two"},
-         "<script>\n</script>\n",
-         " | unclosed 1 two"},
-        {"a later entry's begin mark in the closing line opens the next block",
+         "1-10 unlike two | unlike 1 two"},
+        {"so a placeholder of such a text does not close", {"two"}, "<script>\n</script>\n", " | unclosed 1 two"},
+        {"a begin mark after the end mark on the closing line opens the next block",
          {"b", "a"},
          "<b>\ncode B\n</b> <a>\ncode A\n</a>\n",
          "1-3 b; 3-5 a"},
-        {"an earlier entry's begin mark in the closing line is ignored",
-         {"a", "b"},
-         "<b>\ncode B\n</b> <a>\ncode A\n</a>\n",
-         "1-3 b | ignored 3 a in 1 b"},
-        {"begin marks inside a block are ignored",
-         {"a", "b"},
-         "<a>\ncode A\n<b>\n</a>\n",
-         "1-4 a | ignored 3 b in 1 a"},
+        {"whatever the order of the list", {"a", "b"}, "<b>\ncode B\n</b> <a>\ncode A\n</a>\n", "1-3 b; 3-5 a"},
+        {"text before a begin mark and after an end mark without a line break",
+         {"b"},
+         "<td>x</td> <b>\ncode B\n</b> tail\n",
+         "1-3 b"},
+        {"an end mark at the page's end", {"a"}, "<a>\ncode A\n</a>", "1-3 a"},
+        {"an end mark with blanks after it at the page's end", {"a"}, "<a>\ncode A\n</a> \t", "1-3 a"},
+        {"blanks after a begin mark", {"a"}, "<a> \ncode A\n</a>\n", "1-3 a"},
         {"the block goes to the candidate it is like, not the first",
          {"menu", "track"},
          "<script>\ntrack();\n</script>\n<script>\nmenu();\n</script>\n",
          "1-3 track; 4-6 menu"},
-        {"the first candidate like it takes it even when it closes later",
-         {"x", "y"},
-         "<s>\ny();\n</y>\nx();\n</x>\n",
-         "1-5 x"},
-        {"an earlier candidate closing later but unlike it leaves it to a later one",
+        {"a like candidate beats one that closes later and is not",
          {"x", "y"},
          "<s>\ny();\n</y>\nother\nmore\nstuff\n</x>\n",
          "1-3 y"},
-        {"like none: spans the first closing candidate's extent and is named after it",
+        {"of two texts found exactly, the longer one takes the block", {"y", "x"}, "<s>\ny();\n</y>\nx();\n</x>\n",
+         "1-5 x"},
+        {"a candidate that would take a block goes to the page's end",
+         {"nav", "stats"},
+         kFiles.at("stats") + "<p>keep me</p>\n" + kFiles.at("nav"),
+         "1-3 stats; 5-7 nav"},
+        {"like none: named after the likest, with its extent",
          {"x", "z"},
          "<s>\nw();\n</z>\nw();\n</x>\n<s>\n</z>\n",
-         "1-5 unlike x; 6-7 z | unlike 1 x"},
-        {"a candidate that never closes is passed over",
-         {"x", "z"},
-         "<s>\nw();\n</z>\n",
-         "1-3 unlike z | unlike 1 z"},
+         "1-3 unlike z; 6-7 z | unlike 1 z"},
+        {"a candidate that never closes is passed over", {"x", "z"}, "<s>\nw();\n</z>\n", "1-3 unlike z | unlike 1 z"},
         {"entries with an empty mark are never looked for", {"empty", "a"}, "<a>\ncode A\n</a>\n", "1-3 a"},
         {"CR LF lines and long lines count as physical lines",
          {"a"},
@@ -142,10 +214,7 @@ TEST(BlocksTest, BlocksFollowTheirOwnEndMarks)
          {"a"},
          std::string(300, 'x') + "<a>\ncode A\n</a>\n",
          "1-3 a"},
-        {"a mark split across two pieces is not found",
-         {"a"},
-         std::string(253, 'x') + "<a>\ncode A\n</a>\n",
-         ""},
+        {"a mark split across two pieces is not found", {"a"}, std::string(253, 'x') + "<a>\ncode A\n</a>\n", ""},
         {"a NUL byte is data", {"a"}, std::string("\0<a>\ncode A\n\0</a>\n", 18), "1-3 a"},
     };
     for (const Row& row : rows) {
@@ -158,19 +227,26 @@ TEST(BlocksTest, BlocksFollowTheirOwnEndMarks)
     }
 }
 
-TEST(BlocksTest, PositionsAreThoseAfterTheBoundaryPieces)
+TEST(BlocksTest, ABlockIsExactlyItsMarksAndWhatLiesBetween)
 {
     std::vector<TestScript> scripts = Scripts({"b", "a"});
     const std::string page = "x\r\n<b>\r\ncode B\r\n</b> <a>\r\n</a>\r\n";
     CPageBlocks found = Find(page, scripts);
     ASSERT_EQ(2u, found.m_blocks.size());
-    EXPECT_EQ(8, found.m_blocks[0].m_posBegin);
-    EXPECT_EQ(26, found.m_blocks[0].m_posEnd);
-    EXPECT_EQ(26, found.m_blocks[1].m_posBegin);
-    EXPECT_EQ(32, found.m_blocks[1].m_posEnd);
+    EXPECT_EQ(3, found.m_blocks[0].m_posBegin);
+    EXPECT_EQ(20, found.m_blocks[0].m_posEnd);
+    EXPECT_EQ(21, found.m_blocks[1].m_posBegin);
+    EXPECT_EQ(30, found.m_blocks[1].m_posEnd);
+    // Text before and after the marks on their lines, and a byte-order
+    // mark, stay byte for byte; a script's own indentation goes with it.
+    const std::string before = "\xEF\xBB\xBF<td>keep</td> <a>\nold\n  </a> \t\r\nafter\n";
+    EXPECT_EQ("\xEF\xBB\xBF<td>keep</td> <a>\ncode A\n</a> \t\r\nafter\n",
+              Rewrite(before, Scripts({"a"}), nullptr, TRUE));
+    std::vector<TestScript> indented = {MakeScript("i", "\t<a>\n\tcode A\n\t</a>\n")};
+    EXPECT_EQ("  <a>\n\tcode A\n\t</a>\n", Rewrite("  <a>\n code A\n  </a>\n", indented, nullptr));
 }
 
-TEST(BlocksTest, ABlockIsLikeAScriptWhenItsInnerLinesSaySo)
+TEST(BlocksTest, TheLikestScriptWins)
 {
     const std::string kScript = "<s>\nalpha();\nbeta();\ngamma();\ndelta();\n</s>\n";
     CDigestStore written;
@@ -186,14 +262,11 @@ TEST(BlocksTest, ABlockIsLikeAScriptWhenItsInnerLinesSaySo)
         {"the same text", "alpha();\nbeta();\ngamma();\ndelta();\n", true, kScript},
         {"indented, with trailing blanks", "  alpha();  \n\tbeta();\ngamma();\t\ndelta();\n", true, kScript},
         {"one line edited", "alpha();\nbeta();\ngamma();\ndelta(2);\n", true, kScript},
-        {"a new version: half of its lines are the script's",
-         "alpha();\nbeta();\ngamma();\ndelta();\ne();\nf();\ng();\nh();\n", true, kScript},
-        {"less than half of its lines are the script's",
-         "alpha();\nbeta();\ngamma();\ndelta();\ne();\nf();\ng();\nh();\ni();\n", false, kScript},
-        {"half of the script's lines", "alpha();\nbeta();\nx();\ny();\n", true, kScript},
-        {"less than half of the script's lines", "alpha();\nx();\n", false, kScript},
-        {"lines count once however often they come", "alpha();\nalpha();\nalpha();\nbeta();\nx();\n", true,
-         kScript},
+        {"a line dropped", "alpha();\nbeta();\ngamma();\n", true, kScript},
+        {"a new version: four short lines more", "alpha();\nbeta();\ngamma();\ndelta();\ne();\nf();\ng();\nh();\n",
+         true, kScript},
+        {"its lines and as much again", "alpha();\nbeta();\ngamma();\ndelta();\nepsilon();\nzeta();\neta();\ntheta();\n",
+         false, kScript},
         {"an unrelated block", "foo();\nbar();\n", false, kScript},
         {"no inner lines", "", true, kScript},
         {"blank inner lines only", "  \n\t\n\n", true, kScript},
@@ -202,37 +275,59 @@ TEST(BlocksTest, ABlockIsLikeAScriptWhenItsInnerLinesSaySo)
         {"a text written from another script", "other();\n", false, kScript},
         {"a script without inner lines, a block with some", "x();\n", false, "<s>\n</s>\n"},
         {"a script without inner lines, a blank block", " \n", true, "<s>\n</s>\n"},
+        // A one-line script stays like its copies when it is edited: the
+        // measure counts bytes, not whole lines.
+        {"a one-line script edited", "cssdropdown.startchrome(\"chromemenu\")\n", true,
+         "<s>\ncssdropdown.startchrome(\"chromemenu2\")\n</s>\n"},
+        {"a short one with a digit changed", "showMenu(1);\n", true, "<s>\nshowMenu(2);\n</s>\n"},
+        {"a one-line script and a block that holds it and as much again",
+         "showMenu(1);\nshowMenu(2);\n", false, "<s>\nshowMenu(1);\n</s>\n"},
+        {"different kinds of block: a tracker and a menu set-up", "_uacct = \"UA-1234567-1\";\nurchinTracker();\n",
+         false, "<s>\nddsmoothmenu.init({ mainmenuid: \"smoothmenu1\", orientation: 'h' })\n</s>\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<TestScript> scripts = {MakeScript("s.js", row.script)};
         CPageBlocks found = Find("<s>\n" + row.inner + "</s>\n", scripts, &written);
         ASSERT_EQ(1u, found.m_blocks.size());
-        EXPECT_EQ(row.like ? 0 : -1, found.m_blocks[0].m_nOwner);
+        EXPECT_EQ(row.like ? 0 : -1, found.m_blocks[0].m_nOwner) << found.m_blocks[0].m_nScore;
         EXPECT_EQ(row.like ? 0 : 1, found.m_nUnlike);
+        EXPECT_EQ(0, found.m_blocks[0].m_nLikest);
+        // The measure is symmetric: the script's text as a block of a script
+        // that holds the block's.
+        const bool bMeasured = found.m_blocks[0].m_nScore < 1000;
+        if (bMeasured && row.script != "<s>\n</s>\n") {
+            std::vector<TestScript> swapped = {MakeScript("t.js", "<s>\n" + row.inner + "</s>\n")};
+            CPageBlocks back = Find(row.script, swapped);
+            ASSERT_EQ(1u, back.m_blocks.size());
+            EXPECT_EQ(found.m_blocks[0].m_nScore, back.m_blocks[0].m_nScore);
+        }
     }
 }
 
-TEST(BlocksTest, UnlikeBlocksAreLeftOrGivenToTheFirstClosingCandidate)
+TEST(BlocksTest, UnlikeBlocksAreLeftOrGivenToTheirLikestCandidate)
 {
     std::vector<TestScript> scripts = Scripts({"menu", "track"});
-    const std::string page = "<script>\nmenu();\n</script>\n<script>\nother();\n</script>\n"
+    // "tr();" is like neither, but more like track();.
+    const std::string page = "<script>\nmenu();\n</script>\n<script>\ntr();\n</script>\n"
                              "<script>\ntrack();\n</script>\n";
     CPageBlocks found;
-    std::string once = Rewrite(page, scripts, nullptr, FALSE, &found);
-    EXPECT_EQ("1-3 menu; 4-6 unlike menu; 7-9 track | unlike 4 menu", Describe(found, {"menu", "track"}));
-    EXPECT_EQ(CrLf(page), once);
+    EXPECT_EQ(page, Rewrite(page, scripts, nullptr, FALSE, &found));
+    EXPECT_EQ("1-3 menu; 4-6 unlike track; 7-9 track | unlike 4 track", Describe(found, {"menu", "track"}));
 
-    once = Rewrite(page, scripts, nullptr, TRUE, &found);
-    EXPECT_EQ("1-3 menu; 4-6 replaced unlike menu; 7-9 track | unlike 4 menu",
+    std::string once = Rewrite(page, scripts, nullptr, TRUE, &found);
+    EXPECT_EQ("1-3 menu; 4-6 replaced unlike track; 7-9 track | unlike 4 track",
               Describe(found, {"menu", "track"}));
-    EXPECT_EQ(
-        CrLf("<script>\nmenu();\n</script>\n<script>\nmenu();\n</script>\n<script>\ntrack();\n</script>\n"),
-        once);
+    EXPECT_EQ("<script>\nmenu();\n</script>\n<script>\ntrack();\n</script>\n<script>\ntrack();\n</script>\n",
+              once);
 
-    // A page whose only block is unlike is left as it is.
-    const std::string lone = "<p>\n<script>\nother();\n</script>\n";
-    EXPECT_EQ(lone, Rewrite(lone, scripts, nullptr));
+    // A block whose span runs past a begin mark is its script's only when
+    // it holds the script's text exactly; otherwise it is left even when
+    // unlike blocks are replaced: it may hold page text.
+    std::vector<TestScript> two = Scripts({"two"});
+    const std::string older = "<script>\nslides();\n</script>\n<p>text</p>\n<script>\nslides();\n</script>\n";
+    EXPECT_EQ(older, Rewrite(older, two, nullptr, TRUE, &found));
+    EXPECT_EQ("1-7 unlike two | unlike 1 two", Describe(found, {"two"}));
 }
 
 TEST(BlocksTest, AScriptThatGaveNoTextKeepsTheBlocksItWrote)
@@ -246,13 +341,12 @@ TEST(BlocksTest, AScriptThatGaveNoTextKeepsTheBlocksItWrote)
                              "<script>\n</script>\n<script>\nx();\n</script>\n";
     // Its own text (by its digest) and a placeholder stay its own and keep
     // their lines; another script's block is not its own.
-    EXPECT_EQ("1-3 gone; 4-6 menu; 7-8 gone; 9-11 unlike gone | unlike 9 gone",
+    EXPECT_EQ("1-3 gone; 4-6 menu; 7-8 gone; 9-11 unlike menu | unlike 9 menu",
               Describe(Find(page, scripts, &written), {"gone", "menu"}));
 }
 
 // Each case is updated three times; the second and third runs change
-// nothing, where the rule of any end mark closing a block piled the rest of
-// the script up after it at every run.
+// nothing.
 TEST(BlocksTest, AnUpdateRunAgainChangesNothing)
 {
     const std::string kLong = std::string(400, 'l');
@@ -260,20 +354,22 @@ TEST(BlocksTest, AnUpdateRunAgainChangesNothing)
         const char* name;
         std::vector<std::pair<std::string, std::string>> scripts;
         std::string page;
-        std::string firstRun; // with LF line ends; the update writes CR LF
+        std::string firstRun;
     } rows[] = {
         {"a script that holds another entry's end mark",
          {{"a", "<a>\nx();\n</b>\ny();\n</a>\n"}, {"b", "<b>\ncode B\n</b>\n"}},
          "<p>\n<a>\n</a>\n<b>\n</b>\n",
          "<p>\n<a>\nx();\n</b>\ny();\n</a>\n<b>\ncode B\n</b>\n"},
-        {"a script that holds its own end mark twice",
+        // A span past its own end mark or a begin mark is its script's only
+        // when it holds the text exactly: an edited copy is left.
+        {"a script that holds its own end mark twice, a copy and an edited one",
          {{"d", "<d>\n</d>\nmid\n</d>\nmore\n</d>\n"}},
-         "<d>\n</d>\nmid\n</d>\n</d>\n<p>\n",
-         "<d>\n</d>\nmid\n</d>\nmore\n</d>\n<p>\n"},
+         "<d>\n</d>\nmid\n</d>\nmore\n</d>\n<p>\n<d>\n</d>\nmid\n</d>\nmore2\n</d>\n",
+         "<d>\n</d>\nmid\n</d>\nmore\n</d>\n<p>\n<d>\n</d>\nmid\n</d>\nmore2\n</d>\n"},
         {"two script elements in one script, two blocks of it",
          {{"two", kFiles.at("two")}},
          "<script>\nslides(1);\n</script>\n<script>\nnext();\n</script>\n<p>\n" + kFiles.at("two"),
-         kFiles.at("two") + "<p>\n" + kFiles.at("two")},
+         "<script>\nslides(1);\n</script>\n<script>\nnext();\n</script>\n<p>\n" + kFiles.at("two")},
         {"a script with a line longer than a piece",
          {{"a", "<a>\n" + kLong + "\n</a>\n"}},
          "<a>\n</a>\n",
@@ -284,6 +380,11 @@ TEST(BlocksTest, AnUpdateRunAgainChangesNothing)
          "script>\n",
          "<script>\ntrack();\n</script>\n<script>\nmenu();\nnav();\n</script>\n<script>\nother();\n</"
          "script>\n"},
+        {"an unclosed begin mark, then a block written for another script",
+         {{"a", "<a>\nx\ny\n</a>\n"}, {"e", "<e>\nx\ny\n</a>\n</e>\n"}},
+         "<a>\n<e>\n</e>\n",
+         "<a>\n<e>\nx\ny\n</a>\n</e>\n"},
+        {"CR LF pages keep CR LF", {{"a", "<a>\ncode A\n</a>\n"}}, "<a>\r\n</a>\r\n", "<a>\r\ncode A\r\n</a>\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -292,7 +393,7 @@ TEST(BlocksTest, AnUpdateRunAgainChangesNothing)
             scripts.push_back(MakeScript(s.first, s.second));
         CDigestStore written;
         std::string page = Rewrite(row.page, scripts, &written);
-        EXPECT_EQ(CrLf(row.firstRun), page);
+        EXPECT_EQ(row.firstRun, page);
         for (int run = 2; run <= 3; ++run) {
             SCOPED_TRACE(run);
             EXPECT_EQ(page, Rewrite(page, scripts, &written));
@@ -302,21 +403,19 @@ TEST(BlocksTest, AnUpdateRunAgainChangesNothing)
 
 TEST(BlocksTest, AnEarlierTextOfTheScriptIsReplacedByItsDigest)
 {
-    // The script was rewritten from scratch: its blocks share no line with
+    // The script was rewritten from scratch: its blocks share little with
     // the new text, but the store knows the old one was written from it.
     TestScript old = MakeScript("menu", "<script>\nshowMenu(1);\n</script>\n");
     TestScript now = MakeScript("menu", "<script>\nnav.build();\nnav.show();\n</script>\n");
     CDigestStore written;
     const std::string page = "<script>\nshowMenu(1);\n</script>\n";
     EXPECT_EQ(page, Rewrite(page, {now}, &written));
-    ASSERT_EQ(CrLf(page), Rewrite(page, {old}, &written));
-    EXPECT_EQ(CrLf(now.text), Rewrite(page, {now}, &written));
+    ASSERT_EQ(page, Rewrite(page, {old}, &written));
+    EXPECT_EQ(now.text + "\n", Rewrite(page, {now}, &written));
 }
 
 TEST(BlocksTest, ThePageIsReadOncePieceByPiece)
 {
-    // Every block's first candidate closes only at the page's end and is
-    // like none of them: deciding each block needs the page's last line.
     std::vector<TestScript> scripts = Scripts({"x", "y"});
     std::string page;
     const int kBlocks = 3000;
@@ -352,12 +451,13 @@ TEST(BlocksTest, AScriptShapeCountsItsInnerLines)
         size_t lines;
         int digestLines;
     } rows[] = {
-        {"inner lines between the first and last mark", "<a>\n x \n\n x\n</a>\n", "</a>\n", TRUE, 0, 1, 3},
-        {"its end mark between its marks", "<a>\n</a>\n<b>\n</a>\n", "</a>\n", TRUE, 1, 2, 2},
-        {"an end mark without a line break is found anywhere", "<a>\nx</a>y\n</a>\n", "</a>", TRUE, 1, 1, 1},
-        {"a long line is several inner lines", "<a>\n" + std::string(300, 'x') + "\n</a>\n", "</a>\n", TRUE,
-         0, 2, 2},
-        {"one mark line only", "<a>\ncode\n", "</a>\n", FALSE, 0, 0, 0},
+        {"the lines between the first and the last", "<a>\n x \n\n x\n</a>", "</a>\n", TRUE, 0, 1, 3},
+        {"its end mark between its marks", "<a>\n</a>\n<b>\n</a>", "</a>\n", TRUE, 1, 2, 2},
+        {"an end mark without a line break is found anywhere", "<a>\nx</a>y\n</a>", "</a>", TRUE, 1, 1, 1},
+        {"a long line is several inner lines", "<a>\n" + std::string(300, 'x') + "\n</a>", "</a>\n", TRUE, 0, 2,
+         2},
+        {"an indented end mark", "<a>\ncode\n  </a>", "</a>\n", TRUE, 0, 1, 1},
+        {"one line only", "<a>", "</a>\n", FALSE, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -373,7 +473,7 @@ TEST(BlocksTest, AScriptShapeCountsItsInnerLines)
     // The digest is that of the inner lines, each ended by "\n".
     CScriptShape a, b;
     a.m_strEndMark = b.m_strEndMark = "</a>\n";
-    const std::string textA = "<a>\nx\ny\n</a>\n", textB = "<b>\nx\ny\n</b>\n", textC = "<a>\nxy\n</a>\n";
+    const std::string textA = "<a>\nx\ny\n</a>", textB = "<b>\nx\ny\n</b>", textC = "<a>\nxy\n</a>";
     ASSERT_TRUE(MakeScriptShape(textA.data(), textA.size(), a));
     ASSERT_TRUE(MakeScriptShape(textB.data(), textB.size(), b));
     EXPECT_EQ(a.m_digest, b.m_digest);
@@ -384,6 +484,12 @@ TEST(BlocksTest, AScriptShapeCountsItsInnerLines)
     sha.Add("x\ny\n", 4);
     ASSERT_TRUE(sha.Final(expected));
     EXPECT_EQ(0, memcmp(expected, a.m_digest.m_bytes, sizeof expected));
+
+    // Lines with a begin mark of any entry of the list, counted once linked.
+    std::vector<CScriptShape> shapes = Shapes(Scripts({"c", "b", "two"}), nullptr);
+    EXPECT_EQ(1, shapes[0].m_nBeginInside);
+    EXPECT_EQ(0, shapes[1].m_nBeginInside);
+    EXPECT_EQ(1, shapes[2].m_nBeginInside);
 }
 
 } // namespace

@@ -43,6 +43,11 @@ SiteState Snapshot(const std::string& site)
     return state;
 }
 
+// What the first run of the six scripts does: the pages with edited copies,
+// and the site's other inline scripts.
+const int kPagesChanged = 27;
+const int kUnlike = 474;
+
 class UpdateCorpusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,40 +119,17 @@ protected:
     std::vector<std::string> names;
 };
 
-TEST_F(UpdateCorpusTest, EveryScriptWhoseMarksCanBeReadThreeTimes)
+// The six pasted scripts as they were cut out of the pages, tags indented,
+// five of them beginning and ending with the lines nearly every inline script
+// of the site has: each block goes to the script it is like, the rest are
+// left; every page keeps its line ends.
+TEST_F(UpdateCorpusTest, TheSixScriptsAsCutOutThreeTimes)
 {
-    int nRegistered = 0;
     for (const std::string& name : names)
-        nRegistered += Register(kCorpus + "scripts/" + name) ? 1 : 0;
-    ASSERT_EQ(1, nRegistered); // only mesh-distance-fn.js has its tags at the margin
+        ASSERT_TRUE(Register(kCorpus + "scripts/" + name)) << name;
     Figures first = ThreeRuns();
-    EXPECT_EQ(5, first.pagesChanged);
-    EXPECT_EQ(0, first.blocksUnlike);
-}
-
-// The six pasted scripts with their tag lines moved to the margin, five of
-// them beginning and ending with the lines every inline script of the site
-// has: each block goes to the script it is like, the rest are left.
-// With the pages' own line ends kept, five pages whose blocks hold their
-// scripts' texts already are left as they are.
-TEST_F(UpdateCorpusTest, FlushLeftCopiesOfTheSixScriptsThreeTimes)
-{
-    for (const std::string& name : names) {
-        WriteFileBytes(dir / name, FlushLeft(ReadFileBytes(kCorpus + "scripts/" + name)));
-        ASSERT_TRUE(Register(dir / name)) << name;
-    }
-    for (BOOL bKeepLineEnds : {FALSE, TRUE}) {
-        SCOPED_TRACE(bKeepLineEnds ? "line ends kept" : "CR LF written");
-        if (bKeepLineEnds) {
-            fs::remove_all(dir / "site");
-            fs::remove_all(dir / "data");
-            SetUp();
-        }
-        data.m_bKeepLineEnds = bKeepLineEnds;
-        Figures first = ThreeRuns();
-        EXPECT_EQ(bKeepLineEnds ? 77 : 82, first.pagesChanged);
-        EXPECT_EQ(470, first.blocksUnlike);
-    }
+    EXPECT_EQ(kPagesChanged, first.pagesChanged);
+    EXPECT_EQ(kUnlike, first.blocksUnlike);
 }
 
 } // namespace
