@@ -90,16 +90,16 @@ enum { VERDICT_WAIT, VERDICT_VALID, VERDICT_REFUSED };
 // A begin mark of an entry found in a line: a block that may open there.
 struct CRecord {
     int nEntry = -1;
-    long long nIndex = 0;     // the piece it was found in
-    crt_fpos_t posBegin = 0;  // where the mark starts
+    long long nIndex = 0;    // the piece it was found in
+    crt_fpos_t posBegin = 0; // where the mark starts
     int nLine = 0;
-    std::string strLine;      // the line, trimmed: is it a line of the owner's text?
+    std::string strLine; // the line, trimmed: is it a line of the owner's text?
     RecordState state = RECORD_OPEN;
     // While open: what its inner lines held so far.
-    int nHits = 0;            // lines that held its end mark
-    int nBegins = 0;          // lines that held a begin mark
-    bool bNonBlank = false;   // a line held more than blanks and tabs
-    int nLines = 0;           // counted while the digest is kept
+    int nHits = 0;                    // lines that held its end mark
+    int nBegins = 0;                  // lines that held a begin mark
+    bool bNonBlank = false;           // a line held more than blanks and tabs
+    int nLines = 0;                   // counted while the digest is kept
     std::unique_ptr<CSha256> pDigest; // null once the text can be none written before
     std::vector<uint32_t> counts;     // of each trigram of the script
     long long nShared = 0, nTotal = 0;
@@ -123,8 +123,8 @@ struct CEntryScan {
     const CScriptShape* pShape;
     CMarkKey begin, end;
     bool bUsable;
-    int nCloseAt;      // the hit that closes: k + 1
-    int nDigestLines;  // most inner lines of a text it can be exactly; -1 for none
+    int nCloseAt;     // the hit that closes: k + 1
+    int nDigestLines; // most inner lines of a text it can be exactly; -1 for none
 
     explicit CEntryScan(const CScriptShape& shape)
         : pShape(&shape), begin(shape.m_strBeginMark), end(shape.m_strEndMark),
@@ -271,7 +271,12 @@ private:
             const long long nBoth = r.nTotal + shape.m_trigrams.m_nTotal;
             r.nScore = shape.m_bText && nBoth > 0 ? (int)(2000 * r.nShared / nBoth) : 0;
         }
-        r.bLike = r.nClass >= LIKE_BLANK || (shape.m_bText && r.nScore >= kLikeThreshold && Plain(r));
+        // A short text edited by a byte or two is like its script too, though
+        // those few trigrams weigh much in its score.
+        const long long nApart = r.nTotal + shape.m_trigrams.m_nTotal - 2 * r.nShared;
+        const bool bNear = r.nShared >= kNearShared && nApart <= kNearApart;
+        r.bLike =
+            r.nClass >= LIKE_BLANK || (shape.m_bText && (r.nScore >= kLikeThreshold || bNear) && Plain(r));
         r.Forget();
     }
 

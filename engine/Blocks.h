@@ -109,10 +109,16 @@ struct CTrigrams {
 void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out);
 
 // Blocks at least this like a script (in thousandths) hold an edited copy
-// of it. Chosen on real pages: copies and edited copies score from 730
-// (a one-line script with one digit changed) up, different kinds of block
-// (a tracker, a menu set-up, an accordion set-up) below 440.
+// of it. Chosen on real pages: copies and edited copies score from 727 up,
+// different kinds of block (a tracker, a menu set-up, an accordion set-up)
+// below 440, and a block that holds a script's one line and as much again
+// 667.
 const int kLikeThreshold = 700;
+// A text that is at most this many trigrams apart from its script's (one
+// byte edited changes up to six) and shares this many is like it too: a
+// short line edited weighs much in its score ("plot(1);" for "plot();").
+const int kNearApart = 6;
+const int kNearShared = 3;
 
 // What the finder needs of one entry of the script list.
 struct CScriptShape {

@@ -177,7 +177,7 @@ CFileUpdater::CQueuedPage CFileUpdater::Fail(UpdateFailure failure, DWORD dwErro
 
 BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
 {
-    if (sink.Write(data, len))
+    if (len == 0 || sink.Write(data, len))
         return TRUE;
     m_writeFailure.m_failure = sink.m_failure;
     m_writeFailure.m_dwError = sink.m_dwError;

@@ -67,7 +67,7 @@ void CRunRecord::OnPageBlocks(const char* path, const CPageBlocks& found)
         case BLOCK_EVENT_UNCLOSED:
             Warn(path, e.m_nLine,
                  "begin mark of " + Name(e.m_nEntry) +
-                     " with no end mark after it; the block is left as it is");
+                     " with no end mark of its own before the next block; the block is left as it is");
             break;
         case BLOCK_EVENT_BEGIN_IGNORED:
             strText.Format("begin mark of %s inside the block of %s opened at line %d; it is ignored",

@@ -59,13 +59,6 @@ std::string Block(const std::string& body)
 {
     return "<script>\n" + body + "</script>\n";
 }
-// A rewritten page has the line ends of text mode.
-std::string Crlf(std::string s)
-{
-    for (size_t i = s.find('\n'); i != std::string::npos; i = s.find('\n', i + 2))
-        s.replace(i, 1, "\r\n");
-    return s;
-}
 
 class MainFrameTest : public AppTest {
 protected:
@@ -139,7 +132,7 @@ TEST_F(MainFrameTest, UpdateOverMatchingFilesStepsOncePerFile)
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
     EXPECT_TRUE(ui.calls.empty());
-    EXPECT_EQ(ReadFileBytes(site / "p1.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
+    EXPECT_EQ(ReadFileBytes(site / "p1.html"), "<p>\n" + Block("fresh();\n") + "</p>\n");
 
     Pump();
     EXPECT_TRUE(ProgressBars().isEmpty());
@@ -352,7 +345,7 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
     EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
                                                "&Exit"}));
     EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
-    EXPECT_EQ(ReadFileBytes(site / "p0.html"), Crlf("<p>\n" + Block("fresh();\n") + "</p>\n"));
+    EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("fresh();\n") + "</p>\n");
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
 }
 
@@ -372,7 +365,8 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     WriteFileBytes(site / "warn.html", "<p>\n<script>\nopen();\n");
     Command(ID_UPDATE);
 
-    const std::string unclosed = "begin mark of lib.js with no end mark after it; the block is left as it is";
+    const std::string unclosed =
+        "begin mark of lib.js with no end mark of its own before the next block; the block is left as it is";
     const COLORREF black = RGB(0, 0, 0), red = RGB(192, 0, 0), yellow = RGB(128, 128, 0);
     const struct {
         int x;
@@ -471,7 +465,7 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
     StartWithSite();
     AddScript(site / "lib.js", Block("fresh();\n"));
     const std::string oldPage = "<p>\n" + Block("") + "</p>\n";
-    const std::string newPage = Crlf("<p>\n" + Block("fresh();\n") + "</p>\n");
+    const std::string newPage = "<p>\n" + Block("fresh();\n") + "</p>\n";
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         for (int i = 0; i < n; ++i)

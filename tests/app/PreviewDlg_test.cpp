@@ -49,7 +49,7 @@ protected:
         AddScript(site / "lib.js", "<script>\nfresh();\nkeep();\n</script>\n");
         // One page of each kind, in walk order; the page without a block
         // follows one that would change.
-        Write("change.html", "<p>\r\n" + Block("old();\r\nkeep();\r\n") + "</p>\r\n");
+        Write("change.html", "<p>\r\n" + Block("fresh(1);\r\nkeep();\r\n") + "</p>\r\n");
         Write("plain.html", "<p>no block</p>\n");
         Write("ro.html", Block(""));
         chmod((site / "ro.html").c_str(), 0444);
@@ -120,16 +120,17 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
     EXPECT_EQ(summary, "1 pages would change, 1 blocks unlike their script, 1 warnings, 1 pages would fail");
     const std::string cr = "\\r";
     EXPECT_EQ(diff, "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
-                        "\n@@ -1,6 +1,6 @@\n <p>" + cr + "\n <script>" + cr + "\n-old();" + cr +
+                        "\n@@ -1,6 +1,6 @@\n <p>" + cr + "\n <script>" + cr + "\n-fresh(1);" + cr +
                         "\n+fresh();" + cr + "\n keep();" + cr + "\n </script>" + cr + "\n </p>" + cr);
     ASSERT_EQ(coloured.size(), 4u);
-    EXPECT_EQ(coloured[2].first, "-old();" + cr);
+    EXPECT_EQ(coloured[2].first, "-fresh(1);" + cr);
     EXPECT_EQ(coloured[2].second, QColor(176, 0, 0));
     EXPECT_EQ(coloured[3].first, "+fresh();" + cr);
     EXPECT_EQ(coloured[3].second, QColor(0, 120, 0));
     EXPECT_EQ(warnings,
               site / "warn.html" +
-                  ":2: warning: begin mark of lib.js with no end mark after it; the block is left as it is");
+                  ":2: warning: begin mark of lib.js with no end mark of its own before the next block; the "
+                  "block is left as it is");
     EXPECT_TRUE(unlikeEnabled) << "a block is unlike its script";
     EXPECT_GE(grabbed.width(), 400);
     EXPECT_TRUE(QImage(QString::fromStdString(profile / "preview.png")).size() == grabbed);

@@ -54,11 +54,11 @@ TEST_F(CheckTest, ExitStatusTellsWhetherAnUpdateWouldChangeAPage)
         {"no block", "<p>nothing</p>\n", 0, false},
         {"block holds the script's text", current, 0, true},
         {"old text in the block", "x\r\n<script id=\"menu\">\r\nold\r\n</script>\r\ny\r\n", 1, true},
-        {"current text, LF line ends", "x\n<script id=\"menu\">\nshowMenu(2);\n</script>\ny\n", 1, true},
+        {"current text, LF line ends", "x\n<script id=\"menu\">\nshowMenu(2);\n</script>\ny\n", 0, true},
         {"current text, indented marks", "  <script id=\"menu\">\r\nshowMenu(2);\r\n  </script>\r\n", 1,
          true},
         {"unclosed block only", "<script id=\"menu\">\nold\n", 0, false},
-        {"blank after the end mark", "<script id=\"menu\">\nold\n</script> \n", 0, false},
+        {"blank after the end mark", "<script id=\"menu\">\nold\n</script> \n", 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

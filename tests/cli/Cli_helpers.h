@@ -49,7 +49,7 @@ protected:
 
     // Stores settings in the test's profile, as the window program saves them.
     void StoreProfile(const std::string& folder, const std::string& extensions, int includeSubfolders,
-                      const std::vector<std::string>& scripts, BOOL bKeepLineEnds = FALSE);
+                      const std::vector<std::string>& scripts, BOOL bKeepLineEnds = TRUE);
     std::string ProfileFolder() const { return root / "config"; }
     // The fixtures' blocks hold a stand-in text ("old") that looks like none
     // of their scripts; cases about other things let RunSite replace them.

@@ -106,7 +106,7 @@ TEST_F(JobsTest, AMixedSiteComesOutAsWithOneJob)
     EXPECT_NE(std::string::npos, one.result.err.find("site/a/x/p069.html: read-only\n"));
     EXPECT_NE(std::string::npos,
               one.result.err.find("site/a/x/p009.html: script missing " + Path("scripts/gone.js")));
-    EXPECT_NE(std::string::npos, one.site["a/y/p030.html"].find("showMenu(3);\r\n"));
+    EXPECT_NE(std::string::npos, one.site["a/y/p030.html"].find("showMenu(3);\n"));
     Outcome warned = RunOnFresh([this] { MakeMixedSite(); }, {"--warn"}, "1");
     EXPECT_NE(std::string::npos,
               warned.result.err.find("site/b/again/: warning: the same folder as site/a/x/, walked already"));

@@ -83,7 +83,10 @@ TEST_F(UndoTest, UndoGivesEveryPageOfARealSiteItsBytesAndModeBack)
         kv.second.second = mode;
         ++n;
     }
-    // The one corpus script whose marks stand at the start of their lines.
+    // One of the corpus scripts, edited.
+    std::string script = Read("corpus-scripts/mesh-distance-fn.js");
+    script.replace(script.find("// distance function"), 20, "// the distance function");
+    Write("corpus-scripts/mesh-distance-fn.js", script);
     CliResult r = Run({"--folder", "site/", "--extensions", "html", "--subfolders", "--quiet", "--script",
                        "corpus-scripts/mesh-distance-fn.js"});
     EXPECT_EQ(0, r.status) << r.err;
@@ -257,7 +260,7 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheUpdate)
 
     CliResult r = Update({"--no-journal"});
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", Read("site/a.html"));
+    EXPECT_EQ("<s>\nnew\n</s>\n", Read("site/a.html"));
     EXPECT_TRUE(History().empty());
 }
 

@@ -49,8 +49,10 @@ const char* kReport = "site/\n"
 
 const std::map<std::string, std::string> kUpdatedSite = {
     {"about.htm", "<p>about</p>\n"},
-    {"index.html", "<html>\r\n<body>\r\n<script "
-                   "id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n<p>text</p>\r\n</body>\r\n</html>\r\n"},
+    // The indentation before the begin mark is page text; each page keeps
+    // its line ends.
+    {"index.html",
+     "<html>\n<body>\n  <script id=\"menu\">\nshowMenu(2);\n</script>\n<p>text</p>\n</body>\n</html>\n"},
     {"notes.txt", "<script id=\"menu\">\nold\n</script>\n"},
     {"plain.html", "no block\n"},
     {"sub/deep.html", "<script id=\"stats\">\r\ncount(2);\r\n</script>\r\nmid\r\n<script "
@@ -142,7 +144,7 @@ TEST_F(UpdateTest, FolderTypedWithoutSeparatorIsWalkedWithIt)
 TEST_F(UpdateTest, UsageErrorsTouchNothing)
 {
     WriteSite();
-    Write("scripts/nomarks.js", "  <script>\n  </script>\n");
+    Write("scripts/nomarks.js", "// no tag at all\nscript();\n");
     AgeTree(Path(""));
     TreeState before = Snapshot(Path(""));
     struct Row {
@@ -315,9 +317,8 @@ TEST_F(UpdateTest, ReasonsStayWithTheirPagesAcrossCommits)
               r.err);
     EXPECT_EQ(report, r.out);
     EXPECT_EQ(menu, Read("site/f003.html"));
-    EXPECT_EQ(
-        "<script id=\"stats\">\r\nold\r\n</script>\r\n<script id=\"menu\">\r\nshowMenu(2);\r\n</script>\r\n",
-        Read("site/f290.html"));
+    EXPECT_EQ("<script id=\"stats\">\nold\n</script>\n<script id=\"menu\">\nshowMenu(2);\n</script>\n",
+              Read("site/f290.html"));
 }
 
 TEST_F(UpdateTest, ProgressBarOnlyOnATerminal)
@@ -358,7 +359,7 @@ TEST_F(UpdateTest, LineEndsAsStoredOrAsTheRunSays)
         std::vector<std::string> args;
         std::string expected;
     } rows[] = {
-        {"CR LF by default", FALSE, {}, crlf},
+        {"CR LF stored", FALSE, {}, crlf},
         {"the stored setting", TRUE, {}, keptLf},
         {"--crlf over the setting", TRUE, {"--crlf"}, crlf},
         {"--keep-line-ends over the setting", FALSE, {"--keep-line-ends"}, keptLf},

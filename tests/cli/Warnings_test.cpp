@@ -30,23 +30,25 @@ TEST_F(WarningsTest, EachWarningNamesItsLine)
         {"begin mark with no end mark after it",
          {"a.js"},
          "x\n<a>\n1\n</a>\ny\n<a>\nrest\n",
-         "site/p.html:6: warning: begin mark of a.js with no end mark after it; the block is left as it "
-         "is\n"},
+         "site/p.html:6: warning: begin mark of a.js with no end mark of its own before "
+         "the next block; the block is left as it is\n"},
         {"lines are counted as the file has them, not in pieces",
          {"a.js"},
          std::string(600, 'x') + "\r\n<a>\r\nrest\r\n",
-         "site/p.html:2: warning: begin mark of a.js with no end mark after it; the block is left as it "
-         "is\n"},
-        {"begin mark inside an open block",
+         "site/p.html:2: warning: begin mark of a.js with no end mark of its own before "
+         "the next block; the block is left as it is\n"},
+        {"a block may not take a line with a begin mark: both are left",
          {"a.js", "b.js"},
          "<a>\n1\n<b>\n2\n</a>\n",
-         "site/p.html:3: warning: begin mark of b.js inside the block of a.js opened at line 1; it is "
-         "ignored\n"},
+         "site/p.html:1: warning: begin mark of a.js with no end mark of its own before the next block; the "
+         "block is left as it is\n"
+         "site/p.html:3: warning: begin mark of b.js with no end mark of its own before the next block; the "
+         "block is left as it is\n"},
         {"another script's end mark closes no block",
          {"a.js", "b.js"},
          "x\n<a>\n1\n</b>\n",
-         "site/p.html:2: warning: begin mark of a.js with no end mark after it; the block is left as it "
-         "is\n"},
+         "site/p.html:2: warning: begin mark of a.js with no end mark of its own before "
+         "the next block; the block is left as it is\n"},
         {"well-formed blocks warn of nothing", {"a.js", "b.js"}, "<a>\n1\n</a>\n<b>\n2\n</b>\n", ""},
         // A block now goes to the script it is like, and only its own end
         // mark, counted as its text holds it, closes it.
@@ -96,7 +98,7 @@ TEST_F(WarningsTest, AFolderReachedAgainIsWalkedOnceAndNamedWithWarn)
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(report, r.out);
     EXPECT_EQ("", r.err);
-    EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n", Read("site/b/q.html"));
+    EXPECT_EQ("<a>\ncode A\n</a>\n", Read("site/b/q.html"));
     for (const char* option : {"--warn", "--check"}) {
         SCOPED_TRACE(option);
         r = RunSite({"scripts/a.js"}, {option});
@@ -106,23 +108,29 @@ TEST_F(WarningsTest, AFolderReachedAgainIsWalkedOnceAndNamedWithWarn)
     }
 }
 
-// The flush-left copy of an indented script takes over every block whose
-// tags end with its marks, whatever script those blocks hold.
-TEST_F(WarningsTest, FlushLeftScriptTakesOverIndentedBlocks)
+// A script at the margin and the indented blocks of a page: each block goes
+// to the script it is like and keeps the indentation before its begin mark;
+// another script in the same tags is left and named.
+TEST_F(WarningsTest, IndentedBlocksGoOnlyToTheScriptTheyAreLike)
 {
+    m_bReplaceUnlike = false;
     Write("scripts/slides.js", "<script>\nnext();\n</script>\n");
     Write("scripts/plot.js", "<script id=\"plot\">\nplot();\n</script>\n");
     const std::string page = "\t<script>\n\tnext();\n\t</script>\n"
                              "\t<script>\n\tquiz();\n\t</script>\n"
-                             "<script id=\"plot\">\nold\n</script>\n";
+                             "<script id=\"plot\">\nplot(1);\n</script>\n";
     Write("site/p.html", page);
-    CliResult r = RunSite({"scripts/slides.js", "scripts/plot.js"}, {"--check"});
+    CliResult r = RunSite({"scripts/slides.js", "scripts/plot.js"});
     EXPECT_EQ(1, r.status);
-    EXPECT_EQ("site/\n    p.html (changed)\n        scripts/slides.js\n        scripts/slides.js\n"
+    EXPECT_EQ("site/\n    p.html\n        scripts/slides.js\n        line 4: block unlike slides.js left "
+              "unchanged\n"
               "        scripts/plot.js\n",
               r.out);
-    EXPECT_EQ("", r.err);
-    EXPECT_EQ(page, Read("site/p.html"));
+    EXPECT_EQ("site/p.html:4: warning: block unlike slides.js left unchanged\n", r.err);
+    EXPECT_EQ("\t<script>\nnext();\n</script>\n"
+              "\t<script>\n\tquiz();\n\t</script>\n"
+              "<script id=\"plot\">\nplot();\n</script>\n",
+              Read("site/p.html"));
 }
 
 // A block that looks like none of its scripts is left, named on stderr with
@@ -134,7 +142,7 @@ TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
     m_bReplaceUnlike = false;
     Write("scripts/menu.js", "<script>\nmenu();\n</script>\n");
     const std::string page = "<script>\n</script>\n<p>\n<script>\ntrack();\n</script>\n";
-    const std::string filled = "<script>\r\nmenu();\r\n</script>\r\n";
+    const std::string filled = "<script>\nmenu();\n</script>\n";
     const std::string warning = "site/p.html:4: warning: block unlike menu.js left unchanged\n";
     const std::string digests =
         DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
@@ -154,7 +162,7 @@ TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
     CliResult r = RunSite({"scripts/menu.js"});
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(warning, r.err);
-    const std::string once = filled + "<p>\r\n<script>\r\ntrack();\r\n</script>\r\n";
+    const std::string once = filled + "<p>\n<script>\ntrack();\n</script>\n";
     EXPECT_EQ(once, Read("site/p.html"));
     EXPECT_NE(std::string::npos, ReadFileBytes(digests).find(Path("scripts/menu.js")));
 
@@ -171,7 +179,7 @@ TEST_F(WarningsTest, UnlikeBlocksAreLeftNamedAndFailTheRun)
     r = RunSite({"scripts/menu.js"}, {"--replace-unlike"});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.err);
-    EXPECT_EQ(filled + "<p>\r\n" + filled, Read("site/p.html"));
+    EXPECT_EQ(filled + "<p>\n" + filled, Read("site/p.html"));
 }
 
 // The reason of each way a rewrite fails, as the console lists it.

@@ -147,8 +147,8 @@ TEST_F(BlocksCorpusTest, TheSixScriptsAsCutOutThreeTimes)
         int nEntry = (int)(std::find(names.begin(), names.end(), copy.script) - names.begin());
         bool bFound = false;
         for (const CFoundBlock& b : found[copy.page].m_blocks)
-            bFound = bFound || (b.m_nBeginLine == copy.begin && b.m_nEndLine == copy.end && b.m_nOwner == nEntry &&
-                                b.m_nScore == 1000);
+            bFound = bFound || (b.m_nBeginLine == copy.begin && b.m_nEndLine == copy.end &&
+                                b.m_nOwner == nEntry && b.m_nScore == 1000);
         EXPECT_TRUE(bFound) << Describe(found[copy.page], names);
         ++nListed;
     }
@@ -160,7 +160,8 @@ TEST_F(BlocksCorpusTest, TheSixScriptsAsCutOutThreeTimes)
         for (const CFoundBlock& b : page.second.m_blocks)
             if (b.m_nScore < 1000 && b.m_nScore >= 400)
                 scored.emplace_back(b.m_nScore, page.first + ":" + std::to_string(b.m_nBeginLine) + " " +
-                                                    names[(size_t)b.m_nLikest] + (b.m_bUnlike ? " (unlike)" : ""));
+                                                    names[(size_t)b.m_nLikest] +
+                                                    (b.m_bUnlike ? " (unlike)" : ""));
     std::sort(scored.rbegin(), scored.rend());
     for (const auto& s : scored)
         std::cout << s.first << " " << s.second << "\n";
@@ -178,8 +179,8 @@ TEST_F(BlocksCorpusTest, AnEditedOneLineScriptReachesEveryCopy)
     std::string edited = ReadFileBytes(kCorpus + "scripts/colorize-code1.js");
     const std::string from = "innerHTML = colorized(";
     edited.replace(edited.find(from), from.size(), "innerHTML = colorized_code(");
-    const std::string inner = edited.substr(edited.find('\n') + 1, edited.find('\n', edited.find('\n') + 1) -
-                                                                       edited.find('\n'));
+    const std::string inner =
+        edited.substr(edited.find('\n') + 1, edited.find('\n', edited.find('\n') + 1) - edited.find('\n'));
     std::vector<TestScript> scripts = {MakeScript("colorize-code1.js", edited)};
     Site site = ReadSite();
     CDigestStore empty;

@@ -79,7 +79,8 @@ TEST_F(FileUpdaterTest, ReadMarksTakesFirstAndLastMarkLine)
         {"two marks", "<script>\ncode\n</script>\n", 1, "<script>\n", "</script>\n"},
         {"single mark line", "<script>\ncode\n", 0, "<script>\n", ""},
         {"three mark lines", "<a>\n<b>\n<c>\n", 1, "<a>\n", "<c>\n"},
-        {"leading blanks are no marks", " <x>\n<a>\n\t<y>\n</a>\n", 1, "<a>\n", "</a>\n"},
+        {"blanks and tabs before a mark are no part of it", " <x>\n<a>\n\t<y>\n</a>\n", 1, "<x>\n", "</a>\n"},
+        {"a byte-order mark before the first", "\xEF\xBB\xBF<a>\ncode\n</a>\n", 1, "<a>\n", "</a>\n"},
         {"last line without break", "<a>\ncode\n</a>", 1, "<a>\n", "</a>"},
         {"no mark", "code\n", 0, "", ""},
     };
@@ -113,13 +114,24 @@ TEST_F(FileUpdaterTest, BlocksAreReplacedByTheirScripts)
     } rows[] = {
         {"one block, LF page comes back CR LF", "x\n<a>\nold\n</a>\ny\n", 1, "x\r\n" + A + "y\r\n", {a}},
         {"CR LF page", "x\r\n<a>\r\nold\r\n</a>\r\ny\r\n", 1, "x\r\n" + A + "y\r\n", {a}},
-        {"indentation before the marks", "  <a>\n  old\n  </a>\nz\n", 1, A + "z\r\n", {a}},
-        {"trailing blank after the begin mark", "<a> \nold\n</a>\n", 1, "", {}},
-        {"end mark without break found inside a line", "<b>\nold\nx</b> tail\nz\n", 1, B + "z\r\n", {b}},
+        {"indentation before the begin mark stays", "  <a>\n  old\n  </a>\nz\n", 1, "  " + A + "z\r\n", {a}},
+        {"text before the begin mark stays", "<td>x</td> <a>\nold\n</a>\n", 1, "<td>x</td> " + A, {a}},
+        {"a trailing blank after the begin mark", "<a> \nold\n</a>\n", 1, A, {a}},
+        {"text after an end mark without break stays",
+         "<b>\nold\nx</b> tail\nz\n",
+         1,
+         "<b>\r\ncode B\r\n</b> tail\r\nz\r\n",
+         {b}},
+        {"an end mark at the page's end", "<a>\nold\n</a>", 1, "<a>\r\ncode A\r\n</a>", {a}},
+        {"an end mark with blanks after it at the page's end",
+         "<a>\nold\n</a> ",
+         1,
+         "<a>\r\ncode A\r\n</a> ",
+         {a}},
         {"unclosed block", "x\n<a>\nold\n", 1, "", {}},
         {"unclosed block after a complete one", "<a>\n1\n</a>\n<a>\n2\n", 1, A + "<a>\r\n2\r\n", {a}},
         {"another script's end mark closes no block", "<a>\nold\n</b>\nz\n", 1, "", {}},
-        {"begin inside a block is ignored", "<a>\n<b>\nold\n</a>\nz\n", 1, A + "z\r\n", {a}},
+        {"a block may not take a line with a begin mark", "<a>\n<b>\nold\n</a>\nz\n", 1, "", {}},
         {"two blocks of two scripts", "<b>\n1\n</b>\nmid\n<a>\n2\n</a>\n", 1, B + "mid\r\n" + A, {b, a}},
         {"one script twice", "<a>\n1\n</a>\n<a>\n2\n</a>\n", 1, A + A, {a, a}},
         {"a block closes in a line after its begin mark's", "pre\n</a> <a>\npost\n", 1, "", {}},
@@ -147,11 +159,11 @@ TEST_F(FileUpdaterTest, SecondUpdateChangesNothing)
 TEST_F(FileUpdaterTest, LongLinesAreReadInPieces)
 {
     AddScript("a.js", kScriptA);
-    // The mark ends the last piece of a 304-byte line: found, and that piece
-    // opens the block; the line's first piece of 255 bytes stays before it.
+    // The mark ends the last piece of a 304-byte line: found, and the
+    // line's bytes before it stay.
     std::string found = std::string(300, 'x') + "<a>\nold\n</a>\n";
     EXPECT_EQ(1, Update(found));
-    EXPECT_EQ(std::string(255, 'x') + "<a>\r\ncode A\r\n</a>\r\n", Page());
+    EXPECT_EQ(std::string(300, 'x') + "<a>\r\ncode A\r\n</a>\r\n", Page());
     // The mark straddles the 255-byte boundary: not found, page untouched.
     std::string split = std::string(253, 'x') + "<a>\nold\n</a>\n";
     EXPECT_EQ(1, Update(split));
@@ -228,13 +240,13 @@ TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
 
 // A block goes to the script it is like; one like none of its candidates
 // keeps its lines, is counted and named in the report, and the page still
-// gets its other blocks. Replacing unlike blocks gives them to the first
-// candidate that closes them.
+// gets its other blocks. Replacing unlike blocks gives them to the
+// candidate they are likest.
 TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
 {
     AddScript("a.js", "<s>\nmenu();\nmore();\n</s>\n");
     AddScript("b.js", "<s>\nstats();\n</s>\n");
-    const std::string page = "<s>\nstats();\n</s>\n<s>\ntracker();\n</s>\n<s>\nmenu();\nold();\n</s>\n";
+    const std::string page = "<s>\nstats();\n</s>\n<s>\ntracker();\n</s>\n<s>\nmenu();\nmore(1);\n</s>\n";
     const std::string A = "<s>\r\nmenu();\r\nmore();\r\n</s>\r\n", B = "<s>\r\nstats();\r\n</s>\r\n";
     for (BOOL bReplace : {FALSE, TRUE}) {
         SCOPED_TRACE(bReplace ? "unlike blocks replaced" : "unlike blocks left");
@@ -242,12 +254,12 @@ TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
         updater.m_nUnlikeBlocks = updater.m_nUnlikePages = 0;
         EXPECT_EQ(1, Update(page));
         if (bReplace) {
-            EXPECT_EQ(B + A + A, Page());
-            EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("a.js"), Path("a.js")}), Reported());
+            EXPECT_EQ(B + B + A, Page());
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("b.js"), Path("a.js")}), Reported());
             EXPECT_EQ(0, updater.m_nUnlikeBlocks);
         } else {
             EXPECT_EQ(B + "<s>\r\ntracker();\r\n</s>\r\n" + A, Page());
-            EXPECT_EQ((std::vector<std::string>{Path("b.js"), "line 4: block unlike a.js left unchanged",
+            EXPECT_EQ((std::vector<std::string>{Path("b.js"), "line 4: block unlike b.js left unchanged",
                                                 Path("a.js")}),
                       Reported());
             EXPECT_EQ(1, updater.m_nUnlikeBlocks);
@@ -271,10 +283,14 @@ TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
          {{"a.js", "<a>\ncode A\n</a>\n"}, {"m.js", "<m>\nmenu();\n</a>\nstill menu();\n</m>\n"}},
          "<m>\n</m>\n<a>\n</a>\n",
          "<m>\r\nmenu();\r\n</a>\r\nstill menu();\r\n</m>\r\n<a>\r\ncode A\r\n</a>\r\n"},
+        // Its copy is found whole; an edited one runs past its own end
+        // mark and a begin mark, so it is left.
         {"its own end mark twice",
          {{"t.js", "<script>\nvar x = 1;\n</script>\n<script>\nvar y = 2;\n</script>\n"}},
-         "<p>\n<script>\nvar x = 0;\n</script>\n<script>\nvar y = 2;\n</script>\n</p>\n",
-         "<p>\r\n<script>\r\nvar x = 1;\r\n</script>\r\n<script>\r\nvar y = 2;\r\n</script>\r\n</p>\r\n"},
+         "<p>\n<script>\nvar x = 1;\n</script>\n<script>\nvar y = 2;\n</script>\n<p>\n"
+         "<script>\nvar x = 0;\n</script>\n<script>\nvar y = 2;\n</script>\n</p>\n",
+         "<p>\r\n<script>\r\nvar x = 1;\r\n</script>\r\n<script>\r\nvar y = 2;\r\n</script>\r\n<p>\r\n"
+         "<script>\r\nvar x = 0;\r\n</script>\r\n<script>\r\nvar y = 2;\r\n</script>\r\n</p>\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -290,11 +306,11 @@ TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
     }
 }
 
-// A line that closes one block and opens the next parts just after the
-// closing end mark, which has no line break: the head stays with the first
-// block, the tail with the next, and the line stays one line, so the next
-// run tests the same scripts for a begin mark there (w, which shares a's
-// begin mark and a line of its text, is tested only on a line of its own).
+// A line that closes one block and opens the next: the first block ends
+// with its end mark, which has no line break, the next begins with its begin
+// mark, and what stands between them stays, so the line stays one line and
+// the next run finds both blocks in it again (w and a share their marks and
+// a line: the blank block goes to the first, its text then to w).
 TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
 {
     updater.SetReplaceUnlike(FALSE);
@@ -306,9 +322,9 @@ TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
         std::string page;
         std::string once;
     } rows[] = {
-        {"both replaced", "<b>\n</b><a>\n</a>\n", "<b>\r\ncode B\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+        {"both replaced", "<b>\n</b><a>\n</a>\n", "<b>\r\ncode B\r\n</b><a>\r\ncode A\r\ncode W\r\n</a>\r\n"},
         {"the block closing there left", "<b>\nother\n</b> x<a>\n</a>\n",
-         "<b>\r\nother\r\n</b><a>\r\ncode A\r\n</a>\r\n"},
+         "<b>\r\nother\r\n</b> x<a>\r\ncode A\r\ncode W\r\n</a>\r\n"},
         {"the block opening there left", "<b>\n</b> x<a>\nother\n</a>\n",
          "<b>\r\ncode B\r\n</b> x<a>\r\nother\r\n</a>\r\n"},
         {"both left", "<b>\nother\n</b> x<a>\nother\n</a>\n", ""},

@@ -93,7 +93,7 @@ Tree Snapshot(const std::string& folder)
 }
 
 const char* kOld = "<s>\nold\n</s>\n";
-const char* kNew = "<s>\r\nnew\r\n</s>\r\n";
+const char* kNew = "<s>\nnew\n</s>\n";
 
 class JournalTest : public ::testing::Test {
 protected:

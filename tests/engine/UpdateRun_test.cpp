@@ -83,6 +83,8 @@ protected:
         data.m_bIncludeSubfolders = 1;
         // The pages' blocks hold a stand-in text unlike the script.
         data.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
+        // New pages come with CR LF, so the cases tell them from old ones.
+        data.m_bKeepLineEnds = FALSE;
         mkdir((dir / "site").c_str(), 0755);
     }
     void TearDown() override

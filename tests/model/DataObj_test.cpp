@@ -85,6 +85,11 @@ TEST_F(ProfileTest, FirstStartGivesDefaults)
     EXPECT_EQ(0, data.m_nCount);
     EXPECT_EQ(0, data.m_scripts.GetSize());
     EXPECT_EQ(10, data.m_nKeepRuns);
+    // Each page keeps its line ends unless the profile says otherwise.
+    EXPECT_TRUE(data.m_bKeepLineEnds);
+    app.WriteProfileInt("Settings", "KeepLineEnds", 0);
+    EXPECT_EQ(1, data.Load());
+    EXPECT_FALSE(data.m_bKeepLineEnds);
 }
 
 // "Settings" / "KeepRuns": how many updates the journal keeps for Undo.
