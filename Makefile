@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package screenshot sanitize bench format translations clean
+.PHONY: all deps configure build test run install package screenshot sanitize bench fuzz format translations clean
 
 all: build
 
@@ -54,6 +54,13 @@ sanitize: deps
 	@cmake -S . -B build-sanitize -DMOSAIKER_SANITIZE=ON -DMOSAIKER_GUI=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The block rules on random trees of pages and scripts: FUZZ_TREES trees
+# (5000 unless given) from FUZZ_SEED (the time unless given); each failing
+# tree is kept under $(BUILD)/fuzz-failures/ with its pages before and after.
+fuzz: build
+	cd $(BUILD) && FUZZ_TREES=$${FUZZ_TREES:-5000} FUZZ_SEED=$${FUZZ_SEED:-$$(date +%s)} \
+		tests/engine_tests --gtest_filter='PageTextPropertyTest.*'
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -181,10 +181,12 @@ void CMainFrame::Update(CMosaikerDoc* pDoc, int nUnlikeRule)
         CString strDone = Number(record.m_nDone), strCount = Number(m_nRunPages);
         AfxFormatString2(strOutcome, IDS_RUN_CANCELLED, strDone, strCount);
     } else {
+        // The blocks left unlike are counted when there are some.
         CString strChanged = Number(record.m_nChanged), strFailed = Number(record.m_nFailed),
-                strWarnings = Number(record.m_nWarnings);
-        LPCTSTR rglpsz[] = {strChanged, strFailed, strWarnings};
-        AfxFormatStrings(strOutcome, IDS_RUN_SUMMARY, rglpsz, 3);
+                strWarnings = Number(record.m_nWarnings), strUnlike = Number(record.m_nUnlike);
+        LPCTSTR rglpsz[] = {strChanged, strFailed, strWarnings, strUnlike};
+        AfxFormatStrings(strOutcome, record.m_nUnlike > 0 ? IDS_RUN_SUMMARY_UNLIKE : IDS_RUN_SUMMARY, rglpsz,
+                         record.m_nUnlike > 0 ? 4 : 3);
     }
     SetOutcome(strOutcome);
     if (record.m_nFailed > 0)

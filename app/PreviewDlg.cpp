@@ -1,6 +1,8 @@
 #include "PreviewDlg.h"
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "DialogTemplate.h"
 #include "ListView.h"
@@ -54,6 +56,30 @@ void Append(HWND hEdit, const CString& strText, COLORREF color, BOOL bBold = FAL
     ::SendMessage(hEdit, EM_SETSEL, (WPARAM)-1, -1);
     ::SendMessage(hEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
     ::SendMessage(hEdit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>((LPCTSTR)strText));
+}
+
+// The lines nBegin to nEnd of the page at path as they stand (a preview
+// writes nothing), at most kShownLines of them, each cut to kShownBytes.
+const int kShownLines = 40;
+const size_t kShownBytes = 200;
+CString PageLines(const CString& strPath, int nBegin, int nEnd)
+{
+    std::ifstream page(strPath.str(), std::ios::binary);
+    std::string line, out;
+    for (int n = 1; n <= nEnd && std::getline(page, line); ++n) {
+        if (n < nBegin)
+            continue;
+        if (n - nBegin == kShownLines) {
+            out += "\n    ...";
+            break;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > kShownBytes)
+            line = line.substr(0, kShownBytes) + "...";
+        out += "\n    " + line;
+    }
+    return CString(out);
 }
 
 // What became of the entry's page, for the Result column.
@@ -204,6 +230,18 @@ void CPreviewDlg::ShowPage(int nRow)
             strText += ":" + Number(warning.m_nLine);
         strText += ": warning: " + warning.m_strText;
         Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
+        bFirst = FALSE;
+    }
+    // Each block left unlike: the script it is most like, and its lines.
+    const CString strPage = pSource->m_strFolder + pSource->m_strFileName;
+    for (int i = 0; i < pSource->m_unlikeBlocks.GetSize(); ++i) {
+        const CReportUnlike& unlike = pSource->m_unlikeBlocks.GetAt(i);
+        CString strLine = Number(unlike.m_nBeginLine), strPercent = Number(unlike.m_nScore / 10);
+        LPCTSTR rglpsz[] = {strPage, strLine, unlike.m_strLikest, strPercent};
+        CString strText;
+        AfxFormatStrings(strText, IDS_PREVIEW_UNLIKE, rglpsz, 4);
+        Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
+        Append(hWarnings, PageLines(strPage, unlike.m_nBeginLine, unlike.m_nEndLine), kPlain);
         bFirst = FALSE;
     }
     ::SendMessage(hWarnings, EM_SETSEL, 0, 0);

@@ -37,16 +37,21 @@ private:
     CConsoleWnd* m_pWnd;
 };
 
-// Names each folder that the walk leaves out, as a warning.
-class CFolderWarnings : public CWalkObserver {
+// Names each folder and page that the walk leaves out, as a warning.
+class CWalkWarnings : public CWalkObserver {
 public:
-    explicit CFolderWarnings(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
+    explicit CWalkWarnings(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
     void OnFolderSkipped(const char* folder, const char* walkedAs) override
     {
         std::string strText =
             walkedAs ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
                      : std::string("leads to a folder that holds it; skipped");
         PrintWarning(m_pWnd, folder, 0, strText.c_str());
+    }
+    void OnPageSkipped(const char* path, const char* updatedAs) override
+    {
+        std::string strText = std::string("the same page as ") + updatedAs + ", updated already";
+        PrintWarning(m_pWnd, path, 0, strText.c_str());
     }
 
 private:
@@ -233,8 +238,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     bool bWarn = options.bCheck || options.bWarn;
 
-    CFolderWarnings folderWarnings(&wnd);
-    data.SetWalkObserver(bWarn ? &folderWarnings : nullptr);
+    CWalkWarnings walkWarnings(&wnd);
+    data.SetWalkObserver(bWarn ? &walkWarnings : nullptr);
     CPreviewSink sink(options.bDiff);
     m_pSink = options.bCheck ? &sink : nullptr;
     CPageWatch watch(&doc, data.m_fileUpdater, m_pSink, &wnd, bWarn);

@@ -1,5 +1,6 @@
 #include "Blocks.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -98,6 +99,7 @@ struct CRecord {
     // While open: what its inner lines held so far.
     int nHits = 0;                    // lines that held its end mark
     int nBegins = 0;                  // lines that held a begin mark
+    int nNear = 0;                    // lines that held its end mark's text anywhere
     bool bNonBlank = false;           // a line held more than blanks and tabs
     int nLines = 0;                   // counted while the digest is kept
     std::unique_ptr<CSha256> pDigest; // null once the text can be none written before
@@ -110,6 +112,14 @@ struct CRecord {
     int nClass = 0;
     int nScore = 0;
     bool bLike = false;
+    // A plain span: its inner lines hold no begin mark and its own end mark
+    // no more often than its text, and its end mark stands alone on its
+    // line. Only such a span can be like its script by measure, or be given
+    // an unlike block: one that runs past its own end mark, a begin mark or
+    // other text may have taken page text, so it must be a text of its
+    // script exactly.
+    bool bPlain = false;
+    bool bSameEnd = false; // its end mark stands after what its text has before it
     int nVerdict = VERDICT_WAIT;
 
     void Forget()
@@ -167,7 +177,7 @@ public:
             const CEntryScan& e = m_entries[(size_t)r.nEntry];
             const size_t at = e.end.Find(p, len, bEndsLine);
             if (at != npos && ++r.nHits >= e.nCloseAt) {
-                Close(r, e, posStart + (crt_fpos_t)(at + e.end.GetLength()), nLine);
+                Close(r, e, posStart + (crt_fpos_t)(at + e.end.GetLength()), nLine, p, at);
                 continue;
             }
             // An inner line.
@@ -177,6 +187,8 @@ public:
                 continue;
             }
             r.bNonBlank = r.bNonBlank || !bBlank;
+            if (e.end.FindAnywhere(p, len) != npos)
+                ++r.nNear;
             if (r.pDigest) {
                 if (++r.nLines > e.nDigestLines)
                     r.pDigest.reset();
@@ -243,13 +255,20 @@ private:
         }
     }
 
-    void Close(CRecord& r, const CEntryScan& e, crt_fpos_t posEnd, int nLine)
+    // pBefore: what stands before the end mark on its line (nBefore bytes).
+    void Close(CRecord& r, const CEntryScan& e, crt_fpos_t posEnd, int nLine, const char* pBefore, size_t nBefore)
     {
         const CScriptShape& shape = *e.pShape;
+        // Only blanks and tabs, as in a script's own text; the same as in
+        // its text tells two texts apart whose inner lines are the same.
+        const bool bClean = IsBlank(pBefore, nBefore);
+        r.bSameEnd = shape.m_strEndPrefix.size() == nBefore &&
+                     std::memcmp(shape.m_strEndPrefix.data(), pBefore, nBefore) == 0;
         r.state = RECORD_CLOSED;
         r.nCloseIndex = m_nIndex;
         r.posEnd = posEnd;
         r.nEndLine = nLine;
+        r.bPlain = r.nHits == 1 && r.nBegins == 0 && r.nNear <= shape.m_nEndNear && bClean;
         bool bOwn = false;
         if (r.pDigest) {
             CTextDigest d;
@@ -260,10 +279,10 @@ private:
                     bOwn = bOwn || w == d;
             }
         }
-        if (bOwn) {
+        if (bOwn && bClean) {
             r.nClass = LIKE_OWN;
             r.nScore = 1000;
-        } else if (!r.bNonBlank) {
+        } else if (!r.bNonBlank && bClean) {
             r.nClass = LIKE_BLANK;
             r.nScore = 1000;
         } else {
@@ -276,16 +295,9 @@ private:
         const long long nApart = r.nTotal + shape.m_trigrams.m_nTotal - 2 * r.nShared;
         const bool bNear = r.nShared >= kNearShared && nApart <= kNearApart;
         r.bLike =
-            r.nClass >= LIKE_BLANK || (shape.m_bText && (r.nScore >= kLikeThreshold || bNear) && Plain(r));
+            r.nClass >= LIKE_BLANK || (shape.m_bText && (r.nScore >= kLikeThreshold || bNear) && r.bPlain);
         r.Forget();
     }
-
-    // A span that holds no line with a mark but its end mark's. Only such a
-    // span can be like its script by measure, or be given an unlike block:
-    // one that runs past its own end mark or a begin mark may have taken
-    // page text between two blocks, so it must be a text of its script
-    // exactly.
-    static bool Plain(const CRecord& r) { return r.nHits == 1 && r.nBegins == 0; }
 
     // A closed record is refused when a block like its script begins inside
     // it (a record begun on one of its inner lines, itself not refused) and
@@ -323,6 +335,8 @@ private:
             return a.nClass > b.nClass;
         if (a.nScore != b.nScore)
             return a.nScore > b.nScore;
+        if (a.bSameEnd != b.bSameEnd)
+            return a.bSameEnd;
         if (a.nCloseIndex != b.nCloseIndex)
             return a.nCloseIndex > b.nCloseIndex;
         return a.nEntry < b.nEntry;
@@ -401,7 +415,7 @@ private:
             } else {
                 if (!pAny || Better(r, *pAny))
                     pAny = &r;
-                if (Plain(r) && (!pTaking || Better(r, *pTaking)))
+                if (r.bPlain && (!pTaking || Better(r, *pTaking)))
                     pTaking = &r;
             }
         }
@@ -466,6 +480,12 @@ CMarkKey::CMarkKey(const CString& mark)
         m_text.pop_back();
     while (!m_text.empty() && IsBlankChar(m_text.back()))
         m_text.pop_back();
+}
+
+size_t CMarkKey::FindAnywhere(const char* p, size_t len) const
+{
+    const char* q = m_text.empty() ? nullptr : AfxFindInLine(p, len, m_text.data(), m_text.size());
+    return q ? (size_t)(q - p) : npos;
 }
 
 size_t CMarkKey::Find(const char* p, size_t len, bool bEndsLine, size_t from) const
@@ -541,8 +561,10 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
 {
     shape.m_bText = FALSE;
     shape.m_nEndInside = 0;
+    shape.m_nEndNear = 0;
     shape.m_nBeginInside = 0;
     shape.m_inner.clear();
+    shape.m_strEndPrefix.clear();
     shape.m_lines.clear();
     shape.m_trigrams = CTrigrams();
     shape.m_digest = CTextDigest();
@@ -568,6 +590,8 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
                 AddLine(digest, p, len);
                 if (end.Find(p, len, len > 0 && p[len - 1] == '\n') != npos)
                     ++shape.m_nEndInside;
+                if (end.FindAnywhere(p, len) != npos)
+                    ++shape.m_nEndNear;
                 std::string strLine = Trimmed(p, len);
                 if (!strLine.empty())
                     shape.m_lines.insert(strLine);
@@ -584,6 +608,7 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
         }
         t.m_nTotal = (long long)trigrams.size();
         shape.m_digest.m_nLines = nLines;
+        shape.m_strEndPrefix.assign(pText + nLast, nLen - nLast - std::min(nLen - nLast, end.GetLength()));
         if (!digest.Final(shape.m_digest.m_bytes))
             return FALSE;
         shape.m_bText = TRUE;

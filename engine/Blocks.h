@@ -17,13 +17,17 @@
 // block: when it holds more lines with a begin mark of any entry than its
 // own text does, or when a block that is like its script begins inside it
 // (unless the candidate is its own text exactly). Of the others, the block
-// goes to the likest (CScriptShape): its own text or a text written from it
-// before, then a blank block, then the highest similarity at or over the
-// threshold; a longer span, then list order, break ties. A block like none
-// of them is named after its likest candidate and left unchanged, or with
-// bReplaceUnlike given to that candidate when its span holds no begin mark
-// at all. A begin line with no candidate left is left as it is. Begin marks
-// inside a block are not looked for.
+// goes to the likest: its own text or a text written from it before, then a
+// blank block, then the highest similarity (CTrigrams) at or over the
+// threshold; a longer span, then list order, break ties. Only a plain span
+// can be like by similarity or blank: one whose inner lines hold no begin
+// mark and its own end mark's text no more often than its script's, and
+// whose end mark stands alone on its line. Another may have run past page
+// text, so it must be a text of its script exactly. A block like none of
+// them is named after its likest candidate and left unchanged, or with
+// bReplaceUnlike given to that candidate when its span is plain. A begin
+// line with no candidate left is left as it is. Begin marks inside a block
+// are not looked for.
 #pragma once
 
 #include <string>
@@ -75,6 +79,8 @@ public:
     // npos. bEndsLine: the piece ends its line (it ends in "\n" or is the
     // last of its file), so a mark found at a line's end can be in it.
     size_t Find(const char* p, size_t len, bool bEndsLine, size_t from = 0) const;
+    // Where its text first stands in the piece, wherever that is, or npos.
+    size_t FindAnywhere(const char* p, size_t len) const;
     static const size_t npos = (size_t)-1;
 
 private:
@@ -132,8 +138,10 @@ struct CScriptShape {
     // lines).
     BOOL m_bText = FALSE;
     int m_nEndInside = 0;   // k: inner lines of the text that hold its end mark
+    int m_nEndNear = 0;     // inner lines of the text that hold its end mark's text anywhere
     int m_nBeginInside = 0; // inner lines of the text that hold a begin mark of any entry (LinkShapes)
     std::vector<std::string> m_inner;        // its inner lines as read
+    std::string m_strEndPrefix;              // what stands before the end mark on its line
     std::unordered_set<std::string> m_lines; // its inner lines, trimmed, without the empty ones
     CTrigrams m_trigrams;                    // of its inner lines
     CTextDigest m_digest;                    // of its inner lines: what to record once written

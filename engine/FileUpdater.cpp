@@ -291,6 +291,9 @@ void CFileUpdater::TellPool(BOOL bWait)
     while (m_pPool->TakeDone(result, bWait)) {
         m_nUnlikeBlocks += result.nUnlikeBlocks;
         m_nUnlikePages += result.nUnlikePages;
+        for (const CUnlikeSeen& seen : result.firstUnlike)
+            if (m_firstUnlike.size() < kFirstUnlike)
+                m_firstUnlike.push_back(seen);
         Tell(result.outcome, result.bWritten);
     }
 }
@@ -524,6 +527,9 @@ CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const ch
     m_nUnlikeBlocks += nUnlike;
     if (nUnlike > 0)
         ++m_nUnlikePages;
+    for (const CFoundBlock& f : found.m_blocks)
+        if (f.m_bUnlike && f.m_nOwner < 0 && m_firstUnlike.size() < kFirstUnlike)
+            m_firstUnlike.push_back(CUnlikeSeen{path, f.m_nBeginLine, scripts.GetAt(f.m_nLikest).m_strName});
     // A page that is not written still shows its blocks left unlike.
     auto refuse = [&](UpdateFailure failure, DWORD dwError) {
         Report(document, scripts, found, blocks, FALSE);

@@ -142,6 +142,15 @@ public:
     // pages that hold some, as pass 1 found them; the caller sets them to 0.
     int m_nUnlikeBlocks = 0;
     int m_nUnlikePages = 0;
+    // The first of those blocks, in walk order, at most kFirstUnlike: where
+    // each is and the script it is most like; the caller empties it.
+    struct CUnlikeSeen {
+        CString strPath;
+        int nLine = 0;
+        CString strLikest;
+    };
+    static const size_t kFirstUnlike = 5;
+    std::vector<CUnlikeSeen> m_firstUnlike;
     // Pages written to disk are shown to pKeeper just before they replace
     // their files (null, the default: to no one). No preview has one.
     void SetSaveKeeper(CSaveKeeper* pKeeper) { m_saveSink.SetKeeper(pKeeper); }

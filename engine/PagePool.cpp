@@ -168,9 +168,11 @@ private:
         m_pending.push_back(pSlot);
         m_updater.m_nUnlikeBlocks = 0;
         m_updater.m_nUnlikePages = 0;
+        m_updater.m_firstUnlike.clear();
         m_updater.QueueFile(pSlot->pSource ? &m_doc : nullptr, pSlot->strPath, *pSlot->pScripts);
         pSlot->result.nUnlikeBlocks = m_updater.m_nUnlikeBlocks;
         pSlot->result.nUnlikePages = m_updater.m_nUnlikePages;
+        pSlot->result.firstUnlike = m_updater.m_firstUnlike;
         if (m_doc.m_sources.GetSize() > 0) {
             const CSource* pSource = static_cast<const CSource*>(m_doc.m_sources.GetAt(0));
             for (int i = 0; i < pSource->m_scriptPaths.GetSize(); ++i)

@@ -46,6 +46,7 @@ public:
         BOOL bWritten = FALSE;
         int nUnlikeBlocks = 0;
         int nUnlikePages = 0;
+        std::vector<CFileUpdater::CUnlikeSeen> firstUnlike;
     };
 
     // nWorkers threads (fewer when the system refuses more).

@@ -58,7 +58,8 @@ void CRunRecord::OnPageBlocks(const char* path, const CPageBlocks& found)
             // Named only when the block is left, not when it is replaced all the same.
             for (const CFoundBlock& b : found.m_blocks) {
                 if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine) {
-                    ++page.nUnlike;
+                    page.unlike.push_back(
+                        CReportUnlike{b.m_nBeginLine, b.m_nEndLine, Name(e.m_nEntry), b.m_nScore});
                     OnWarning(path, e.m_nLine, "block unlike " + Name(e.m_nEntry) + " left unchanged", TRUE);
                     break;
                 }
@@ -102,13 +103,15 @@ CSource* CRunRecord::Record()
         return nullptr;
     ++m_nDone;
     m_nWarnings += (int)seen.warnings.size();
-    m_nUnlike += seen.nUnlike;
+    m_nUnlike += (int)seen.unlike.size();
     UpdateFailure failure = m_updater.m_failure;
     if (failure != UPDATE_OK)
         ++m_nFailed;
     for (const CReportWarning& warning : seen.warnings)
         pSource->m_warnings.Add(warning);
-    pSource->m_nUnlike = seen.nUnlike;
+    pSource->m_nUnlike = (int)seen.unlike.size();
+    for (const CReportUnlike& unlike : seen.unlike)
+        pSource->m_unlikeBlocks.Add(unlike);
     pSource->m_bChanged = m_pPreview ? m_pPreview->m_bChanged : m_updater.m_bWritten;
     if (pSource->m_bChanged)
         ++m_nChanged;

@@ -53,7 +53,7 @@ private:
         bool bOpened = false;
         std::vector<int> owners; // the entry of each block that has one, in page order
         std::vector<CReportWarning> warnings;
-        int nUnlike = 0;
+        std::vector<CReportUnlike> unlike;
     };
     void Warn(const char* path, int nLine, const CString& strText);
     CSource* Record();

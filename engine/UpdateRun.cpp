@@ -151,6 +151,7 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     CRunSetup setup(m_fileUpdater, &digests, m_bKeepLineEnds);
     m_fileUpdater.m_nUnlikeBlocks = 0;
     m_fileUpdater.m_nUnlikePages = 0;
+    m_fileUpdater.m_firstUnlike.clear();
 
     int nCount = m_nFileCount;
     BOOL bReplaceUnlike = m_nUnlikeRule == UNLIKE_REPLACE;
@@ -178,12 +179,10 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
             return 0;
         }
         if (m_fileUpdater.m_nUnlikeBlocks > 0) {
-            CString strText;
-            strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that "
-                                                    "would replace them. Replace them too?"),
-                           m_fileUpdater.m_nUnlikeBlocks, m_fileUpdater.m_nUnlikePages);
-            int nAnswer = MessageBox(pMainWnd ? pMainWnd->m_hWnd : nullptr, strText, "Mosaiker",
-                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+            // No is the default: a block replaced against its look may hold
+            // a page's own text.
+            int nAnswer = MessageBox(pMainWnd ? pMainWnd->m_hWnd : nullptr, UnlikeQuestion(strFolder),
+                                     "Mosaiker", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
             if (nAnswer != IDYES && nAnswer != IDNO) {
                 m_nFileCount = 0;
                 Send(pMainWnd, WM_PROGRESS_END, 0);
@@ -193,6 +192,7 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
         }
         m_fileUpdater.m_nUnlikeBlocks = 0;
         m_fileUpdater.m_nUnlikePages = 0;
+        m_fileUpdater.m_firstUnlike.clear();
     }
     m_fileUpdater.SetReplaceUnlike(bReplaceUnlike);
 
@@ -212,6 +212,34 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
 }
 
+// The question of a checking walk that found blocks unlike their scripts:
+// how many, the first of them (page within the source folder, line, the
+// script each is most like) and how many more.
+CString CDataObj::UnlikeQuestion(const CString& strFolder) const
+{
+    CString strText;
+    strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that would "
+                                            "replace them."),
+                   m_fileUpdater.m_nUnlikeBlocks, m_fileUpdater.m_nUnlikePages);
+    strText += "\n";
+    for (const CFileUpdater::CUnlikeSeen& seen : m_fileUpdater.m_firstUnlike) {
+        CString strPath = seen.strPath;
+        if (strPath.Left(strFolder.GetLength()) == strFolder)
+            strPath = strPath.Mid(strFolder.GetLength());
+        CString strLine;
+        strLine.Format(AfxTranslate("Messages", "%s:%d, most like %s"), (LPCTSTR)strPath, seen.nLine,
+                       (LPCTSTR)seen.strLikest);
+        strText += "\n" + strLine;
+    }
+    const int nMore = m_fileUpdater.m_nUnlikeBlocks - (int)m_fileUpdater.m_firstUnlike.size();
+    if (nMore > 0) {
+        CString strMore;
+        strMore.Format(AfxTranslate("Messages", "and %d more"), nMore);
+        strText += "\n" + strMore;
+    }
+    return strText + "\n\n" + AfxTranslate("Messages", "Replace them too?");
+}
+
 // Once stopped, a run stays stopped: the walk only unwinds.
 BOOL CDataObj::Stopping()
 {
@@ -226,8 +254,10 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     // between sibling folders would otherwise walk them round and round, and
     // a page reached by two paths would be updated twice. Both walks decide
     // alike, so the count matches the files processed.
-    if (m_nWalkDepth == 0)
+    if (m_nWalkDepth == 0) {
         m_walked.clear();
+        m_pagesWalked.clear();
+    }
     if (Stopping())
         return 1;
     AFX_FILE_ID id;
@@ -291,6 +321,19 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (!_mbsstr(m_strExtensions, pDot + 1))
             continue;
+        // A page reached by a second path (a link to it, another name of
+        // it) is the same file: both walks leave it out alike.
+        if (fd.dwFileAttributes != FILE_ATTRIBUTE_REPARSE_POINT) {
+            auto page = m_pagesWalked.emplace(fd.afxId, CString());
+            if (!page.second) {
+                if (!countOnly && m_pWalkObserver) {
+                    m_fileUpdater.CommitQueued();
+                    m_pWalkObserver->OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
+                }
+                continue;
+            }
+            page.first->second = CString(folder) + fd.cFileName;
+        }
         if (countOnly)
             ++m_nFileCount;
         else if (Stopping())

@@ -202,7 +202,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%d blocks in %d pages do not look like the script that would replace them. Replace them too?</source>
+        <source>%d blocks in %d pages do not look like the script that would replace them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s:%d, most like %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %d more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace them too?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -709,6 +721,16 @@ Cancel</source>
     <message>
         <source>would fail: %1</source>
         <extracomment>%1 is why the page would fail.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 pages updated, %2 failed, %3 warnings, %4 blocks left unlike</source>
+        <extracomment>%1 pages updated, %2 pages failed, %3 warnings, %4 blocks left as they were, being like none of their scripts.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1:%2: block unlike %3 left unchanged (%4% alike):</source>
+        <extracomment>%1 the page, %2 the line, %3 the script the block is most like, %4 how like it is in percent; the block&apos;s lines follow.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -19,6 +19,10 @@ public:
     // walkedAs; walkedAs is null when it leads to a folder that holds the
     // source folder, which the walk never enters.
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
+    // path leads to the page updated already as updatedAs (a link to it, or
+    // another name of it): it is left out, so no visit reads a text that is
+    // about to be replaced.
+    virtual void OnPageSkipped(const char* path, const char* updatedAs) {}
 };
 
 // Asked by the update run before each folder and each page, so that a
@@ -117,12 +121,15 @@ private:
     // The folders of the walk under way, by identity, each with the path it
     // was walked as; a walk starts with an UpdateFolder call from outside.
     std::map<AFX_FILE_ID, CString> m_walked;
+    // Its pages, likewise: each real file is processed once per walk.
+    std::map<AFX_FILE_ID, CString> m_pagesWalked;
     int m_nWalkDepth = 0;
     CWalkObserver* m_pWalkObserver = nullptr;
     CRunControl* m_pRunControl = nullptr;
     CMosaikerDoc* m_pReportDoc = nullptr;
 
     BOOL Stopping();
+    CString UnlikeQuestion(const CString& strFolder) const;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -19,6 +19,15 @@ struct CReportWarning {
     CString m_strText;
 };
 
+// A block left because it is like none of its scripts: its lines, the
+// script it is most like and how like (in thousandths).
+struct CReportUnlike {
+    int m_nBeginLine = 0;
+    int m_nEndLine = 0;
+    CString m_strLikest;
+    int m_nScore = 0;
+};
+
 class CSource : public CCmdTarget {
     DECLARE_DYNCREATE(CSource)
 public:
@@ -36,6 +45,7 @@ public:
     CString m_strFailure;    // why it failed, in words ("read-only", ...)
     CArray<CReportWarning> m_warnings;
     int m_nUnlike = 0; // blocks left because they look like none of their scripts
+    CArray<CReportUnlike> m_unlikeBlocks;
     CString m_strDiff; // a preview's unified diff of the page
 
     DECLARE_MESSAGE_MAP()

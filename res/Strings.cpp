@@ -124,6 +124,14 @@ const AFX_RESOURCE g_strings[] = {
     {RT_STRING, IDS_PREVIEW_UNCHANGED, QT_TRANSLATE_NOOP("Strings", "unchanged")},
     //: %1 is why the page would fail.
     {RT_STRING, IDS_PREVIEW_FAIL, QT_TRANSLATE_NOOP("Strings", "would fail: %1")},
+    //: %1 pages updated, %2 pages failed, %3 warnings, %4 blocks left as they were, being like none of
+    //: their scripts.
+    {RT_STRING, IDS_RUN_SUMMARY_UNLIKE,
+     QT_TRANSLATE_NOOP("Strings", "%1 pages updated, %2 failed, %3 warnings, %4 blocks left unlike")},
+    //: %1 the page, %2 the line, %3 the script the block is most like, %4 how like it is in percent;
+    //: the block's lines follow.
+    {RT_STRING, IDS_PREVIEW_UNLIKE,
+     QT_TRANSLATE_NOOP("Strings", "%1:%2: block unlike %3 left unchanged (%4% alike):")},
 };
 } // namespace
 

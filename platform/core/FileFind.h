@@ -23,6 +23,18 @@ struct FILETIME {
     DWORD dwHighDateTime;
 };
 
+// A file's identity, as GetFileInformationByHandle gives it on Windows (the
+// volume serial number and the file index): the device and inode here. Two
+// paths lead to one file or folder exactly when their identities are equal.
+struct AFX_FILE_ID {
+    uint64_t volume;
+    uint64_t index;
+    bool operator==(const AFX_FILE_ID& o) const { return volume == o.volume && index == o.index; }
+    bool operator<(const AFX_FILE_ID& o) const
+    {
+        return volume != o.volume ? volume < o.volume : index < o.index;
+    }
+};
 struct WIN32_FIND_DATA {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
@@ -34,6 +46,10 @@ struct WIN32_FIND_DATA {
     DWORD dwReserved1;
     char cFileName[MAX_PATH];
     char cAlternateFileName[14];
+    // The layer's own: the identity of what the entry leads to, links
+    // followed, so that a walk can tell a file it reached before without
+    // asking again.
+    AFX_FILE_ID afxId;
 };
 typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 
@@ -75,18 +91,6 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 // another shows as changed even when it kept its modification time.
 BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
 
-// A file's identity, as GetFileInformationByHandle gives it on Windows (the
-// volume serial number and the file index): the device and inode here. Two
-// paths lead to one file or folder exactly when their identities are equal.
-struct AFX_FILE_ID {
-    uint64_t volume = 0;
-    uint64_t index = 0;
-    bool operator==(const AFX_FILE_ID& o) const { return volume == o.volume && index == o.index; }
-    bool operator<(const AFX_FILE_ID& o) const
-    {
-        return volume != o.volume ? volume < o.volume : index < o.index;
-    }
-};
 // The identity of what path leads to, links followed. FALSE with the last
 // error (as GetFileAttributes sets it) when it cannot be found.
 BOOL AfxGetFileId(LPCTSTR lpszPath, AFX_FILE_ID* pId);

@@ -134,6 +134,8 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
         return;
     }
     pData->dwFileAttributes = AttributesOf(path.c_str(), name.c_str(), st);
+    pData->afxId.volume = (uint64_t)st.st_dev;
+    pData->afxId.index = (uint64_t)st.st_ino;
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);

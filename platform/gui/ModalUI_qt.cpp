@@ -74,7 +74,9 @@ int CQtModalUI::MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, U
         for (int i = 0; i < n; ++i)
             set |= buttons[i].button;
         box.setStandardButtons(set);
-        box.setDefaultButton(buttons[0].button);
+        // MB_DEFBUTTON2 and 3 make the second or third button the default.
+        const int nDefault = (int)((nType & MB_DEFMASK) >> 8);
+        box.setDefaultButton(buttons[nDefault < n ? nDefault : 0].button);
         // Escape answers Cancel where there is one, else the only button.
         QMessageBox::StandardButton escape = buttons[n - 1].button;
         if ((nType & MB_TYPEMASK) == MB_YESNO)

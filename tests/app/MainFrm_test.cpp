@@ -424,6 +424,14 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
         EXPECT_EQ(a->isEnabled(), a->text().startsWith("&Copy")) << a->text().toStdString();
     }
     editMenu->hide();
+
+    // Blocks left unlike, No answered to the question, are counted too.
+    WriteFileBytes(site / "u.html", Block("other();\n"));
+    ui.calls.clear();
+    ui.answers = {IDNO};
+    Command(ID_UPDATE);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0),
+              "0 pages updated, 1 failed, 1 warnings, 1 blocks left unlike");
 }
 
 TEST_F(MainFrameTest, TheFailureBoxNamesTwentyPagesAndCountsTheRest)

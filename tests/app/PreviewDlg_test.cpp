@@ -78,7 +78,7 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
 {
     TreeState before = Snapshot(site.path());
     std::vector<std::vector<std::string>> rows;
-    std::string summary, diff, warnings;
+    std::string summary, diff, warnings, unlikeShown;
     std::vector<std::pair<std::string, QColor>> coloured;
     bool unlikeEnabled = true;
     QSize grabbed;
@@ -107,6 +107,10 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
             warnings = Text(dlg, IDC_PREVIEW_WARNINGS);
             QTextBlock b = Pane(dlg, IDC_PREVIEW_WARNINGS)->document()->begin();
             EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(), QColor(128, 128, 0));
+            // The unlike block: the script it is most like, and its lines.
+            QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                              pages->visualItemRect(pages->item(2, 0)).center());
+            unlikeShown = Text(dlg, IDC_PREVIEW_WARNINGS);
         },
         IDCANCEL);
     Command(ID_PREVIEW);
@@ -132,6 +136,10 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
                   ":2: warning: begin mark of lib.js with no end mark of its own before the next block; the "
                   "block is left as it is");
     EXPECT_TRUE(unlikeEnabled) << "a block is unlike its script";
+    EXPECT_EQ(unlikeShown.substr(0, unlikeShown.find('(')),
+              site / "unlike.html" + ":2: block unlike lib.js left unchanged ");
+    EXPECT_NE(unlikeShown.find("% alike):\n    <script>\n    other();\n    </script>"), std::string::npos)
+        << unlikeShown;
     EXPECT_GE(grabbed.width(), 400);
     EXPECT_TRUE(QImage(QString::fromStdString(profile / "preview.png")).size() == grabbed);
 

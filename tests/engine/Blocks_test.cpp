@@ -232,7 +232,18 @@ TEST(BlocksTest, BlocksFollowTheirOwnEndMarks)
          {"a"},
          std::string(253, 'x') + "<a>\ncode A\n</a>\n",
          ""},
-        {"a NUL byte is data", {"a"}, std::string("\0<a>\ncode A\n\0</a>\n", 18), "1-3 a"},
+        {"a NUL byte is data", {"a"}, std::string("\0<a>\ncode A\n</a>\n", 17), "1-3 a"},
+        // A span whose end mark does not stand alone, or that holds its end
+        // mark's text on an inner line, may have run past page text: it is
+        // its script's only when it holds the text exactly.
+        {"text before the end mark on its line",
+         {"a"},
+         "<a>\ncode A\n<p>x</p></a>\n",
+         "1-3 unlike a | unlike 1 a"},
+        {"its end mark's text with more after it on an inner line",
+         {"a"},
+         "<a>\ncode A\n</a> <!-- a -->\n<p>x</p>\n</a>\n",
+         "1-5 unlike a | unlike 1 a"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -384,11 +384,13 @@ TEST_F(UpdateRunTest, UnlikeBlocksAreAskedAboutBeforeAnythingIsWritten)
         EXPECT_EQ(row.result, data.Update());
         EXPECT_TRUE(bUntouched);
         ASSERT_EQ(1u, asking.calls.size());
-        EXPECT_EQ(
-            "2 blocks in 1 pages do not look like the script that would replace them. Replace them too?",
-            asking.calls[0].text);
+        // It names the blocks, each with the script it is most like; No is
+        // the default answer.
+        EXPECT_EQ("2 blocks in 1 pages do not look like the script that would replace them.\n\n"
+                  "b.html:1, most like s.js\nb.html:5, most like s.js\n\nReplace them too?",
+                  asking.calls[0].text);
         EXPECT_EQ("Mosaiker", asking.calls[0].caption);
-        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), asking.calls[0].type);
+        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), asking.calls[0].type);
         EXPECT_EQ(row.a, ReadFileBytes(dir / "site/a.html"));
         EXPECT_EQ(row.b, ReadFileBytes(dir / "site/b.html"));
         // The bar goes over the pages once to look, and once more to write
@@ -402,6 +404,18 @@ TEST_F(UpdateRunTest, UnlikeBlocksAreAskedAboutBeforeAnythingIsWritten)
         EXPECT_EQ(row.answer == IDCANCEL ? 3u : 6u, nSteps);
         EXPECT_EQ(WM_PROGRESS_END, wnd.messages.back().first);
     }
+    // Past the first five, the question says how many more there are.
+    std::string many;
+    for (int i = 0; i < 7; ++i)
+        many += unlike;
+    Page("b.html", many);
+    asking.calls.clear();
+    asking.answers = {IDCANCEL};
+    EXPECT_EQ(0, data.Update());
+    ASSERT_EQ(1u, asking.calls.size());
+    EXPECT_NE(std::string::npos,
+              asking.calls[0].text.find("b.html:13, most like s.js\nand 2 more\n\nReplace"))
+        << asking.calls[0].text;
     // Blocks that all look like their script ask nothing.
     Page("b.html", empty);
     asking.calls.clear();

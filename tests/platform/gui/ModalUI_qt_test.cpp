@@ -31,25 +31,32 @@ TEST_F(QtModalUITest, MessageBoxShowsTheButtonsOfItsTypeAndReturnsTheOneChosen)
         int result;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
     } cases[] = {
-        {"ok", MB_OK | MB_ICONHAND, QMessageBox::Ok, IDOK, QMessageBox::Ok, QMessageBox::Critical},
+        {"ok", MB_OK | MB_ICONHAND, QMessageBox::Ok, IDOK, QMessageBox::Ok, QMessageBox::Critical,
+         QMessageBox::Ok},
         {"no", MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::Question},
+         QMessageBox::Question, QMessageBox::Yes},
         {"yes", MB_YESNOCANCEL | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES,
-         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning},
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, QMessageBox::Yes},
+        {"the second button the default", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::No,
+         IDNO, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+         QMessageBox::No},
         {"escape is cancel", MB_OKCANCEL | MB_ICONINFORMATION, QMessageBox::NoButton, IDCANCEL,
-         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information},
+         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, QMessageBox::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMessageBox::StandardButtons shown;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QString text, title;
         WhenModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             shown = box->standardButtons();
             icon = box->icon();
+            defaultButton = box->standardButton(box->defaultButton());
             text = box->text();
             title = box->windowTitle();
             if (c.click == QMessageBox::NoButton)
@@ -60,6 +67,7 @@ TEST_F(QtModalUITest, MessageBoxShowsTheButtonsOfItsTypeAndReturnsTheOneChosen)
         EXPECT_EQ(qtUI.MessageBox(nullptr, "Text", "Caption:", c.type), c.result);
         EXPECT_EQ(shown, c.buttons);
         EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(defaultButton, c.defaultButton);
         EXPECT_EQ(text, "Text");
         EXPECT_EQ(title, "Caption:");
     }
