@@ -24,7 +24,7 @@ const char* const kUsage =
     "  --keep-line-ends    write each page with the line end of its first line break\n"
     "  --crlf              write every page with CR LF line ends (the stored setting aside)\n"
     "  --replace-unlike    also replace a block that does not look like its script, with the\n"
-    "                      first script whose end mark closes it\n"
+    "                      script it is most like\n"
     "  --check             write nothing: show what an update would do, \" (changed)\" after\n"
     "                      each page it would change; exit 1 if some page would change or fail\n"
     "                      or blocks unlike their script would be left\n"

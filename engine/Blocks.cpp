@@ -256,7 +256,8 @@ private:
     }
 
     // pBefore: what stands before the end mark on its line (nBefore bytes).
-    void Close(CRecord& r, const CEntryScan& e, crt_fpos_t posEnd, int nLine, const char* pBefore, size_t nBefore)
+    void Close(CRecord& r, const CEntryScan& e, crt_fpos_t posEnd, int nLine, const char* pBefore,
+               size_t nBefore)
     {
         const CScriptShape& shape = *e.pShape;
         // Only blanks and tabs, as in a script's own text; the same as in

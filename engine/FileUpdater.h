@@ -117,8 +117,8 @@ public:
     void SetPageDoneListener(CPageDoneListener* pListener) { m_pDone = pListener; }
     // How many pages written to disk wait for one commit (1 commits each at once).
     void SetCommitBatch(int nPages) { m_saveSink.SetCommitBatch(nPages); }
-    // A block like none of its candidates goes to its first closing
-    // candidate instead of keeping its lines.
+    // A block like none of its candidates goes to the candidate it is most
+    // like instead of keeping its lines, where that cannot take page text.
     void SetReplaceUnlike(BOOL bReplace) { m_bReplaceUnlike = bReplace; }
     // Each page is written with the line end its first line break has (LF
     // or CR LF), the script texts included; off, with CR LF throughout.

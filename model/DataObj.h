@@ -91,7 +91,7 @@ public:
 
     // What a run does with blocks like none of their candidates: after a
     // checking walk it asks whether to replace them too (the window's way),
-    // or it leaves them, or it gives each to its first closing candidate.
+    // or it leaves them, or it gives each to the candidate it is most like.
     enum { UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE };
 
     CScriptArray m_scripts;

@@ -70,6 +70,10 @@ void ScreenshotTest::StartOnCorpusPages()
         ASSERT_TRUE(CopyFile(QString(kCorpus) + "/site/" + page, root + "www/" + page)) << page;
     std::string script = site.path() + "js/mesh-distance-fn.js";
     ASSERT_TRUE(CopyFile(QString(kCorpus) + "/scripts/mesh-distance-fn.js", QString::fromStdString(script)));
+    // The script edited since it was pasted, so the update has work to do.
+    std::string text = ReadFileBytes(script);
+    text.replace(text.find("// distance function"), 20, "// distance to the nearest line");
+    WriteFileBytes(script, text);
 
     StoreString("Folders", "Source", (site.path() + "www/").c_str());
     ASSERT_TRUE(Start());
@@ -154,6 +158,9 @@ TEST_F(ScreenshotTest, PreviewDialog)
     QString from = QString::fromStdString(site.path());
     WhenModal([&](QWidget* w) {
         w->resize(900, 560);
+        // The page with a block left unlike: its diff, and the block below.
+        for (QTableWidget* table : w->findChildren<QTableWidget*>())
+            table->selectRow(2);
         for (QTableWidget* table : w->findChildren<QTableWidget*>())
             for (int r = 0; r < table->rowCount(); ++r)
                 if (QTableWidgetItem* item = table->item(r, 0))

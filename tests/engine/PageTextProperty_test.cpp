@@ -35,11 +35,11 @@ const char* const kEnds[] = {"</script>", "</script><!-- stats -->", "<!-- /menu
 struct GenScript {
     std::string name;
     std::string file;
-    std::string begin, end;   // its marks' texts
-    std::string indent;       // before each of its lines in the file
+    std::string begin, end;         // its marks' texts
+    std::string indent;             // before each of its lines in the file
     std::vector<std::string> inner; // the lines between its marks, as written
-    std::string text;         // from its begin mark to the end of its end mark
-    bool twoElements = false; // its text holds its own marks once more
+    std::string text;               // from its begin mark to the end of its end mark
+    bool twoElements = false;       // its text holds its own marks once more
 };
 
 // A piece of a page before the update: page text that must stay, or a block.
@@ -57,7 +57,8 @@ public:
 
     std::string CodeLine()
     {
-        static const char* const names[] = {"menu", "stats", "track", "slide", "next", "show", "init", "plot"};
+        static const char* const names[] = {"menu", "stats", "track", "slide",
+                                            "next", "show",  "init",  "plot"};
         std::string name = names[Pick(8)];
         switch (Pick(5)) {
         case 0:
@@ -73,8 +74,10 @@ public:
 
     std::string TextLine()
     {
-        static const char* const words[] = {"apple", "river", "stone", "cloud", "lamp", "paper", "tree", "glass"};
-        std::string w = std::string(words[Pick(8)]) + " " + words[Pick(8)] + " " + std::to_string(Pick(100000));
+        static const char* const words[] = {"apple", "river", "stone", "cloud",
+                                            "lamp",  "paper", "tree",  "glass"};
+        std::string w =
+            std::string(words[Pick(8)]) + " " + words[Pick(8)] + " " + std::to_string(Pick(100000));
         switch (Pick(8)) {
         case 0:
             return "<div class=\"" + std::string(words[Pick(8)]) + "\">" + w;
@@ -120,7 +123,8 @@ public:
         s.text += s.indent + s.end;
         if (Chance(20))
             s.file += "// " + s.name + ", shared\n";
-        s.file += s.indent + s.text.substr(0, s.text.size() - s.indent.size() - s.end.size()) + s.indent + s.end;
+        s.file +=
+            s.indent + s.text.substr(0, s.text.size() - s.indent.size() - s.end.size()) + s.indent + s.end;
         if (!bNoBreak) {
             s.file += Chance(20) ? " \n" : "\n";
             if (Chance(20))
@@ -243,7 +247,8 @@ std::string Lf(const std::string& bytes)
 // The page text kept in order: each run of kept segments is found after
 // the one before it, the first at the start, the last at the end (a page
 // without its last line break may have lost only that break, as it was).
-bool Kept(const std::vector<Segment>& segs, const std::string& before, const std::string& after, std::string& why)
+bool Kept(const std::vector<Segment>& segs, const std::string& before, const std::string& after,
+          std::string& why)
 {
     std::string out = Lf(after);
     size_t pos = 0;
@@ -359,7 +364,8 @@ TEST_F(PageTextPropertyTest, NoPageTextIsLostAndASecondRunChangesNothing)
 
         // Kept for a look: the scripts, each page before and after the first run.
         ++nFailed;
-        std::string keep = std::string(MOSAIKER_BINARY_DIR) + "/fuzz-failures/tree-" + std::to_string(treeSeed);
+        std::string keep =
+            std::string(MOSAIKER_BINARY_DIR) + "/fuzz-failures/tree-" + std::to_string(treeSeed);
         fs::remove_all(keep);
         fs::create_directories(keep);
         fs::copy(dir / "scripts", keep + "/scripts", fs::copy_options::recursive);
@@ -369,15 +375,17 @@ TEST_F(PageTextPropertyTest, NoPageTextIsLostAndASecondRunChangesNothing)
             WriteFileBytes(keep + "/before/" + p.rel, p.before);
             WriteFileBytes(keep + "/after/" + p.rel, once[p.rel]);
         }
-        WriteFileBytes(keep + "/run.txt", std::string("unlike blocks ") +
-                                              (data.m_nUnlikeRule == CDataObj::UNLIKE_REPLACE ? "replaced" : "left") +
-                                              ", " + std::to_string(nWorkers) + " workers, scripts in list order:" +
-                                              [&] {
-                                                  std::string names;
-                                                  for (const GenScript& s : scripts)
-                                                      names += " " + s.name;
-                                                  return names;
-                                              }() + "\n" + why + "\n");
+        WriteFileBytes(
+            keep + "/run.txt", std::string("unlike blocks ") +
+                                   (data.m_nUnlikeRule == CDataObj::UNLIKE_REPLACE ? "replaced" : "left") +
+                                   ", " + std::to_string(nWorkers) + " workers, scripts in list order:" +
+                                   [&] {
+                                       std::string names;
+                                       for (const GenScript& s : scripts)
+                                           names += " " + s.name;
+                                       return names;
+                                   }() +
+                                   "\n" + why + "\n");
         ADD_FAILURE() << "tree " << treeSeed << ": " << why << " (kept in " << keep << ")";
     }
     std::cout << nBlocks << " blocks, " << nPagesChanged << " pages changed by the first run\n";
