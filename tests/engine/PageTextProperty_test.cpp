@@ -104,9 +104,11 @@ public:
         const bool bNoBreak = nEnd > 0 && Chance(30);
         s.indent = Chance(30) ? (Pick(2) ? "\t" : "    ") : "";
         s.twoElements = Chance(10);
+        // Two empty elements in one script would make a blank block and
+        // such a copy after it one another's copy the other way round.
         auto body = [&]() {
             std::vector<std::string> lines;
-            for (int i = Pick(4) + (Chance(10) ? 0 : 1); i > 0; --i)
+            for (int i = Pick(4) + (Chance(10) && !s.twoElements ? 0 : 1); i > 0; --i)
                 lines.push_back(s.indent + CodeLine());
             return lines;
         };
