@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "AboutDlg.h"
+#include "AboutDlg.h"
 #include "BuildInfo.h"
 #include "Dialogs.h"
 #include "MainFrm.h"
@@ -13,11 +15,6 @@
 #include "QtWnd.h"
 #include "Strings.h"
 #include "resource.h"
-
-#if __has_include("AboutDlg.h")
-#include "AboutDlg.h"
-#define MOSAIKER_HAS_ABOUT_BOX 1
-#endif
 
 namespace {
 // The application object takes its name from the string table when it is
@@ -100,8 +97,6 @@ int CMosaikerApp::ExitInstance()
 
 void CMosaikerApp::OnAppAbout()
 {
-#ifdef MOSAIKER_HAS_ABOUT_BOX
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
-#endif
 }

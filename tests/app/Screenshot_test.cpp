@@ -19,7 +19,7 @@
 namespace {
 
 // The shared corpus sits beside the project.
-const char* const kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons";
+const char* const kCorpus = MOSAIKER_SOURCE_DIR "/tests/data/corpus/wordsandbuttons";
 
 // Copies the bytes only: the corpus may be read-only, the copy must not be.
 bool CopyFile(const QString& from, const QString& to)
@@ -54,8 +54,6 @@ protected:
 // A few pages of the corpus under www/ and one of its scripts registered.
 void ScreenshotTest::StartOnCorpusPages()
 {
-    if (!QDir(kCorpus).exists())
-        GTEST_SKIP() << "no corpus at " << kCorpus;
     QString root = QString::fromStdString(site.path());
     const char* pages[] = {
         "exp/mesh_generation/distance_to_cells.html",

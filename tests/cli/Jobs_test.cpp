@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons/";
+const std::string kCorpus = MOSAIKER_SOURCE_DIR "/tests/data/corpus/wordsandbuttons/";
 
 // Every file's bytes and permission bits, by path relative to the folder.
 std::map<std::string, std::string> TreeWithModes(const std::string& folder)
@@ -115,8 +115,6 @@ TEST_F(JobsTest, AMixedSiteComesOutAsWithOneJob)
 
 TEST_F(JobsTest, TheCorpusComesOutAsWithOneJob)
 {
-    if (!std::filesystem::is_directory(kCorpus + "site"))
-        GTEST_SKIP() << "no shared corpus at " << kCorpus;
     std::vector<std::string> args = {"--folder", "site/", "--extensions", "html,htm", "--subfolders"};
     for (const auto& entry : std::filesystem::directory_iterator(kCorpus + "scripts")) {
         args.push_back("--script");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons";
+const char* const kCorpus = MOSAIKER_SOURCE_DIR "/tests/data/corpus/wordsandbuttons";
 const char* kScript = "<s>\nnew\n</s>\n";
 // The pages an update commits at a time: their lines go into the journal
 // together, before any of them is renamed.
@@ -69,8 +69,6 @@ protected:
 
 TEST_F(UndoTest, UndoGivesEveryPageOfARealSiteItsBytesAndModeBack)
 {
-    if (!PathExists(kCorpus))
-        GTEST_SKIP() << "no corpus at " << kCorpus;
     CopyTree(std::string(kCorpus) + "/site", Path("site"));
     CopyTree(std::string(kCorpus) + "/scripts", Path("corpus-scripts"));
     auto before = Pages(Site());

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons/";
+const std::string kCorpus = MOSAIKER_SOURCE_DIR "/tests/data/corpus/wordsandbuttons/";
 
 typedef std::map<std::string, std::string> Site; // page path under site/ -> bytes
 
@@ -99,12 +99,6 @@ std::vector<Listed> ListedCopies()
 
 class BlocksCorpusTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!fs::is_directory(kCorpus + "site"))
-            GTEST_SKIP() << "no shared corpus at " << kCorpus;
-    }
-
     // Three updates of the whole site; the figures of each run.
     std::vector<RunFigures> ThreeRuns(const std::vector<TestScript>& scripts,
                                       std::map<std::string, CPageBlocks>& firstFound)

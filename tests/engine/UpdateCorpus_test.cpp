@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCorpus = MOSAIKER_SOURCE_DIR "/../shared/corpus/wordsandbuttons/";
+const std::string kCorpus = MOSAIKER_SOURCE_DIR "/tests/data/corpus/wordsandbuttons/";
 
 struct PageState {
     std::string bytes;
@@ -52,8 +52,6 @@ class UpdateCorpusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::is_directory(kCorpus + "site"))
-            GTEST_SKIP() << "no shared corpus at " << kCorpus;
         // The pages are copied without their modes: the corpus may be read-only.
         fs::copy(kCorpus + "site", dir / "site", fs::copy_options::recursive);
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir / "site"))
