@@ -11,7 +11,7 @@
 #include "PreviewSink.h"
 #include "Progress.h"
 #include "PropSheet.h"
-#include "RunRecord.h"
+#include "WindowFrontEnd.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -58,6 +58,20 @@ CString Number(int n)
     str.Format("%d", n);
     return str;
 }
+
+// The window's side of a run, with the frame handling what waits between
+// pages (repaints, Esc, the Cancel button).
+class CFrameFrontEnd : public CWindowFrontEnd {
+public:
+    CFrameFrontEnd(CMainFrame* pFrame, CMosaikerDoc* pReport, int* pFileCount)
+        : CWindowFrontEnd(pFrame, pReport, pFileCount), m_pFrame(pFrame)
+    {
+    }
+    BOOL ContinueRun() override { return m_pFrame->ContinueRun(); }
+
+private:
+    CMainFrame* m_pFrame;
+};
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -142,55 +156,51 @@ void CMainFrame::OnProperties()
     sheet.DoModal();
 }
 
-void CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, CRunRecord& record)
+CRunSummary CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview,
+                            int nUnlikeRule)
 {
     CDataObj& data = pDoc->m_data;
     m_bRunning = TRUE;
     m_bCancelRequested = FALSE;
     m_nRunPages = 0;
     m_nLastPump = NowMillis();
-    m_pRecord = &record;
-    data.m_fileUpdater.SetPageObserver(&record);
-    data.m_fileUpdater.SetPageSink(pPreview);
-    data.SetRunControl(this);
-    data.SetReportDocument(pReport);
     // The toolbar shows at once which commands wait for the run.
     SendMessage(WM_IDLEUPDATECMDUI);
     ShowProgress(10, 1);
-    data.Update();
-    data.SetReportDocument(nullptr);
-    data.SetRunControl(nullptr);
-    data.m_fileUpdater.SetPageSink(nullptr);
-    data.m_fileUpdater.SetPageObserver(nullptr);
-    m_pRecord = nullptr;
+    CRunOptions options = data.RunOptions();
+    options.nUnlikeRule = nUnlikeRule;
+    options.pPreview = pPreview;
+    CFrameFrontEnd frontEnd(this, pReport, &data.m_nFileCount);
+    CUpdateRun run(options, frontEnd);
+    run.Run();
+    data.m_summary = run.Summary();
+    data.m_bStopped = data.m_summary.bStopped;
+    data.m_nFileCount = data.m_summary.nPages;
     HideProgress();
     m_bRunning = FALSE;
     SendMessage(WM_IDLEUPDATECMDUI);
+    return run.Summary();
 }
 
 void CMainFrame::Update(CMosaikerDoc* pDoc, int nUnlikeRule)
 {
-    CRunRecord record(pDoc, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, nullptr);
-    int nRule = pDoc->m_data.m_nUnlikeRule;
-    pDoc->m_data.m_nUnlikeRule = nUnlikeRule;
-    Run(pDoc, nullptr, nullptr, record);
-    pDoc->m_data.m_nUnlikeRule = nRule;
+    CRunSummary summary = Run(pDoc, pDoc, nullptr, nUnlikeRule);
     pDoc->UpdateAllViews(nullptr, 0, nullptr);
     CString strOutcome;
-    if (pDoc->m_data.m_bStopped) {
-        CString strDone = Number(record.m_nDone), strCount = Number(m_nRunPages);
+    if (summary.bStopped) {
+        CString strDone = Number(summary.nPages), strCount = Number(m_nRunPages);
         AfxFormatString2(strOutcome, IDS_RUN_CANCELLED, strDone, strCount);
     } else {
         // The blocks left unlike are counted when there are some.
-        CString strChanged = Number(record.m_nChanged), strFailed = Number(record.m_nFailed),
-                strWarnings = Number(record.m_nWarnings), strUnlike = Number(record.m_nUnlike);
+        CString strChanged = Number(summary.nChanged), strFailed = Number(summary.nFailed),
+                strWarnings = Number(summary.nWarnings), strUnlike = Number(summary.nUnlikeBlocks);
         LPCTSTR rglpsz[] = {strChanged, strFailed, strWarnings, strUnlike};
-        AfxFormatStrings(strOutcome, record.m_nUnlike > 0 ? IDS_RUN_SUMMARY_UNLIKE : IDS_RUN_SUMMARY, rglpsz,
-                         record.m_nUnlike > 0 ? 4 : 3);
+        AfxFormatStrings(strOutcome, summary.nUnlikeBlocks > 0 ? IDS_RUN_SUMMARY_UNLIKE : IDS_RUN_SUMMARY,
+                         rglpsz, summary.nUnlikeBlocks > 0 ? 4 : 3);
     }
     SetOutcome(strOutcome);
-    if (record.m_nFailed > 0)
-        ShowFailures(pDoc, record.m_nFailed);
+    if (summary.nFailed > 0)
+        ShowFailures(pDoc, summary.nFailed);
 }
 
 void CMainFrame::OnUpdateFiles()
@@ -212,22 +222,18 @@ void CMainFrame::OnPreview()
     if (!pDoc || m_bRunning)
         return;
     SetOutcome(CString());
-    // The preview's report is its own: the window's report stays the last update's.
+    // The preview's report is its own: the window's report stays the last
+    // update's. Unlike blocks are shown in the dialog, not asked about.
     CMosaikerDoc preview;
     CPreviewSink sink(true);
-    CRunRecord record(&preview, pDoc->m_data.m_scripts, pDoc->m_data.m_fileUpdater, &sink);
-    // Unlike blocks are shown in the dialog, not asked about.
-    int nRule = pDoc->m_data.m_nUnlikeRule;
-    pDoc->m_data.m_nUnlikeRule = CDataObj::UNLIKE_LEAVE;
-    Run(pDoc, &preview, &sink, record);
-    pDoc->m_data.m_nUnlikeRule = nRule;
+    CRunSummary summary = Run(pDoc, &preview, &sink, CDataObj::UNLIKE_LEAVE);
     if (m_bCloseAfterRun) {
         SendMessage(WM_CLOSE);
         return;
     }
-    if (pDoc->m_data.m_bStopped)
+    if (summary.bStopped)
         return;
-    CPreviewDlg dlg(&preview, record, this);
+    CPreviewDlg dlg(&preview, summary, this);
     if (dlg.DoModal() == IDOK)
         Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     if (m_bCloseAfterRun)
@@ -392,8 +398,6 @@ void CMainFrame::StepProgress()
 // Each walk of a run: a checking walk for unlike blocks comes first.
 LRESULT CMainFrame::OnProgressStart(WPARAM wParam, LPARAM)
 {
-    if (m_pRecord)
-        m_pRecord->Restart();
     m_nRunPages = (int)wParam;
     ShowProgress((int)wParam, 1);
     return 0;
@@ -402,8 +406,6 @@ LRESULT CMainFrame::OnProgressStart(WPARAM wParam, LPARAM)
 // Each page of the run, once it is old or new for good.
 LRESULT CMainFrame::OnProgressStep(WPARAM, LPARAM)
 {
-    if (m_pRecord)
-        m_pRecord->PageDone();
     StepProgress();
     return 0;
 }

@@ -11,9 +11,8 @@ class CCmdUI;
 
 class CMosaikerDoc;
 class CPreviewSink;
-class CRunRecord;
 
-class CMainFrame : public CFrameWnd, public CRunControl {
+class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -33,7 +32,7 @@ public:
 
     // Between pages: handles what the user did meanwhile (repaints, Esc, the
     // Cancel button) and tells whether the run goes on.
-    BOOL ContinueRun() override;
+    BOOL ContinueRun();
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
@@ -60,17 +59,16 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Runs the document's update, or with pPreview its preview into the
-    // report of pReport, with the progress bar; record learns each page.
-    void Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, CRunRecord& record);
+    // Runs the document's update, or with pPreview its preview, into the
+    // report of pReport, with the progress bar; what it did.
+    CRunSummary Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, int nUnlikeRule);
     // nUnlikeRule: what becomes of blocks unlike their script (CDataObj::UNLIKE_...).
     void Update(CMosaikerDoc* pDoc, int nUnlikeRule);
     // A box naming the first pages that failed, with why.
     void ShowFailures(CMosaikerDoc* pDoc, int nFailed);
     void SetOutcome(const CString& strOutcome);
 
-    CRunRecord* m_pRecord = nullptr; // the run's, while it goes
-    int m_nRunPages = 0;             // the run's count of pages
+    int m_nRunPages = 0; // the run's count of pages
     BOOL m_bCloseAfterRun = FALSE;
     long long m_nLastPump = 0;
 

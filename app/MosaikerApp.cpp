@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "AboutDlg.h"
-#include "AboutDlg.h"
 #include "BuildInfo.h"
 #include "Dialogs.h"
 #include "MainFrm.h"

@@ -8,7 +8,6 @@
 #include "ListView.h"
 #include "MosaikerDoc.h"
 #include "RichEdit.h"
-#include "RunRecord.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CPreviewDlg, CDialog)
@@ -94,8 +93,8 @@ CString Result(const CSource& source)
 }
 } // namespace
 
-CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunRecord& record, CWnd* pParent)
-    : CDialog(IDD_PREVIEW, pParent), m_pPreview(pPreview), m_record(record)
+CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, CWnd* pParent)
+    : CDialog(IDD_PREVIEW, pParent), m_pPreview(pPreview), m_summary(summary)
 {
 }
 
@@ -142,8 +141,8 @@ BOOL CPreviewDlg::OnInitDialog()
         m_rows.push_back(i);
     }
 
-    CString strChanged = Number(m_record.m_nChanged), strUnlike = Number(m_record.m_nUnlike),
-            strWarnings = Number(m_record.m_nWarnings), strFailed = Number(m_record.m_nFailed);
+    CString strChanged = Number(m_summary.nChanged), strUnlike = Number(m_summary.nUnlikeBlocks),
+            strWarnings = Number(m_summary.nWarnings), strFailed = Number(m_summary.nFailed);
     LPCTSTR rglpsz[] = {strChanged, strUnlike, strWarnings, strFailed};
     CString strSummary;
     AfxFormatStrings(strSummary, IDS_PREVIEW_SUMMARY, rglpsz, 4);
@@ -152,7 +151,7 @@ BOOL CPreviewDlg::OnInitDialog()
     // Whether to replace unlike blocks is asked only when there are some.
     CheckDlgButton(IDC_REPLACE_UNLIKE, m_bReplaceUnlike ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* pBox = GetDlgItem(IDC_REPLACE_UNLIKE))
-        pBox->EnableWindow(m_record.m_nUnlike > 0);
+        pBox->EnableWindow(m_summary.nUnlikeBlocks > 0);
 
     LOGFONT lf{};
     lf.lfHeight = -13;

@@ -8,15 +8,15 @@
 
 #include "Dialog.h"
 #include "Gdi.h"
+#include "UpdateRun.h"
 
 class CMosaikerDoc;
-class CRunRecord;
 struct NMHDR;
 
 class CPreviewDlg : public CDialog {
 public:
-    // pPreview holds the preview's report, record its counts.
-    CPreviewDlg(const CMosaikerDoc* pPreview, const CRunRecord& record, CWnd* pParent = nullptr);
+    // pPreview holds the preview's report, summary its counts.
+    CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, CWnd* pParent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy);
@@ -37,6 +37,6 @@ private:
     void ShowPage(int nRow);
 
     const CMosaikerDoc* m_pPreview;
-    const CRunRecord& m_record;
+    CRunSummary m_summary;
     CFont m_fontDiff;
 };

@@ -35,8 +35,6 @@ LRESULT CConsoleWnd::OnProgressStart(WPARAM wParam, LPARAM)
 
 LRESULT CConsoleWnd::OnProgressStep(WPARAM, LPARAM)
 {
-    if (m_pListener)
-        m_pListener->OnFileDone();
     ++m_nPos;
     DrawProgress();
     return 0;

@@ -7,19 +7,11 @@
 
 class CMosaikerDoc;
 
-// Told after each file of the processing walk, once its rewrite is over.
-class CFileDoneListener {
-public:
-    virtual ~CFileDoneListener() = default;
-    virtual void OnFileDone() = 0;
-};
-
 class CConsoleWnd : public CWnd {
 public:
     CConsoleWnd(CMosaikerDoc* pDoc, BOOL bShowProgress);
 
     CDocument* GetActiveDocument() override;
-    void SetFileDoneListener(CFileDoneListener* pListener) { m_pListener = pListener; }
     // Takes the progress bar off the terminal line, so that other text can be
     // written; the next step draws it again.
     void ClearProgress();
@@ -35,7 +27,6 @@ private:
 
     CMosaikerDoc* m_pDoc;
     BOOL m_bShowProgress;
-    CFileDoneListener* m_pListener = nullptr;
     int m_nRange = 0;
     int m_nPos = 0;
     BOOL m_bDrawn = FALSE;

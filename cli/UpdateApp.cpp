@@ -6,10 +6,10 @@
 
 #include "BuildInfo.h"
 #include "Check.h"
+#include "ConsoleFrontEnd.h"
 #include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
-#include "Preview.h"
 #include "PreviewSink.h"
 
 namespace {
@@ -31,27 +31,6 @@ public:
         m_pWnd->ClearProgress();
         std::fflush(stdout);
         return CConsoleModalUI::MessageBox(hOwner, lpszText, lpszCaption, nType);
-    }
-
-private:
-    CConsoleWnd* m_pWnd;
-};
-
-// Names each folder and page that the walk leaves out, as a warning.
-class CWalkWarnings : public CWalkObserver {
-public:
-    explicit CWalkWarnings(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
-    void OnFolderSkipped(const char* folder, const char* walkedAs) override
-    {
-        std::string strText =
-            walkedAs ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
-                     : std::string("leads to a folder that holds it; skipped");
-        PrintWarning(m_pWnd, folder, 0, strText.c_str());
-    }
-    void OnPageSkipped(const char* path, const char* updatedAs) override
-    {
-        std::string strText = std::string("the same page as ") + updatedAs + ", updated already";
-        PrintWarning(m_pWnd, path, 0, strText.c_str());
     }
 
 private:
@@ -236,31 +215,22 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     CConsoleBoxUI ui(&wnd);
     CModalUI* pPrevUI = AfxSetModalUI(&ui);
 
-    bool bWarn = options.bCheck || options.bWarn;
-
-    CWalkWarnings walkWarnings(&wnd);
-    data.SetWalkObserver(bWarn ? &walkWarnings : nullptr);
+    CRunOptions run = data.RunOptions();
+    run.nWorkers = options.nJobs;
     CPreviewSink sink(options.bDiff);
-    m_pSink = options.bCheck ? &sink : nullptr;
-    CPageWatch watch(&doc, data.m_fileUpdater, m_pSink, &wnd, bWarn);
-    m_pDoc = &doc;
-    m_pWatch = &watch;
-    data.m_fileUpdater.SetWorkers(options.nJobs);
-    data.m_fileUpdater.SetPageObserver(&watch);
-    data.m_fileUpdater.SetPageSink(m_pSink);
-    wnd.SetFileDoneListener(this);
-    m_pMainWnd = &wnd;
-
-    int nResult = data.Update();
-
-    m_pMainWnd = nullptr;
+    if (options.bCheck)
+        run.pPreview = &sink;
+    CConsoleFrontEnd frontEnd(&doc, &wnd, options.bCheck || options.bWarn);
+    CUpdateRun update(run, frontEnd);
+    int nResult = update.Run();
+    const CRunSummary& summary = update.Summary();
     wnd.ClearProgress();
-    data.m_fileUpdater.SetPageObserver(nullptr);
-    data.m_fileUpdater.SetPageSink(nullptr);
-    data.SetWalkObserver(nullptr);
     AfxSetModalUI(pPrevUI);
 
-    PrintReport(options.bCheck);
+    // The report, as the window draws it, in the console's way.
+    for (const CReportLine& line :
+         GetReportLines(doc.m_sources, options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE))
+        std::printf("%s%s\n", (LPCTSTR)CString(' ', 4 * line.GetLevel()), (LPCTSTR)line.m_strText);
     std::fflush(stdout);
     for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
         const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
@@ -269,50 +239,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
                          (LPCTSTR)pSource->m_strFailure);
     }
 
-    bool bAnyChanged = watch.m_nChanged > 0;
-    if (data.m_fileUpdater.m_nUnlikeBlocks > 0)
+    if (summary.nUnlikeBlocks > 0)
         nResult = 0;
-    m_pDoc = nullptr;
-    m_pWatch = nullptr;
-    m_pSink = nullptr;
     if (options.bCheck)
-        return (nResult == 0 || bAnyChanged) ? 1 : 0;
+        return (nResult == 0 || summary.nChanged > 0) ? 1 : 0;
     return nResult ? 0 : 1;
-}
-
-// After each file of the processing walk, in walk order, once the file is
-// old or new for good: its report entry learns what became of it, and a
-// --diff prints the page's difference.
-void CUpdateApp::OnFileDone()
-{
-    CSource* pSource = m_pWatch->PageDone();
-    // Printed as it comes, so that a long run keeps no diff in memory.
-    if (pSource && !pSource->m_strDiff.IsEmpty()) {
-        static_cast<CConsoleWnd*>(m_pMainWnd)->ClearProgress();
-        std::fwrite((LPCTSTR)pSource->m_strDiff, 1, (size_t)pSource->m_strDiff.GetLength(), stdout);
-        std::fflush(stdout);
-        pSource->m_strDiff.Empty();
-    }
-}
-
-// The report as the view draws it: a folder line where the folder changes,
-// each file indented, each script inserted into it indented further.
-void CUpdateApp::PrintReport(BOOL bCheck) const
-{
-    if (!m_pDoc)
-        return;
-    CString strPrevFolder;
-    for (int i = 0; i < m_pDoc->m_sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(m_pDoc->m_sources.GetAt(i));
-        if (!pSource)
-            continue;
-        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
-            strPrevFolder = pSource->m_strFolder;
-            std::printf("%s\n", (LPCTSTR)pSource->m_strFolder);
-        }
-        bool bChanged = bCheck && pSource->m_bChanged;
-        std::printf("    %s%s\n", (LPCTSTR)pSource->m_strFileName, bChanged ? " (changed)" : "");
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
-            std::printf("        %s\n", (LPCTSTR)pSource->m_scriptPaths.GetAt(j));
-    }
 }

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "DigestStore.h"
-#include "MosaikerDoc.h"
-#include "PagePool.h"
-
 namespace {
 const int kLineSize = 256;
 
@@ -84,32 +80,67 @@ private:
     BOOL m_bLfAsIs = TRUE;
 };
 
-BOOL SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+CString Name(const CRunScripts& scripts, int nEntry)
 {
-    return a.dwFileAttributes == b.dwFileAttributes && a.nFileSizeHigh == b.nFileSizeHigh &&
-           a.nFileSizeLow == b.nFileSizeLow &&
-           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
-           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
-           a.ftCreationTime.dwLowDateTime == b.ftCreationTime.dwLowDateTime &&
-           a.ftCreationTime.dwHighDateTime == b.ftCreationTime.dwHighDateTime;
+    return nEntry >= 0 && (size_t)nEntry < scripts.size() ? scripts[(size_t)nEntry].m_strName : CString("?");
 }
 
-// The digest store's key of a script: its absolute path, so that the window
-// program and the console, started anywhere, share it.
-CString FullPath(const char* path)
+// The page's notes in page order: each block left unlike (with the script it
+// is most like) and each begin mark that does not pair up.
+void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& found)
 {
-    char szFull[MAX_PATH];
-    DWORD n = GetFullPathName(path, MAX_PATH, szFull, nullptr);
-    return n > 0 && n < MAX_PATH ? CString(szFull) : CString(path);
+    for (const CBlockEvent& e : found.m_events) {
+        CString strText;
+        switch (e.m_kind) {
+        case BLOCK_EVENT_UNLIKE:
+            for (const CFoundBlock& b : found.m_blocks) {
+                if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine) {
+                    result.m_unlike.push_back(
+                        CReportUnlike{b.m_nBeginLine, b.m_nEndLine, Name(scripts, b.m_nLikest), b.m_nScore});
+                    result.m_warnings.push_back(CReportWarning{
+                        e.m_nLine, "block unlike " + Name(scripts, e.m_nEntry) + " left unchanged", TRUE});
+                    break;
+                }
+            }
+            break;
+        case BLOCK_EVENT_UNCLOSED:
+            strText = "begin mark of " + Name(scripts, e.m_nEntry) +
+                      " with no end mark of its own before the next block; the block is left as it is";
+            result.m_warnings.push_back(CReportWarning{e.m_nLine, strText, FALSE});
+            break;
+        case BLOCK_EVENT_BEGIN_IGNORED:
+            strText.Format("begin mark of %s inside the block of %s opened at line %d; it is ignored",
+                           (LPCTSTR)Name(scripts, e.m_nEntry), (LPCTSTR)Name(scripts, e.m_nBlockEntry),
+                           e.m_nBlockLine);
+            result.m_warnings.push_back(CReportWarning{e.m_nLine, strText, FALSE});
+            break;
+        }
+    }
 }
 
+// What the report lists under the page, in page order: the script of each
+// block replaced (when the page's new text is in place or was its text
+// already) and each block left because it is like none of its candidates.
+void List(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& texts,
+          const CPageBlocks& found, BOOL bReplaced)
+{
+    for (const CFoundBlock& b : found.m_blocks) {
+        if (b.m_nOwner < 0) {
+            CString strLine;
+            strLine.Format("line %d: block unlike %s left unchanged", b.m_nBeginLine,
+                           (LPCTSTR)Name(scripts, b.m_nLikest));
+            result.m_lines.push_back(strLine);
+        } else if (bReplaced && texts.Text((size_t)b.m_nOwner)) {
+            result.m_lines.push_back(scripts[(size_t)b.m_nOwner].File());
+        }
+    }
+}
 } // namespace
 
 CFileUpdater::CFileUpdater() = default;
 
 CFileUpdater::~CFileUpdater()
 {
-    m_pPool.reset();
     CloseAll();
     crt_flushall();
 }
@@ -166,13 +197,11 @@ int CFileUpdater::FileExists(const char* path)
     return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-CFileUpdater::CQueuedPage CFileUpdater::Fail(UpdateFailure failure, DWORD dwError)
+void CFileUpdater::Fail(CPageResult& result, UpdateFailure failure, DWORD dwError)
 {
     CloseAll();
-    CQueuedPage page;
-    page.outcome.m_failure = failure;
-    page.outcome.m_dwError = dwError;
-    return page;
+    result.m_outcome.m_failure = failure;
+    result.m_outcome.m_dwError = dwError;
 }
 
 BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
@@ -184,414 +213,136 @@ BOOL CFileUpdater::WriteOut(CPageSink& sink, const char* data, size_t len)
     return FALSE;
 }
 
-// The text that replaces a block: the script from the "<" of its first mark
-// line through the end of its end mark (blanks after it aside), so that the
-// page keeps what stands before and after the marks on their lines. FALSE
-// when the script cannot be read or has no two mark lines. Each page reads
-// the scripts of the list before its blocks are looked for (a run keeps a
-// text while its file looks the same), so the text is the script as it is
-// then.
-BOOL CFileUpdater::ReadScriptText(const char* path, CString& strText)
+CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFileName,
+                                  const CRunScripts& scripts, CScriptTexts& texts, CPageSink& sink,
+                                  const CRewriteOptions& options)
 {
-    strText.Empty();
-    // Opening fails for a script that is missing or no regular file.
-    m_pScriptFile = crt_fopen(path, "rt");
-    if (!m_pScriptFile)
-        return FALSE;
-    std::string text;
-    size_t len = 0;
-    while (crt_fgets(m_szScriptLine, kLineSize, m_pScriptFile, &len))
-        text.append(m_szScriptLine, len);
-    BOOL bReadError = crt_ferror(m_pScriptFile);
-    crt_fclose(m_pScriptFile);
-    m_pScriptFile = nullptr;
-    CScriptMarks marks;
-    if (bReadError || !FindScriptMarks(text.data(), text.size(), marks))
-        return FALSE;
-    strText = CString(text.substr(marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt));
-    return TRUE;
-}
-
-int CFileUpdater::CopyScript(const char* path)
-{
-    if (!m_bWriting)
-        return 0;
-    CString strText;
-    if (!ReadScriptText(path, strText))
-        return 0;
-    return WriteOut(*m_pSink, strText, (size_t)strText.GetLength()) ? 1 : 0;
-}
-
-void CFileUpdater::SetPageSink(CPageSink* pSink)
-{
-    CommitQueued();
-    m_pSink = pSink ? pSink : &m_saveSink;
-}
-
-void CFileUpdater::KeepScripts(BOOL bKeep)
-{
-    m_bKeepScripts = bKeep;
-    if (!bKeep) {
-        m_texts.clear();
-        m_shapes.clear();
-        m_shapeKeys.clear();
-        m_entryTexts.clear();
+    CPageResult result;
+    result.m_strFolder = strFolder;
+    result.m_strFileName = strFileName;
+    const CString strPath = result.Path();
+    const char* path = strPath;
+    if (!CloseAll()) {
+        Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
+        return result;
     }
-}
-
-int CFileUpdater::UpdateFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
-{
-    CommitQueued();
-    CPageDoneListener* pDone = m_pDone;
-    m_pDone = nullptr;
-    QueueFile(document, path, scripts);
-    CommitQueued();
-    m_pDone = pDone;
-    return m_failure == UPDATE_OK ? 1 : 0;
-}
-
-int CFileUpdater::GetWorkers() const
-{
-    return m_nWorkers > 0 ? m_nWorkers : CPagePool::DefaultWorkers();
-}
-
-// A preview is one sink for every page: it stays on this thread.
-void CFileUpdater::StartWorkers()
-{
-    StopWorkers();
-    int nWorkers = GetWorkers();
-    if (nWorkers <= 1 || m_pSink != &m_saveSink)
-        return;
-    // Each worker commits its own batches, as large as the run's while the
-    // files the process may keep open for them allow.
-    int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
-    CPagePool::CSettings settings;
-    settings.nBatch = nBatch;
-    settings.pObserver = m_pObserver;
-    settings.pDigests = m_pDigests;
-    settings.pKeeper = m_saveSink.GetKeeper();
-    settings.bReplaceUnlike = m_bReplaceUnlike;
-    settings.bKeepLineEnds = m_bKeepLineEnds;
-    settings.bKeepScripts = m_bKeepScripts;
-    settings.bLookOnly = m_bLookOnly;
-    m_pPool.reset(new CPagePool(nWorkers, settings));
-    if (m_pPool->GetWorkerCount() == 0)
-        m_pPool.reset();
-}
-
-void CFileUpdater::StopWorkers()
-{
-    CommitQueued();
-    m_pPool.reset();
-}
-
-void CFileUpdater::TellPool(BOOL bWait)
-{
-    CPagePool::CResult result;
-    while (m_pPool->TakeDone(result, bWait)) {
-        m_nUnlikeBlocks += result.nUnlikeBlocks;
-        m_nUnlikePages += result.nUnlikePages;
-        for (const CUnlikeSeen& seen : result.firstUnlike)
-            if (m_firstUnlike.size() < kFirstUnlike)
-                m_firstUnlike.push_back(seen);
-        Tell(result.outcome, result.bWritten);
+    if (std::strlen(path) >= MAX_PATH) {
+        Fail(result, UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
+        return result;
     }
-}
-
-// What the last page told became of it, and the listener hears of it.
-void CFileUpdater::Tell(const CPageOutcome& outcome, BOOL bWritten)
-{
-    m_failure = outcome.m_failure;
-    m_dwLastError = outcome.m_dwError;
-    m_bWritten = bWritten;
-    if (m_pDone)
-        m_pDone->OnPageDone(outcome.m_failure == UPDATE_OK ? 1 : 0);
-}
-
-void CFileUpdater::QueueFile(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
-{
-    if (m_pPool && m_pSink == &m_saveSink && m_pPool->GetSettings().bLookOnly == m_bLookOnly) {
-        while (!m_pPool->Queue(document, path, scripts)) {
-            TellPool(FALSE);
-            m_pPool->WaitForRoomOrDone();
-        }
-        TellPool(FALSE);
-        return;
-    }
-    m_queue.push_back(Rewrite(document, path, scripts));
-    if (m_queue.back().bTaken && ++m_nTaken >= m_pSink->GetCommitBatch())
-        CommitTaken();
-    TellDone();
-}
-
-void CFileUpdater::CommitQueued()
-{
-    if (m_pPool)
-        TellPool(TRUE);
-    if (m_nTaken > 0)
-        CommitTaken();
-    TellDone();
-}
-
-// The sink's outcomes belong to the taken pages of the queue, in order. A
-// taken page keeps the failure it had already (a missing script) unless
-// putting it in place failed. The texts of a page put in place are
-// remembered as written.
-void CFileUpdater::CommitTaken()
-{
-    std::vector<CPageOutcome> outcomes;
-    m_pSink->Commit(outcomes);
-    size_t nNext = 0;
-    for (CQueuedPage& page : m_queue) {
-        if (!page.bTaken)
-            continue;
-        page.bTaken = FALSE;
-        CPageOutcome outcome =
-            nNext < outcomes.size() ? outcomes[nNext++] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0};
-        BOOL bInPlace = outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_NOT_DURABLE;
-        if (bInPlace && m_pDigests && !page.written.empty()) {
-            std::unique_lock<std::mutex> lock;
-            if (m_pDigestLock)
-                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
-            for (const auto& written : page.written)
-                m_pDigests->Add(written.first, written.second);
-        }
-        page.written.clear();
-        if (outcome.m_failure != UPDATE_OK)
-            page.outcome = outcome;
-    }
-    m_nTaken = 0;
-}
-
-// Tells the pages at the head of the queue whose results are known, in the
-// order they were queued.
-void CFileUpdater::TellDone()
-{
-    while (!m_queue.empty() && !m_queue.front().bTaken) {
-        CPageOutcome outcome = m_queue.front().outcome;
-        BOOL bWritten = m_queue.front().bWritten;
-        m_queue.pop_front();
-        // A missing script kept its block, the other blocks were written.
-        Tell(outcome,
-             bWritten && (outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_SCRIPT_MISSING ||
-                          outcome.m_failure == UPDATE_FAIL_NOT_DURABLE));
-    }
-}
-
-// A script's text as it is now: read again unless it is kept and its file
-// looks as it did. Its version changes only when the text does.
-const CFileUpdater::CScriptText& CFileUpdater::ScriptText(const std::string& strPath)
-{
-    CScriptText& text = m_texts[strPath];
-    WIN32_FILE_ATTRIBUTE_DATA stamp = {};
-    BOOL bFound = GetFileAttributesEx(strPath.c_str(), GetFileExInfoStandard, &stamp);
-    if (text.nVersion && m_bKeepScripts && bFound && text.bFound && SameStamp(stamp, text.stamp))
-        return text;
-    CString strText;
-    BOOL bText = ReadScriptText(strPath.c_str(), strText);
-    if (!text.nVersion || bText != text.bText || strText != text.strText) {
-        text.bText = bText;
-        text.strText = strText;
-        text.nVersion = ++m_nTextVersions;
-    }
-    text.bFound = bFound;
-    text.stamp = stamp;
-    if (text.strKey.IsEmpty())
-        text.strKey = FullPath(strPath.c_str());
-    return text;
-}
-
-// The shape of each entry of the list, made again only when its script's
-// text or its marks changed; the texts written before as the store holds
-// them now.
-BOOL CFileUpdater::PrepareShapes(const CScriptArray& scripts)
-{
-    try {
-        const size_t nEntries = (size_t)scripts.GetSize();
-        BOOL bRemade = m_shapes.size() != nEntries;
-        m_shapes.resize(nEntries);
-        m_shapeKeys.resize(nEntries);
-        m_entryTexts.assign(nEntries, nullptr);
-        for (size_t i = 0; i < nEntries; ++i) {
-            const CSctipt& entry = scripts.GetAt((int)i);
-            std::string strPath = (entry.m_strPath + entry.m_strName).str();
-            const CScriptText& text = ScriptText(strPath);
-            m_entryTexts[i] = &text;
-            CScriptShape& shape = m_shapes[i];
-            CShapeKey& key = m_shapeKeys[i];
-            if (key.nVersion != text.nVersion || key.strPath != strPath ||
-                key.strBeginMark != entry.m_strBeginMark || key.strEndMark != entry.m_strEndMark) {
-                key.strPath = strPath;
-                key.nVersion = text.nVersion;
-                key.strBeginMark = entry.m_strBeginMark;
-                key.strEndMark = entry.m_strEndMark;
-                shape = CScriptShape();
-                shape.m_strBeginMark = entry.m_strBeginMark;
-                shape.m_strEndMark = entry.m_strEndMark;
-                if (text.bText)
-                    MakeScriptShape(text.strText, (size_t)text.strText.GetLength(), shape);
-                bRemade = TRUE;
-            }
-            std::unique_lock<std::mutex> lock;
-            if (m_pDigests && m_pDigestLock)
-                lock = std::unique_lock<std::mutex>(*m_pDigestLock);
-            const std::vector<CTextDigest>* pWritten = m_pDigests ? m_pDigests->Find(text.strKey) : nullptr;
-            if (pWritten)
-                shape.m_written = *pWritten;
-            else
-                shape.m_written.clear();
-        }
-        // Each shape counts the begin marks of every entry in its text.
-        if (bRemade)
-            LinkShapes(m_shapes);
-        return TRUE;
-    } catch (...) {
-        m_shapes.clear();
-        m_shapeKeys.clear();
-        m_entryTexts.clear();
-        return FALSE;
-    }
-}
-
-// What the report shows of a page, in page order: the script of each block
-// replaced (when the page's new text is in place or was its text already)
-// and each block left because it is like none of its candidates.
-void CFileUpdater::Report(CMosaikerDoc* document, const CScriptArray& scripts, const CPageBlocks& found,
-                          const CArray<CBlock, const CBlock&>& blocks, BOOL bReplaced)
-{
-    if (!document)
-        return;
-    for (int i = 0; i < blocks.GetSize(); ++i) {
-        const CBlock& block = blocks.GetAt(i);
-        if (block.m_nEntry < 0) {
-            const CFoundBlock& f = found.m_blocks[(size_t)i];
-            CString strLine;
-            strLine.Format("line %d: block unlike %s left unchanged", f.m_nBeginLine,
-                           (LPCTSTR)scripts.GetAt(f.m_nLikest).m_strName);
-            document->AddScriptToLastSource(strLine);
-        } else if (bReplaced && block.m_pText) {
-            document->AddScriptToLastSource(block.m_strScript);
-        }
-    }
-}
-
-CFileUpdater::CQueuedPage CFileUpdater::Rewrite(CMosaikerDoc* document, const char* path,
-                                                const CScriptArray& scripts)
-{
-    if (m_pObserver)
-        m_pObserver->OnPageStart(path);
-    if (!CloseAll())
-        return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
-    if (std::strlen(path) >= MAX_PATH)
-        return Fail(UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
     m_pInFile = crt_fopen(path, "rt");
-    if (!m_pInFile)
-        return Fail(UPDATE_FAIL_SYSTEM, GetLastError());
-    if (m_pObserver)
-        m_pObserver->OnPageOpened(path);
+    if (!m_pInFile) {
+        Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
+        return result;
+    }
+    result.m_bOpened = TRUE;
 
     // Pass 1: the scripts as they are now, then the page's blocks.
-    if (!PrepareShapes(scripts))
-        return Fail(UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
+    if (!texts.Prepare(scripts, options.pDigests, options.pDigestLock)) {
+        Fail(result, UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
+        return result;
+    }
     CPageLines lines(m_pInFile);
     CPageBlocks found;
-    if (!FindBlocks(lines, m_shapes, m_bReplaceUnlike, found))
-        return Fail(UPDATE_FAIL_READ, GetLastError());
-    if (m_pObserver)
-        m_pObserver->OnPageBlocks(path, found);
+    if (!FindBlocks(lines, texts.Shapes(), options.bReplaceUnlike, found)) {
+        Fail(result, UPDATE_FAIL_READ, GetLastError());
+        return result;
+    }
+    Note(result, scripts, found);
 
     // A block whose script cannot give its text keeps its lines, and so
     // does a block like none of its candidates.
-    CArray<CBlock, const CBlock&> blocks;
-    int nReplaced = 0, nMissing = 0, nUnlike = 0;
+    CBlocks blocks;
+    int nReplaced = 0, nMissing = 0;
     for (const CFoundBlock& f : found.m_blocks) {
-        CBlock block;
-        block.m_posBegin = f.m_posBegin;
-        block.m_posEnd = f.m_posEnd;
-        block.m_nEntry = f.m_nOwner;
-        if (f.m_nOwner >= 0) {
-            const CSctipt& entry = scripts.GetAt(f.m_nOwner);
-            block.m_strScript = entry.m_strPath + entry.m_strName;
-            const CScriptText* pText = m_entryTexts[(size_t)f.m_nOwner];
-            if (pText->bText) {
-                block.m_pText = &pText->strText;
-                ++nReplaced;
-            } else {
-                ++nMissing;
-            }
-        } else {
-            ++nUnlike;
+        if (f.m_nOwner < 0)
+            continue;
+        if (const CString* pText = texts.Text((size_t)f.m_nOwner)) {
+            blocks.push_back(CBlock{f.m_posBegin, f.m_posEnd, pText});
+            ++nReplaced;
+            continue;
         }
-        blocks.Add(block);
+        ++nMissing;
+        const CString strScript = scripts[(size_t)f.m_nOwner].File();
+        if (std::find(result.m_missing.begin(), result.m_missing.end(), strScript) == result.m_missing.end())
+            result.m_missing.push_back(strScript);
     }
-    m_nUnlikeBlocks += nUnlike;
-    if (nUnlike > 0)
-        ++m_nUnlikePages;
-    for (const CFoundBlock& f : found.m_blocks)
-        if (f.m_bUnlike && f.m_nOwner < 0 && m_firstUnlike.size() < kFirstUnlike)
-            m_firstUnlike.push_back(CUnlikeSeen{path, f.m_nBeginLine, scripts.GetAt(f.m_nLikest).m_strName});
     // A page that is not written still shows its blocks left unlike.
     auto refuse = [&](UpdateFailure failure, DWORD dwError) {
-        Report(document, scripts, found, blocks, FALSE);
-        return Fail(failure, dwError);
+        List(result, scripts, texts, found, FALSE);
+        Fail(result, failure, dwError);
+        return result;
     };
-    if (m_bLookOnly || nReplaced == 0) {
+    auto done = [&](BOOL bReplaced) {
         CloseAll();
-        Report(document, scripts, found, blocks, FALSE);
-        return nMissing > 0 && !m_bLookOnly ? Fail(UPDATE_FAIL_SCRIPT_MISSING) : CQueuedPage();
+        List(result, scripts, texts, found, bReplaced);
+        if (nMissing > 0 && !options.bLookOnly)
+            result.m_outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
+        return result;
+    };
+    if (options.bLookOnly || nReplaced == 0)
+        return done(FALSE);
+
+    const AfxLineEnd lineEnd = options.bKeepLineEnds ? lines.FirstLineEnd() : AFX_LINE_END_CRLF;
+    if (!sink.WritesPages()) {
+        // A look: the sink sees the page's bytes beside the new text in one
+        // pass and tells whether they differ; a page that would change is
+        // refused where the save would refuse it.
+        sink.m_lineEnd = lineEnd;
+        if (!sink.Begin(path))
+            return refuse(sink.m_failure, sink.m_dwError);
+        m_writeFailure = CPageOutcome();
+        const BOOL bOk = WriteBlocks(sink, blocks);
+        const BOOL bTaken = sink.End(bOk);
+        CloseAll();
+        if (!bOk || !bTaken) {
+            CPageOutcome failure = bOk ? CPageOutcome{sink.m_failure, sink.m_dwError} : m_writeFailure;
+            return refuse(failure.m_failure, failure.m_dwError);
+        }
+        if (sink.WouldChange() && !sink.Prepare(path))
+            return refuse(sink.m_failure, sink.m_dwError);
+        result.m_bChanged = sink.WouldChange();
+        result.m_bWritten = TRUE;
+        result.m_strDiff = sink.TakeDiff();
+        return done(TRUE);
     }
 
     // A page that would get its own bytes back is left as it is: compared
     // only when its line ends would stay, since otherwise it changes.
-    const AfxLineEnd lineEnd = m_bKeepLineEnds ? lines.FirstLineEnd() : AFX_LINE_END_CRLF;
     if (lines.WrittenAsIs(lineEnd)) {
         BOOL bSame = FALSE;
         if (!SameText(path, lineEnd, blocks, &bSame))
             return refuse(m_writeFailure.m_failure, m_writeFailure.m_dwError);
-        if (bSame) {
-            CloseAll();
-            Report(document, scripts, found, blocks, TRUE);
-            return nMissing > 0 ? Fail(UPDATE_FAIL_SCRIPT_MISSING) : CQueuedPage();
-        }
+        if (bSame)
+            return done(TRUE);
     }
 
-    // Refused before anything is written; a preview refuses what the save would.
-    if (!m_pSink->Prepare(path))
-        return refuse(m_pSink->m_failure, m_pSink->m_dwError);
-    m_pSink->m_lineEnd = lineEnd;
-    if (!m_pSink->Begin(path))
-        return refuse(m_pSink->m_failure, m_pSink->m_dwError);
-    m_bWriting = TRUE;
+    // Refused before anything is written.
+    if (!sink.Prepare(path))
+        return refuse(sink.m_failure, sink.m_dwError);
+    sink.m_lineEnd = lineEnd;
+    if (!sink.Begin(path))
+        return refuse(sink.m_failure, sink.m_dwError);
     m_writeFailure = CPageOutcome();
-    BOOL bOk = WriteBlocks(*m_pSink, blocks);
-    m_bWriting = FALSE;
-    BOOL bTaken = m_pSink->End(bOk);
+    BOOL bOk = WriteBlocks(sink, blocks);
+    BOOL bTaken = sink.End(bOk);
     CloseAll();
     if (!bTaken || !bOk) {
-        CPageOutcome failure = bOk ? CPageOutcome{m_pSink->m_failure, m_pSink->m_dwError} : m_writeFailure;
+        CPageOutcome failure = bOk ? CPageOutcome{sink.m_failure, sink.m_dwError} : m_writeFailure;
         return refuse(failure.m_failure, failure.m_dwError);
     }
-    Report(document, scripts, found, blocks, TRUE);
-    CQueuedPage page;
-    page.bTaken = TRUE;
-    page.bWritten = TRUE;
-    if (nMissing > 0)
-        page.outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
-    if (m_pDigests && m_pSink->WritesPages()) {
-        for (int i = 0; i < blocks.GetSize(); ++i) {
-            const CBlock& block = blocks.GetAt(i);
-            if (block.m_pText)
-                page.written.emplace_back(m_entryTexts[(size_t)block.m_nEntry]->strKey,
-                                          m_shapes[(size_t)block.m_nEntry].m_digest);
-        }
-    }
-    return page;
+    result.m_bWritten = TRUE;
+    result.m_bTaken = TRUE;
+    for (const CFoundBlock& f : found.m_blocks)
+        if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner))
+            result.m_written.emplace_back(texts.Key((size_t)f.m_nOwner),
+                                          texts.Shapes()[(size_t)f.m_nOwner].m_digest);
+    return done(TRUE);
 }
 
 // Writes the page's new text into a sink that compares it with the page's
 // bytes. FALSE when the page cannot be read (m_writeFailure says why).
-BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CArray<CBlock, const CBlock&>& blocks,
-                            BOOL* pSame)
+BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
 {
     *pSame = FALSE;
     m_writeFailure = CPageOutcome();
@@ -615,16 +366,15 @@ BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CArray<C
 
 // Pass 2: the page's bytes as they are, each replaced block (from the start
 // of its begin mark to the end of its end mark) swapped for its script's
-// text; blocks left unchanged are page text like any other. FALSE when a
-// write fails or the page cannot be read to its end, so that a part of it is
-// never put in place.
-BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBlock&>& blocks)
+// text. A sink that wants them also gets the page's own bytes, piece by
+// piece as they were in the file. FALSE when a write fails or the page
+// cannot be read to its end, so that a part of it is never put in place.
+BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CBlocks& blocks)
 {
     BOOL bOk = TRUE;
+    const BOOL bOld = sink.WantsOld();
     crt_rewind(m_pInFile);
-    int nCur = 0;
-    while (nCur < blocks.GetSize() && !blocks.GetAt(nCur).m_pText)
-        ++nCur;
+    size_t nCur = 0;
     BOOL bInside = FALSE;
     size_t len = 0;
     crt_fpos_t posStart = 0, posAfter = 0;
@@ -634,13 +384,21 @@ BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBloc
             m_writeFailure.m_dwError = GetLastError();
             return FALSE;
         }
+        if (bOld) {
+            // A piece that took a byte more than it holds ended in CR LF.
+            const BOOL bCrLf =
+                len > 0 && m_szLine[len - 1] == '\n' && posAfter - posStart == (crt_fpos_t)len + 1;
+            sink.Old(m_szLine, bCrLf ? len - 1 : len);
+            if (bCrLf)
+                sink.Old("\r\n", 2);
+        }
         // A byte of the piece at index i stands at posStart + i: only its
         // line end can be two bytes.
         const crt_fpos_t posEndOfText = posStart + (crt_fpos_t)len;
         size_t at = 0;
         while (bOk && at < len) {
             if (!bInside) {
-                const CBlock* pNext = nCur < blocks.GetSize() ? &blocks.GetAt(nCur) : nullptr;
+                const CBlock* pNext = nCur < blocks.size() ? &blocks[nCur] : nullptr;
                 if (!pNext || pNext->m_posBegin >= posEndOfText) {
                     bOk = WriteOut(sink, m_szLine + at, len - at);
                     break;
@@ -651,14 +409,12 @@ BOOL CFileUpdater::WriteBlocks(CPageSink& sink, const CArray<CBlock, const CBloc
                 at = nBegin;
                 bInside = TRUE;
             }
-            const CBlock& block = blocks.GetAt(nCur);
+            const CBlock& block = blocks[nCur];
             if (block.m_posEnd > posEndOfText)
                 break;
             at = (size_t)(block.m_posEnd - posStart);
             bInside = FALSE;
-            do
-                ++nCur;
-            while (nCur < blocks.GetSize() && !blocks.GetAt(nCur).m_pText);
+            ++nCur;
         }
         posStart = posAfter;
     }

@@ -1,21 +1,34 @@
 #include "PagePool.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "MosaikerDoc.h"
+#include "SaveSink.h"
 
 namespace {
 // Beyond this many workers a run gets no faster: the disk and the folders'
 // locks are the limit, and each worker costs its share of the files the
 // process may keep open for commits.
 const int kMaxDefaultWorkers = 8;
+
 } // namespace
+
+// A page's own failure (a missing script) stays unless putting it in place
+// failed.
+void CommitOutcome(CPageResult& result, const CPageOutcome& outcome)
+{
+    const BOOL bInPlace = outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_NOT_DURABLE;
+    if (!bInPlace)
+        result.m_written.clear();
+    if (outcome.m_failure != UPDATE_OK)
+        result.m_outcome = outcome;
+    const UpdateFailure failure = result.m_outcome.m_failure;
+    result.m_bChanged = result.m_bWritten && (failure == UPDATE_OK || failure == UPDATE_FAIL_SCRIPT_MISSING ||
+                                              failure == UPDATE_FAIL_NOT_DURABLE);
+    result.m_bTaken = FALSE;
+}
 
 // The run's journal, reached by one worker's batch at a time. A page that
 // another worker's batch has recorded but not yet renamed waits for that
@@ -66,35 +79,26 @@ private:
 // One page in flight. The queueing thread fills it and hands it out; from
 // then until bDone the worker that took it alone touches it.
 struct CPagePool::CSlot {
-    CString strPath;
-    std::shared_ptr<const CScriptArray> pScripts;
-    CSource* pSource = nullptr; // the report entry that gets the scripts inserted
-    CResult result;
-    std::vector<CString> inserted;
-    // What the search for blocks met, for the caller's observer.
-    BOOL bOpened = FALSE;
-    BOOL bFound = FALSE;
-    CPageBlocks found;
+    CString strFolder;
+    CString strFileName;
+    CPageResult result;
     BOOL bDone = FALSE; // guarded by the pool's lock
 };
 
-class CPagePool::CWorker : public CPageDoneListener, public CPageObserver {
+// A file updater with the scripts' texts and a sink of its own; on a thread
+// of its own, or called on the queueing thread.
+class CPagePool::CWorker {
 public:
-    explicit CWorker(CPagePool& pool) : m_pool(pool)
+    CWorker(CPagePool& pool, BOOL bThread) : m_pool(pool)
     {
         const CSettings& settings = pool.m_settings;
-        m_updater.SetCommitBatch(settings.nBatch);
-        m_updater.SetPageDoneListener(this);
-        if (settings.pObserver)
-            m_updater.SetPageObserver(this);
-        m_updater.SetDigestStore(settings.pDigests);
-        m_updater.SetDigestLock(&pool.m_runLock);
-        m_updater.SetSaveKeeper(pool.m_pKeeper.get());
-        m_updater.SetReplaceUnlike(settings.bReplaceUnlike);
-        m_updater.SetKeepLineEnds(settings.bKeepLineEnds);
-        m_updater.KeepScripts(settings.bKeepScripts);
-        m_updater.SetLookOnly(settings.bLookOnly);
-        m_thread = std::thread([this] { Run(); });
+        m_options = settings.rewrite;
+        m_options.pDigestLock = &pool.m_runLock;
+        m_saveSink.SetCommitBatch(settings.nBatch);
+        m_saveSink.SetKeeper(pool.m_pKeeper.get());
+        m_pSink = settings.pPreview ? settings.pPreview : &m_saveSink;
+        if (bThread)
+            m_thread = std::thread([this] { Run(); });
     }
     void Join()
     {
@@ -102,27 +106,40 @@ public:
             m_thread.join();
     }
 
-    void OnPageDone(int) override
+    // Rewrites the page; one the sink took waits for a commit, which comes
+    // once the sink has a batch.
+    void Rewrite(CSlot* pSlot)
     {
-        CSlot* pSlot = m_pending.front();
-        m_pending.pop_front();
-        pSlot->result.outcome.m_failure = m_updater.m_failure;
-        pSlot->result.outcome.m_dwError = m_updater.m_dwLastError;
-        pSlot->result.bWritten = m_updater.m_bWritten;
-        m_told.push_back(pSlot);
-    }
-
-    void OnPageOpened(const char*) override
-    {
-        if (m_pCurrent)
-            m_pCurrent->bOpened = TRUE;
-    }
-    void OnPageBlocks(const char*, const CPageBlocks& found) override
-    {
-        if (m_pCurrent) {
-            m_pCurrent->bFound = TRUE;
-            m_pCurrent->found = found;
+        pSlot->result = m_updater.Rewrite(pSlot->strFolder, pSlot->strFileName, m_pool.m_settings.scripts,
+                                          m_texts, *m_pSink, m_options);
+        if (pSlot->result.m_bTaken) {
+            m_pending.push_back(pSlot);
+            if ((int)m_pending.size() >= m_pSink->GetCommitBatch())
+                Commit();
+        } else {
+            m_done.push_back(pSlot);
         }
+    }
+    // Puts the pages the sink holds in place.
+    void Commit()
+    {
+        if (m_pending.empty())
+            return;
+        std::vector<CPageOutcome> outcomes;
+        m_pSink->Commit(outcomes);
+        for (size_t i = 0; i < m_pending.size(); ++i)
+            CommitOutcome(m_pending[i]->result,
+                          i < outcomes.size() ? outcomes[i] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0});
+        m_done.insert(m_done.end(), m_pending.begin(), m_pending.end());
+        m_pending.clear();
+    }
+    BOOL HasPending() const { return !m_pending.empty(); }
+    // The pages rewritten or committed since the last call, done for the pool.
+    void MarkDone()
+    {
+        for (CSlot* pSlot : m_done)
+            pSlot->bDone = TRUE;
+        m_done.clear();
     }
 
 private:
@@ -139,9 +156,9 @@ private:
                 lock.unlock();
                 Rewrite(pSlot);
                 lock.lock();
-            } else if (!m_pending.empty()) {
+            } else if (HasPending()) {
                 lock.unlock();
-                m_updater.CommitQueued();
+                Commit();
                 lock.lock();
             } else if (m_pool.m_bStop) {
                 return;
@@ -149,64 +166,44 @@ private:
                 m_pool.m_wake.wait(lock);
                 continue;
             }
-            if (!m_told.empty()) {
-                for (CSlot* pSlot : m_told)
-                    pSlot->bDone = TRUE;
-                m_told.clear();
-                m_pool.m_done.notify_all();
-            }
+            MarkDone();
+            m_pool.m_done.notify_all();
         }
-    }
-
-    // The report entry of the worker's own document collects the scripts
-    // inserted, as the caller's would.
-    void Rewrite(CSlot* pSlot)
-    {
-        m_pCurrent = pSlot;
-        m_doc.ClearReport();
-        m_doc.AddSource("", "");
-        m_pending.push_back(pSlot);
-        m_updater.m_nUnlikeBlocks = 0;
-        m_updater.m_nUnlikePages = 0;
-        m_updater.m_firstUnlike.clear();
-        m_updater.QueueFile(pSlot->pSource ? &m_doc : nullptr, pSlot->strPath, *pSlot->pScripts);
-        pSlot->result.nUnlikeBlocks = m_updater.m_nUnlikeBlocks;
-        pSlot->result.nUnlikePages = m_updater.m_nUnlikePages;
-        pSlot->result.firstUnlike = m_updater.m_firstUnlike;
-        if (m_doc.m_sources.GetSize() > 0) {
-            const CSource* pSource = static_cast<const CSource*>(m_doc.m_sources.GetAt(0));
-            for (int i = 0; i < pSource->m_scriptPaths.GetSize(); ++i)
-                pSlot->inserted.push_back(pSource->m_scriptPaths.GetAt(i));
-        }
-        m_pCurrent = nullptr;
     }
 
     CPagePool& m_pool;
     CFileUpdater m_updater;
-    CMosaikerDoc m_doc;
-    CSlot* m_pCurrent = nullptr;  // the page being rewritten
-    std::deque<CSlot*> m_pending; // given to the updater, result not yet told
-    std::vector<CSlot*> m_told;   // told by the updater, not yet done for the pool
+    CScriptTexts m_texts;
+    CRewriteOptions m_options;
+    CSaveSink m_saveSink;
+    CPageSink* m_pSink;
+    std::vector<CSlot*> m_pending; // taken by the sink, not yet committed
+    std::vector<CSlot*> m_done;    // done, not yet marked so for the pool
     std::thread m_thread;
 };
 
 CPagePool::CPagePool(int nWorkers, const CSettings& settings) : m_settings(settings)
 {
-    nWorkers = std::max(nWorkers, 1);
     m_settings.nBatch = std::max(m_settings.nBatch, 1);
     if (m_settings.pKeeper)
         m_pKeeper.reset(new CGuardedKeeper(m_settings.pKeeper, m_runLock));
+    if (nWorkers < 1 || m_settings.pPreview) {
+        m_pInline.reset(new CWorker(*this, FALSE));
+        return;
+    }
     m_nMaxWaiting = (size_t)nWorkers * kWaitingPerWorker;
     m_nMaxInFlight = (size_t)nWorkers * (size_t)m_settings.nBatch + m_nMaxWaiting;
     // A thread the system refuses (std::system_error) leaves the pool with
-    // the workers it has.
+    // the workers it has; with none, the pages are rewritten inline.
     try {
         for (int i = 0; i < nWorkers; ++i) {
-            std::unique_ptr<CWorker> pWorker(new CWorker(*this));
+            std::unique_ptr<CWorker> pWorker(new CWorker(*this, TRUE));
             m_workers.push_back(std::move(pWorker));
         }
     } catch (const std::exception&) {
     }
+    if (m_workers.empty())
+        m_pInline.reset(new CWorker(*this, FALSE));
 }
 
 CPagePool::~CPagePool()
@@ -232,29 +229,18 @@ int CPagePool::DefaultWorkers()
     return n < 1 ? 1 : std::min(n, kMaxDefaultWorkers);
 }
 
-// The caller's list may change between runs, never while pages are queued;
-// a copy is kept while it stays the same.
-std::shared_ptr<const CScriptArray> CPagePool::ScriptsFor(const CScriptArray& scripts)
-{
-    BOOL bSame = m_pScripts && m_pScripts->GetSize() == scripts.GetSize();
-    for (int i = 0; bSame && i < scripts.GetSize(); ++i) {
-        const CSctipt& a = m_pScripts->GetAt(i);
-        const CSctipt& b = scripts.GetAt(i);
-        bSame = a.m_strName == b.m_strName && a.m_strPath == b.m_strPath &&
-                a.m_strBeginMark == b.m_strBeginMark && a.m_strEndMark == b.m_strEndMark;
-    }
-    if (!bSame)
-        m_pScripts = std::make_shared<const CScriptArray>(scripts);
-    return m_pScripts;
-}
-
-BOOL CPagePool::Queue(CMosaikerDoc* document, const char* path, const CScriptArray& scripts)
+BOOL CPagePool::Queue(const CString& strFolder, const CString& strFileName)
 {
     std::unique_ptr<CSlot> pSlot(new CSlot);
-    pSlot->strPath = path;
-    pSlot->pScripts = ScriptsFor(scripts);
-    if (document && document->m_sources.GetSize() > 0)
-        pSlot->pSource = static_cast<CSource*>(document->m_sources.GetAt(document->m_sources.GetSize() - 1));
+    pSlot->strFolder = strFolder;
+    pSlot->strFileName = strFileName;
+    if (m_pInline) {
+        CSlot* p = pSlot.get();
+        m_slots.push_back(std::move(pSlot));
+        m_pInline->Rewrite(p);
+        m_pInline->MarkDone();
+        return TRUE;
+    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!HasRoom())
@@ -272,14 +258,25 @@ BOOL CPagePool::HasRoom() const
 
 void CPagePool::WaitForRoomOrDone()
 {
+    if (m_pInline)
+        return;
     std::unique_lock<std::mutex> lock(m_lock);
     m_done.wait(lock, [this] { return HasRoom() || (!m_slots.empty() && m_slots.front()->bDone); });
 }
 
-BOOL CPagePool::TakeDone(CResult& result, BOOL bWait)
+BOOL CPagePool::TakeDone(CPageResult& result, BOOL bWait)
 {
     std::unique_ptr<CSlot> pSlot;
-    {
+    if (m_pInline) {
+        if (bWait && !m_slots.empty() && !m_slots.front()->bDone) {
+            m_pInline->Commit();
+            m_pInline->MarkDone();
+        }
+        if (m_slots.empty() || !m_slots.front()->bDone)
+            return FALSE;
+        pSlot = std::move(m_slots.front());
+        m_slots.pop_front();
+    } else {
         std::unique_lock<std::mutex> lock(m_lock);
         if (bWait)
             m_done.wait(lock, [this] { return m_slots.empty() || m_slots.front()->bDone; });
@@ -289,24 +286,6 @@ BOOL CPagePool::TakeDone(CResult& result, BOOL bWait)
         m_slots.pop_front();
         --m_nNext;
     }
-    Replay(*pSlot);
-    if (pSlot->pSource) {
-        for (const CString& strScript : pSlot->inserted)
-            pSlot->pSource->m_scriptPaths.SetAtGrow(pSlot->pSource->m_scriptPaths.GetSize(), strScript);
-    }
-    result = pSlot->result;
+    result = std::move(pSlot->result);
     return TRUE;
-}
-
-void CPagePool::Replay(const CSlot& slot)
-{
-    CPageObserver* pObserver = m_settings.pObserver;
-    if (!pObserver)
-        return;
-    const char* path = slot.strPath;
-    pObserver->OnPageStart(path);
-    if (slot.bOpened)
-        pObserver->OnPageOpened(path);
-    if (slot.bFound)
-        pObserver->OnPageBlocks(path, slot.found);
 }

@@ -1,18 +1,16 @@
-// CPagePool: the pages of a run rewritten by several threads at once. Each
-// worker has a file updater and a save sink of its own; pages are handed
-// out in walk order and their results told in that order, on the thread that
-// queued them, exactly as one file updater would tell them.
+// CPagePool: the pages of a run rewritten by several threads at once, or one
+// after the other on the run's own thread. Each worker has a file updater,
+// the scripts' texts and a sink of its own; pages are handed out in walk
+// order and their results told in that order, on the thread that queued
+// them. The pool is the run's only reorder buffer.
 //
 // What the workers share is guarded: the list of pages in flight and their
-// results by the pool's lock; the run's digest store (each worker's updater
-// takes the lock around its look-ups and additions) and the run's journal
-// (each worker's batch reaches it through a keeper that takes the lock) by
-// a second lock, so that a batch's journal is written whole while the other
-// workers go on. The script list is copied into the pool (a worker never reads the
-// caller's), the report entries and the caller's page observer are only
-// reached on the queueing thread, from what a worker recorded, and
-// everything the platform layer keeps for all threads (open streams,
-// injected faults) has its own lock.
+// results by the pool's lock; the run's digest store (each worker looks its
+// scripts up in it, the run adds to it as pages are told) and the run's
+// journal (each worker's batch reaches it through a keeper that takes the
+// lock) by a second lock, so that a batch's journal is written whole while
+// the other workers go on. Everything the platform layer keeps for all
+// threads (open streams, injected faults) has its own lock.
 #pragma once
 
 #include <condition_variable>
@@ -23,33 +21,24 @@
 #include <vector>
 
 #include "FileUpdater.h"
-
-class CSource;
+#include "SaveFile.h"
 
 class CPagePool {
 public:
-    // How the workers rewrite pages, as the caller's updater would.
+    // How the workers rewrite pages.
     struct CSettings {
-        int nBatch = 1; // pages of a worker written to disk that wait for one commit
-        // Told what each page's search for blocks met, just before its result.
-        CPageObserver* pObserver = nullptr;
-        CDigestStore* pDigests = nullptr;
+        CRunScripts scripts;
+        CRewriteOptions rewrite; // its digest lock is the pool's
+        int nBatch = 1;          // pages of a worker written to disk that wait for one commit
         CSaveKeeper* pKeeper = nullptr;
-        BOOL bReplaceUnlike = FALSE;
-        BOOL bKeepLineEnds = FALSE;
-        BOOL bKeepScripts = FALSE;
-        BOOL bLookOnly = FALSE;
-    };
-    // What became of a page, as its updater told it.
-    struct CResult {
-        CPageOutcome outcome;
-        BOOL bWritten = FALSE;
-        int nUnlikeBlocks = 0;
-        int nUnlikePages = 0;
-        std::vector<CFileUpdater::CUnlikeSeen> firstUnlike;
+        // A look instead of the disk: every page goes to it, on the
+        // queueing thread (the pool then has no threads).
+        CPageSink* pPreview = nullptr;
     };
 
-    // nWorkers threads (fewer when the system refuses more).
+    // nWorkers threads (fewer when the system refuses more); with 0, or
+    // with a preview, each page is rewritten on the queueing thread as it
+    // is queued.
     CPagePool(int nWorkers, const CSettings& settings);
     // Waits for the pages in flight, whose results are then dropped.
     ~CPagePool();
@@ -57,18 +46,16 @@ public:
     CPagePool& operator=(const CPagePool&) = delete;
 
     // Hands the page out; FALSE, doing nothing, while too many are in
-    // flight (WaitForRoomOrDone, then tell the pages done). The scripts
-    // inserted go to the document's last report entry as it is now.
-    BOOL Queue(CMosaikerDoc* document, const char* path, const CScriptArray& scripts);
+    // flight (WaitForRoomOrDone, then take the pages done).
+    BOOL Queue(const CString& strFolder, const CString& strFileName);
     void WaitForRoomOrDone();
-    // The oldest page's outcome once it is done (waiting for it with bWait),
-    // after its report entry got its scripts and the observer was told its
-    // search for blocks; FALSE when no page is in flight or, without bWait,
-    // the oldest is not done.
-    BOOL TakeDone(CResult& result, BOOL bWait);
-    const CSettings& GetSettings() const { return m_settings; }
-    // The workers the system let the pool start; with none it takes no page.
-    int GetWorkerCount() const { return (int)m_workers.size(); }
+    // The oldest page's result once it is old or new for good (waiting for
+    // it with bWait, which also commits what waits on the queueing thread);
+    // FALSE when no page is in flight or, without bWait, the oldest is not
+    // done.
+    BOOL TakeDone(CPageResult& result, BOOL bWait);
+    // The lock of the digest store and the journal.
+    std::mutex& RunLock() { return m_runLock; }
 
     // The hardware threads, up to the most that still make a run faster.
     static int DefaultWorkers();
@@ -84,14 +71,11 @@ private:
 
     BOOL HasRoom() const; // with m_lock held
     void Stop();
-    std::shared_ptr<const CScriptArray> ScriptsFor(const CScriptArray& scripts);
-    void Replay(const CSlot& slot);
 
     CSettings m_settings;
     std::unique_ptr<CGuardedKeeper> m_pKeeper;
-    std::shared_ptr<const CScriptArray> m_pScripts;
-    size_t m_nMaxInFlight;
-    size_t m_nMaxWaiting;
+    size_t m_nMaxInFlight = 0;
+    size_t m_nMaxWaiting = 0;
 
     mutable std::mutex m_lock;
     std::mutex m_runLock;                       // the digest store and the journal
@@ -101,4 +85,5 @@ private:
     size_t m_nNext = 0;                         // the first slot no worker has taken
     BOOL m_bStop = FALSE;
     std::vector<std::unique_ptr<CWorker>> m_workers;
+    std::unique_ptr<CWorker> m_pInline; // rewrites on the queueing thread
 };

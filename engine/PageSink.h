@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Afx.h"
@@ -59,6 +60,15 @@ public:
     // (so that what was written into it may be remembered), FALSE for a
     // preview.
     virtual BOOL WritesPages() const { return FALSE; }
+    // A sink that wants them gets the page's own bytes, as they are in the
+    // file, beside its new text (between Begin and End, in order), so that
+    // a look reads each page once.
+    virtual BOOL WantsOld() const { return FALSE; }
+    virtual void Old(const char* bytes, size_t len) {}
+    // After End, for a preview: whether the page's bytes would change, and
+    // the difference when it keeps one (empty otherwise).
+    virtual BOOL WouldChange() const { return FALSE; }
+    virtual std::string TakeDiff() { return std::string(); }
 
     // The line end of the page that Begin starts, set before it.
     AfxLineEnd m_lineEnd = AFX_LINE_END_CRLF;

@@ -1,5 +1,6 @@
 #include "PreviewSink.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "UnifiedDiff.h"
@@ -8,73 +9,55 @@ CPreviewSink::CPreviewSink(bool bDiff) : m_bDiff(bDiff)
 {
 }
 
-CPreviewSink::~CPreviewSink()
+void CPreviewSink::Forget()
 {
-    Close();
-}
-
-void CPreviewSink::Reset()
-{
-    Close();
-    m_bChanged = false;
-    m_strDiff.clear();
-}
-
-void CPreviewSink::Close()
-{
-    if (m_pPage) {
-        crt_fclose(m_pPage);
-        m_pPage = nullptr;
-    }
-    m_strOld.clear();
-    m_strOld.shrink_to_fit();
-    m_strNew.clear();
-    m_strNew.shrink_to_fit();
+    std::string().swap(m_strOld);
+    std::string().swap(m_strNew);
 }
 
 BOOL CPreviewSink::Begin(const char* path)
 {
-    Close();
+    Forget();
     m_bChanged = m_bDiffers = false;
     m_chLast = 0;
     m_strDiff.clear();
     m_strPath = path;
-    m_pPage = crt_fopen(path, "rb");
-    if (!m_pPage)
-        return Refuse(UPDATE_FAIL_READ, GetLastError());
-    if (m_bDiff) {
-        char buf[65536];
-        while (size_t n = crt_fread(buf, sizeof buf, m_pPage))
-            m_strOld.append(buf, n);
-        bool bError = crt_ferror(m_pPage) != 0;
-        DWORD dwError = GetLastError();
-        crt_fclose(m_pPage);
-        m_pPage = nullptr;
-        if (bError)
-            return Refuse(UPDATE_FAIL_READ, dwError);
-    }
     return TRUE;
 }
 
-// The page's next bytes against the bytes the new text becomes.
-void CPreviewSink::Compare(const char* bytes, size_t len)
+// Without a diff, the start the two sides share is dropped as it comes; the
+// first byte they differ in decides, and nothing more is kept.
+void CPreviewSink::Match()
 {
-    char page[4096];
-    if (crt_fread(page, len, m_pPage) != len || std::memcmp(page, bytes, len) != 0)
+    if (m_bDiff || m_bDiffers)
+        return;
+    const size_t n = std::min(m_strOld.size(), m_strNew.size());
+    if (std::memcmp(m_strOld.data(), m_strNew.data(), n) != 0) {
         m_bDiffers = true;
+        Forget();
+        return;
+    }
+    m_strOld.erase(0, n);
+    m_strNew.erase(0, n);
+}
+
+void CPreviewSink::Old(const char* bytes, size_t len)
+{
+    if (m_bDiffers)
+        return;
+    m_strOld.append(bytes, len);
+    Match();
 }
 
 BOOL CPreviewSink::Write(const char* data, size_t len)
 {
     char bytes[4096];
-    for (size_t at = 0; at < len && (m_bDiff || !m_bDiffers);) {
+    for (size_t at = 0; at < len && !m_bDiffers;) {
         size_t used = 0;
         at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used, m_lineEnd,
                                  at > 0 ? data[at - 1] : m_chLast);
-        if (m_bDiff)
-            m_strNew.append(bytes, used);
-        else
-            Compare(bytes, used);
+        m_strNew.append(bytes, used);
+        Match();
     }
     if (len > 0)
         m_chLast = data[len - 1];
@@ -84,25 +67,26 @@ BOOL CPreviewSink::Write(const char* data, size_t len)
 BOOL CPreviewSink::End(BOOL bComplete)
 {
     if (!bComplete) {
-        Close();
+        Forget();
         return FALSE;
     }
-    BOOL bOk = TRUE;
     if (m_bDiff) {
         m_bChanged = m_strOld != m_strNew;
         if (m_bChanged)
             m_strDiff = UnifiedDiff(m_strPath, m_strOld, m_strNew);
     } else {
-        // Equal so far: the page must end where the new text ends.
-        char c;
-        m_bChanged = m_bDiffers || crt_fread(&c, 1, m_pPage) != 0;
-        if (crt_ferror(m_pPage))
-            bOk = Refuse(UPDATE_FAIL_READ, GetLastError());
+        m_bChanged = m_bDiffers || !m_strOld.empty() || !m_strNew.empty();
     }
-    Close();
-    if (bOk)
-        ++m_nTaken;
-    return bOk;
+    Forget();
+    ++m_nTaken;
+    return TRUE;
+}
+
+std::string CPreviewSink::TakeDiff()
+{
+    std::string strDiff;
+    strDiff.swap(m_strDiff);
+    return strDiff;
 }
 
 // Nothing to put in place: a page taken is done.

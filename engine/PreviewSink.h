@@ -1,6 +1,6 @@
 // CPreviewSink: a look before writing. It takes a page's new text in place of
-// the disk, tells whether it differs from the page and can keep the
-// difference as a unified diff.
+// the disk beside the page's own bytes, tells whether the page would change
+// and can keep the difference as a unified diff.
 #pragma once
 
 #include <string>
@@ -8,38 +8,36 @@
 
 #include "PageSink.h"
 
-// Reads the page as the engine reads it, through the platform's streams (so
-// the same faults reach it), and compares its bytes with the new text as a
-// text stream would write it. It refuses what the save would refuse, and puts
-// nothing anywhere: each page taken is done at once.
+// It compares the page's bytes, as the rewrite reads them, with the new text
+// as a text stream would write it, and puts nothing anywhere: each page
+// taken is done at once. It opens no file of its own.
 class CPreviewSink : public CPageSink {
 public:
     // With bDiff the page's old and new text are kept and their difference
-    // left in m_strDiff; otherwise the new text is compared as it comes.
+    // made at End; otherwise they are compared as they come.
     explicit CPreviewSink(bool bDiff);
-    ~CPreviewSink() override;
 
     BOOL Begin(const char* path) override;
     BOOL Write(const char* data, size_t len) override;
     BOOL End(BOOL bComplete) override;
     void Commit(std::vector<CPageOutcome>& outcomes) override;
-
-    // Forgets the last page.
-    void Reset();
-
-    bool m_bChanged = false; // the last page would change
-    std::string m_strDiff;   // with bDiff, the last page's difference
+    BOOL WantsOld() const override { return TRUE; }
+    void Old(const char* bytes, size_t len) override;
+    BOOL WouldChange() const override { return m_bChanged ? TRUE : FALSE; }
+    std::string TakeDiff() override;
 
 private:
-    void Close();
-    void Compare(const char* bytes, size_t len);
+    void Match();
+    void Forget();
 
     bool m_bDiff;
-    CRTFILE* m_pPage = nullptr;
     int m_nTaken = 0;
     std::string m_strPath;
+    // Without bDiff, what of each side is not yet matched by the other.
     std::string m_strOld;
     std::string m_strNew;
     bool m_bDiffers = false;
+    bool m_bChanged = false;
+    std::string m_strDiff;
     char m_chLast = 0; // the last byte of the new text so far
 };

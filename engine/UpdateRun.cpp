@@ -1,12 +1,14 @@
-// The update run: a counting walk, then a processing walk of the source
-// folder, feeding the main window's progress bar and the document's report.
+// The update run: a counting walk, then (when it asks) a checking walk, then
+// the processing walk of the source folder, told to a front end.
+#include "UpdateRun.h"
+
+#include <algorithm>
 #include <cstring>
 
-#include "DataObj.h"
 #include "DigestStore.h"
 #include "Journal.h"
-#include "MosaikerDoc.h"
-#include "resource.h"
+#include "PagePool.h"
+#include "SaveFile.h"
 
 namespace {
 // A folder typed without its trailing separator is walked as if it had one.
@@ -17,32 +19,6 @@ CString WalkFolder(const CString& strFolder)
     return strFolder;
 }
 
-void Send(CWnd* pMainWnd, UINT message, WPARAM wParam)
-{
-    if (pMainWnd)
-        pMainWnd->SendMessage(message, wParam, 0);
-}
-
-// The processing walk's files, told in walk order once each is old or new
-// for good: a progress step and a count for each, and whether any failed.
-class CWalkSteps : public CPageDoneListener {
-public:
-    CWalkSteps(CWnd* pMainWnd, int& nFileCount) : m_pMainWnd(pMainWnd), m_nFileCount(nFileCount) {}
-    void OnPageDone(int nResult) override
-    {
-        if (!nResult && !m_bLookOnly)
-            m_nResult = 0;
-        Send(m_pMainWnd, WM_PROGRESS_STEP, 0);
-        ++m_nFileCount;
-    }
-    int m_nResult = 1;
-    BOOL m_bLookOnly = FALSE; // results of a checking walk do not count
-
-private:
-    CWnd* m_pMainWnd;
-    int& m_nFileCount;
-};
-
 // Pages written to disk wait for this many to be committed with one wait
 // for the disk (fewer where the process may open few files); their results,
 // steps and messages follow in walk order. On the benchmark's 20,000 pages,
@@ -50,6 +26,9 @@ private:
 // I/O without syncs; 256 at a time costs little more than the disk writing
 // the pages, and larger batches gain nothing measurable.
 const int kPagesPerCommit = 256;
+
+// The question names this many of the blocks, then how many more there are.
+const size_t kFirstUnlike = 5;
 
 void ShowJournalFailure(const char* pszWhat, const CString& strReason)
 {
@@ -61,47 +40,32 @@ void ShowJournalFailure(const char* pszWhat, const CString& strReason)
 }
 } // namespace
 
-// The run's settings on the file updater for its walks, taken back at its end.
-class CDataObj::CRunSetup {
-public:
-    CRunSetup(CFileUpdater& updater, CDigestStore* pStore, BOOL bKeepLineEnds) : m_updater(updater)
-    {
-        m_updater.SetDigestStore(pStore);
-        m_updater.SetKeepLineEnds(bKeepLineEnds);
-        m_updater.KeepScripts(TRUE);
-    }
-    ~CRunSetup()
-    {
-        m_updater.SetLookOnly(FALSE);
-        m_updater.SetReplaceUnlike(FALSE);
-        m_updater.KeepScripts(FALSE);
-        m_updater.SetKeepLineEnds(FALSE);
-        m_updater.SetDigestStore(nullptr);
-    }
+const char* const CUpdateRun::kJournalRefused =
+    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CUpdateRun::kJournalStopped =
+    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
+    "before can be undone; the others are as they were.";
 
-private:
-    CFileUpdater& m_updater;
-};
-
-int CDataObj::Update()
+CUpdateRun::CUpdateRun(const CRunOptions& options, CRunFrontEnd& frontEnd)
+    : m_options(options), m_frontEnd(frontEnd)
 {
-    CWinThread* pThread = AfxGetThread();
-    CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
-    CMosaikerDoc* document = m_pReportDoc ? m_pReportDoc
-                             : pMainWnd   ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument())
-                                          : nullptr;
+}
 
-    m_bStopped = FALSE;
-    if (m_scripts.GetSize() == 0 || m_strFolder.IsEmpty() || m_strExtensions.IsEmpty())
+CUpdateRun::~CUpdateRun() = default;
+
+int CUpdateRun::Run()
+{
+    m_summary = CRunSummary();
+    if (m_options.scripts.empty() || m_options.strFolder.IsEmpty() || m_options.strExtensions.IsEmpty())
         return 0;
-    CString strFolder = WalkFolder(m_strFolder);
+    const CString strFolder = WalkFolder(m_options.strFolder);
 
     // The journal is opened before anything changes: a run that cannot keep
     // one changes nothing. A run that replaces no page leaves none; a
     // preview writes none. The disk sink shows it each batch of pages just
     // before their renames.
     CJournalRun journal;
-    BOOL bJournal = m_fileUpdater.IsSavingToDisk() && m_nKeepRuns > 0;
+    const BOOL bJournal = !m_options.pPreview && m_options.nKeepRuns > 0;
     if (bJournal) {
         CString strJournal;
         if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
@@ -112,34 +76,38 @@ int CDataObj::Update()
             ShowJournalFailure(kJournalRefused, journal.m_strFailure);
             return 0;
         }
-        m_fileUpdater.SetSaveKeeper(&journal);
     }
-    int nResult = UpdateWalks(pMainWnd, document, strFolder);
+    m_pKeeper = bJournal ? &journal : nullptr;
+    int nResult = Walks(strFolder);
+    m_pKeeper = nullptr;
     if (bJournal) {
-        m_fileUpdater.SetSaveKeeper(nullptr);
-        BOOL bBroken = journal.IsBroken();
-        CString strReason = journal.m_strFailure;
-        journal.Close(m_nKeepRuns);
+        const BOOL bBroken = journal.IsBroken();
+        const CString strReason = journal.m_strFailure;
+        journal.Close(m_options.nKeepRuns);
         if (bBroken)
             ShowJournalFailure(kJournalStopped, strReason);
     }
+    m_frontEnd.OnRunEnd(m_summary);
     return nResult;
 }
 
-const char* const CDataObj::kJournalRefused =
-    "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
-const char* const CDataObj::kJournalStopped =
-    "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
-    "before can be undone; the others are as they were.";
-
-int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder)
+// Once stopped, a run stays stopped: the walk only unwinds.
+BOOL CUpdateRun::Stopping()
 {
-    m_nFileCount = 0;
-    if (document)
-        document->ClearReport();
-    if (!UpdateFolder(pMainWnd, document, strFolder, 1) || m_bStopped)
+    if (!m_summary.bStopped && !m_frontEnd.ContinueRun())
+        m_summary.bStopped = TRUE;
+    return m_summary.bStopped;
+}
+
+int CUpdateRun::Walks(const CString& strFolder)
+{
+    m_frontEnd.OnRunStart();
+    m_nCount = 0;
+    m_walked.clear();
+    m_pagesWalked.clear();
+    if (!Walk(strFolder, TRUE) || m_summary.bStopped)
         return 0;
-    if (m_nFileCount == 0)
+    if (m_nCount == 0)
         return 1;
 
     // The digests of the texts written before, read once; the texts this
@@ -148,136 +116,125 @@ int CDataObj::UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString&
     CString strDigests;
     if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE))
         digests.Load(strDigests);
-    CRunSetup setup(m_fileUpdater, &digests, m_bKeepLineEnds);
-    m_fileUpdater.m_nUnlikeBlocks = 0;
-    m_fileUpdater.m_nUnlikePages = 0;
-    m_fileUpdater.m_firstUnlike.clear();
+    m_pDigests = &digests;
 
-    int nCount = m_nFileCount;
-    BOOL bReplaceUnlike = m_nUnlikeRule == UNLIKE_REPLACE;
-    if (m_nUnlikeRule == UNLIKE_ASK) {
+    const int nWorkers = m_options.nWorkers > 0 ? m_options.nWorkers : CPagePool::DefaultWorkers();
+    CPagePool::CSettings settings;
+    settings.scripts = m_options.scripts;
+    settings.rewrite.bKeepLineEnds = m_options.bKeepLineEnds;
+    settings.rewrite.pDigests = &digests;
+    settings.pPreview = m_options.pPreview;
+    settings.pKeeper = m_pKeeper;
+    // Each worker commits its own batches, as large as the run's while the
+    // files the process may keep open for them allow.
+    settings.nBatch =
+        nWorkers <= 1 ? kPagesPerCommit : std::min(kPagesPerCommit, CSaveFile::GetWaitLimit() / nWorkers);
+    const int nThreads = nWorkers <= 1 ? 0 : nWorkers;
+
+    BOOL bReplaceUnlike = m_options.nUnlikeRule == RUN_UNLIKE_REPLACE;
+    if (m_options.nUnlikeRule == RUN_UNLIKE_ASK) {
         // The checking walk: before anything is written, the blocks that
         // would be left or replaced against their look.
-        m_nFileCount = 0;
-        Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
-        CWalkSteps steps(pMainWnd, m_nFileCount);
-        steps.m_bLookOnly = TRUE;
-        m_fileUpdater.SetPageDoneListener(&steps);
-        m_fileUpdater.SetLookOnly(TRUE);
-        CWalkObserver* pWalkObserver = m_pWalkObserver;
-        m_pWalkObserver = nullptr;
-        m_fileUpdater.StartWorkers();
-        UpdateFolder(pMainWnd, nullptr, strFolder, 0);
-        m_fileUpdater.StopWorkers();
-        m_pWalkObserver = pWalkObserver;
-        m_fileUpdater.SetLookOnly(FALSE);
-        m_fileUpdater.SetPageDoneListener(nullptr);
+        m_frontEnd.OnProgressStart(m_nCount);
+        settings.rewrite.bLookOnly = TRUE;
+        m_pPool.reset(new CPagePool(nThreads, settings));
+        m_bLook = TRUE;
+        m_walked.clear();
+        m_pagesWalked.clear();
+        Walk(strFolder, FALSE);
+        Tell(TRUE);
+        m_bLook = FALSE;
+        m_pPool.reset();
+        settings.rewrite.bLookOnly = FALSE;
         // Stopped while looking: nothing was written, nothing is asked.
-        if (m_bStopped) {
-            m_nFileCount = 0;
-            Send(pMainWnd, WM_PROGRESS_END, 0);
+        if (m_summary.bStopped) {
+            m_frontEnd.OnProgressEnd();
+            m_pDigests = nullptr;
             return 0;
         }
-        if (m_fileUpdater.m_nUnlikeBlocks > 0) {
-            // No is the default: a block replaced against its look may hold
-            // a page's own text.
-            int nAnswer = MessageBox(pMainWnd ? pMainWnd->m_hWnd : nullptr, UnlikeQuestion(strFolder),
-                                     "Mosaiker", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (m_summary.nUnlikeBlocks > 0) {
+            const int nAnswer = m_frontEnd.AskUnlike(UnlikeQuestion(strFolder));
             if (nAnswer != IDYES && nAnswer != IDNO) {
-                m_nFileCount = 0;
-                Send(pMainWnd, WM_PROGRESS_END, 0);
+                m_frontEnd.OnProgressEnd();
+                m_pDigests = nullptr;
                 return 0;
             }
             bReplaceUnlike = nAnswer == IDYES;
         }
-        m_fileUpdater.m_nUnlikeBlocks = 0;
-        m_fileUpdater.m_nUnlikePages = 0;
-        m_fileUpdater.m_firstUnlike.clear();
+        m_summary = CRunSummary();
+        m_firstUnlike.clear();
     }
-    m_fileUpdater.SetReplaceUnlike(bReplaceUnlike);
 
-    m_nFileCount = 0;
-    Send(pMainWnd, WM_PROGRESS_START, (WPARAM)nCount);
-    CWalkSteps steps(pMainWnd, m_nFileCount);
-    m_fileUpdater.SetPageDoneListener(&steps);
-    m_fileUpdater.SetCommitBatch(kPagesPerCommit);
-    m_fileUpdater.StartWorkers();
-    int nResult = UpdateFolder(pMainWnd, document, strFolder, 0);
-    m_fileUpdater.StopWorkers();
-    m_fileUpdater.SetCommitBatch(1);
-    m_fileUpdater.SetPageDoneListener(nullptr);
+    settings.rewrite.bReplaceUnlike = bReplaceUnlike;
+    m_frontEnd.OnProgressStart(m_nCount);
+    m_pPool.reset(new CPagePool(nThreads, settings));
+    m_walked.clear();
+    m_pagesWalked.clear();
+    m_nWalkResult = 1;
+    const int nResult = Walk(strFolder, FALSE);
+    Tell(TRUE);
+    m_pPool.reset();
+    m_pDigests = nullptr;
     if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
         digests.Save(strDigests);
-    Send(pMainWnd, WM_PROGRESS_END, 0);
-    return nResult && steps.m_nResult && !m_bStopped ? 1 : 0;
+    m_frontEnd.OnProgressEnd();
+    return nResult && m_nWalkResult && !m_summary.bStopped ? 1 : 0;
 }
 
-// The question of a checking walk that found blocks unlike their scripts:
-// how many, the first of them (page within the source folder, line, the
-// script each is most like) and how many more.
-CString CDataObj::UnlikeQuestion(const CString& strFolder) const
+void CUpdateRun::Tell(BOOL bWait)
 {
-    CString strText;
-    strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that would "
-                                            "replace them."),
-                   m_fileUpdater.m_nUnlikeBlocks, m_fileUpdater.m_nUnlikePages);
-    strText += "\n";
-    for (const CFileUpdater::CUnlikeSeen& seen : m_fileUpdater.m_firstUnlike) {
-        CString strPath = seen.strPath;
-        if (strPath.Left(strFolder.GetLength()) == strFolder)
-            strPath = strPath.Mid(strFolder.GetLength());
-        CString strLine;
-        strLine.Format(AfxTranslate("Messages", "%s:%d, most like %s"), (LPCTSTR)strPath, seen.nLine,
-                       (LPCTSTR)seen.strLikest);
-        strText += "\n" + strLine;
+    CPageResult result;
+    while (m_pPool && m_pPool->TakeDone(result, bWait)) {
+        if (!m_bLook) {
+            ++m_summary.nPages;
+            if (result.m_outcome.m_failure != UPDATE_OK) {
+                ++m_summary.nFailed;
+                m_nWalkResult = 0;
+            }
+            if (result.m_bChanged)
+                ++m_summary.nChanged;
+            for (const CReportWarning& warning : result.m_warnings)
+                m_summary.nWarnings += warning.m_bUnlike ? 0 : 1;
+            // Texts put in place are remembered (a page not put in place
+            // kept none), under the lock the workers look them up with.
+            if (m_pDigests && !result.m_written.empty()) {
+                std::lock_guard<std::mutex> lock(m_pPool->RunLock());
+                for (const auto& written : result.m_written)
+                    m_pDigests->Add(written.first, written.second);
+            }
+        }
+        if (!result.m_unlike.empty()) {
+            m_summary.nUnlikeBlocks += (int)result.m_unlike.size();
+            ++m_summary.nUnlikePages;
+            for (const CReportUnlike& unlike : result.m_unlike)
+                if (m_firstUnlike.size() < kFirstUnlike)
+                    m_firstUnlike.push_back(
+                        CUnlikeSeen{result.Path(), unlike.m_nBeginLine, unlike.m_strLikest});
+        }
+        m_frontEnd.OnPageDone(result, m_bLook);
     }
-    const int nMore = m_fileUpdater.m_nUnlikeBlocks - (int)m_fileUpdater.m_firstUnlike.size();
-    if (nMore > 0) {
-        CString strMore;
-        strMore.Format(AfxTranslate("Messages", "and %d more"), nMore);
-        strText += "\n" + strMore;
-    }
-    return strText + "\n\n" + AfxTranslate("Messages", "Replace them too?");
 }
 
-// Once stopped, a run stays stopped: the walk only unwinds.
-BOOL CDataObj::Stopping()
+int CUpdateRun::Walk(const char* folder, BOOL bCount)
 {
-    if (!m_bStopped && m_pRunControl && !m_pRunControl->ContinueRun())
-        m_bStopped = TRUE;
-    return m_bStopped;
-}
-
-int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly)
-{
+    if (Stopping())
+        return 1;
     // Each real folder is walked once per walk, wherever links lead: links
     // between sibling folders would otherwise walk them round and round, and
     // a page reached by two paths would be updated twice. Both walks decide
     // alike, so the count matches the files processed.
-    if (m_nWalkDepth == 0) {
-        m_walked.clear();
-        m_pagesWalked.clear();
-    }
-    if (Stopping())
-        return 1;
     AFX_FILE_ID id;
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
         if (!walked.second) {
-            if (!countOnly && m_pWalkObserver) {
+            if (!bCount) {
                 // The pages before it are told first, so what is shown keeps walk order.
-                m_fileUpdater.CommitQueued();
-                m_pWalkObserver->OnFolderSkipped(folder, walked.first->second);
+                Tell(TRUE);
+                m_frontEnd.OnFolderSkipped(folder, walked.first->second);
             }
             return 1;
         }
     }
-    // A folder that cannot be found is left to the listing, which tells why.
-    struct Depth {
-        int& n;
-        explicit Depth(int& r) : n(r) { ++n; }
-        ~Depth() { --n; }
-    } depth(m_nWalkDepth);
 
     WIN32_FIND_DATA fd;
     CString strPattern = CString(folder) + "*";
@@ -286,7 +243,7 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
     if (hFind == INVALID_HANDLE_VALUE) {
         // The files before it are done first, so what is shown keeps walk order.
         DWORD dwError = GetLastError();
-        m_fileUpdater.CommitQueued();
+        Tell(TRUE);
         ShowSystemError(dwError, "FindFirstFile");
         return 0;
     }
@@ -299,18 +256,17 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
             continue;
         if (dwAttr == FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link to this folder or one that holds it: never entered.
-            if (!countOnly && m_pWalkObserver && m_bIncludeSubfolders) {
+            if (!bCount && m_options.bSubfolders) {
                 CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
                 AFX_FILE_ID target;
                 auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
-                m_fileUpdater.CommitQueued();
-                m_pWalkObserver->OnFolderSkipped(strSub,
-                                                 it != m_walked.end() ? (LPCTSTR)it->second : nullptr);
+                Tell(TRUE);
+                m_frontEnd.OnFolderSkipped(strSub, it != m_walked.end() ? (LPCTSTR)it->second : nullptr);
             }
             continue;
         }
         if (dwAttr & FILE_ATTRIBUTE_DIRECTORY) {
-            if (_mbscmp(fd.cFileName, ".") != 0 && _mbscmp(fd.cFileName, "..") != 0 && m_bIncludeSubfolders)
+            if (_mbscmp(fd.cFileName, ".") != 0 && _mbscmp(fd.cFileName, "..") != 0 && m_options.bSubfolders)
                 subfolders.Add(fd.cFileName);
             continue;
         }
@@ -319,46 +275,68 @@ int CDataObj::UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* f
         const char* pDot = _mbsrchr(fd.cFileName, '.');
         if (!pDot)
             continue;
-        if (!_mbsstr(m_strExtensions, pDot + 1))
+        if (!_mbsstr(m_options.strExtensions, pDot + 1))
             continue;
         // A page reached by a second path (a link to it, another name of
         // it) is the same file: both walks leave it out alike.
-        if (fd.dwFileAttributes != FILE_ATTRIBUTE_REPARSE_POINT) {
-            auto page = m_pagesWalked.emplace(fd.afxId, CString());
-            if (!page.second) {
-                if (!countOnly && m_pWalkObserver) {
-                    m_fileUpdater.CommitQueued();
-                    m_pWalkObserver->OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
-                }
-                continue;
+        auto page = m_pagesWalked.emplace(fd.afxId, CString());
+        if (!page.second) {
+            if (!bCount) {
+                Tell(TRUE);
+                m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
             }
-            page.first->second = CString(folder) + fd.cFileName;
+            continue;
         }
-        if (countOnly)
-            ++m_nFileCount;
-        else if (Stopping())
+        page.first->second = CString(folder) + fd.cFileName;
+        if (bCount) {
+            ++m_nCount;
+            continue;
+        }
+        if (Stopping())
             break;
-        else
-            UpdateFile(document, folder, fd.cFileName);
+        // A path that would not fit in MAX_PATH is refused by the file updater.
+        while (!m_pPool->Queue(folder, fd.cFileName)) {
+            Tell(FALSE);
+            m_pPool->WaitForRoomOrDone();
+        }
+        Tell(FALSE);
     } while (FindNextFile(hFind, &fd));
     FindClose(hFind);
 
     for (int i = 0; i < subfolders.GetSize(); ++i) {
         CString strSub = CString(folder) + subfolders.GetAt(i) + AFX_PATH_SEP;
-        if (!UpdateFolder(pMainWnd, document, strSub, countOnly))
+        if (!Walk(strSub, bCount))
             nResult = 0;
     }
     return nResult;
 }
 
-void CDataObj::UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName)
+// The question of a checking walk that found blocks unlike their scripts:
+// how many, the first of them (page within the source folder, line, the
+// script each is most like) and how many more.
+CString CUpdateRun::UnlikeQuestion(const CString& strFolder) const
 {
-    // A path that would not fit in MAX_PATH keeps its report entry; the file
-    // updater refuses it.
-    CString strPath = CString(folder) + fileName;
-    if (document)
-        document->AddSource(folder, fileName);
-    m_fileUpdater.QueueFile(document, strPath, m_scripts);
+    CString strText;
+    strText.Format(AfxTranslate("Messages", "%d blocks in %d pages do not look like the script that would "
+                                            "replace them."),
+                   m_summary.nUnlikeBlocks, m_summary.nUnlikePages);
+    strText += "\n";
+    for (const CUnlikeSeen& seen : m_firstUnlike) {
+        CString strPath = seen.strPath;
+        if (strPath.Left(strFolder.GetLength()) == strFolder)
+            strPath = strPath.Mid(strFolder.GetLength());
+        CString strLine;
+        strLine.Format(AfxTranslate("Messages", "%s:%d, most like %s"), (LPCTSTR)strPath, seen.nLine,
+                       (LPCTSTR)seen.strLikest);
+        strText += "\n" + strLine;
+    }
+    const int nMore = m_summary.nUnlikeBlocks - (int)m_firstUnlike.size();
+    if (nMore > 0) {
+        CString strMore;
+        strMore.Format(AfxTranslate("Messages", "and %d more"), nMore);
+        strText += "\n" + strMore;
+    }
+    return strText + "\n\n" + AfxTranslate("Messages", "Replace them too?");
 }
 
 void ShowSystemError(DWORD code, const char* context)

@@ -6,7 +6,9 @@
 
 #include "Error.h"
 #include "Journal.h"
+#include "MosaikerDoc.h"
 #include "Profile.h"
+#include "WindowFrontEnd.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
 
@@ -30,6 +32,39 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_bKeepLineEnds = other.m_bKeepLineEnds;
     m_nCount = other.m_nCount;
     return *this;
+}
+
+CRunOptions CDataObj::RunOptions() const
+{
+    CRunOptions options;
+    options.strFolder = m_strFolder;
+    options.strExtensions = m_strExtensions;
+    options.bSubfolders = m_bIncludeSubfolders;
+    for (int i = 0; i < m_scripts.GetSize(); ++i) {
+        const CSctipt& entry = m_scripts.GetAt(i);
+        options.scripts.push_back(
+            CRunScript{entry.m_strPath, entry.m_strName, entry.m_strBeginMark, entry.m_strEndMark});
+    }
+    options.bKeepLineEnds = m_bKeepLineEnds;
+    options.nUnlikeRule = m_nUnlikeRule;
+    options.nWorkers = m_nWorkers;
+    options.nKeepRuns = m_nKeepRuns;
+    return options;
+}
+
+int CDataObj::Update(CRunFrontEnd* pFrontEnd)
+{
+    CWinThread* pThread = AfxGetThread();
+    CWnd* pMainWnd = pThread ? pThread->GetMainWnd() : nullptr;
+    CMosaikerDoc* pDoc = pMainWnd ? dynamic_cast<CMosaikerDoc*>(pMainWnd->GetActiveDocument()) : nullptr;
+    CWindowFrontEnd window(pMainWnd, pDoc, &m_nFileCount);
+    m_nFileCount = 0;
+    CUpdateRun run(RunOptions(), pFrontEnd ? *pFrontEnd : window);
+    const int nResult = run.Run();
+    m_summary = run.Summary();
+    m_bStopped = m_summary.bStopped;
+    m_nFileCount = m_summary.nPages;
+    return nResult;
 }
 
 namespace {

@@ -2,38 +2,12 @@
 // update and edits the Scripts page's list view.
 #pragma once
 
-#include <map>
-
 #include "Afx.h"
 #include "FileUpdater.h"
 #include "Sctipt.h"
+#include "UpdateRun.h"
 
 class CMosaikerDoc;
-
-// Told of each folder that the processing walk leaves out because it has
-// been there already or never goes there, so that a caller can name it.
-class CWalkObserver {
-public:
-    virtual ~CWalkObserver() = default;
-    // folder (ending in a separator) leads to the folder walked as
-    // walkedAs; walkedAs is null when it leads to a folder that holds the
-    // source folder, which the walk never enters.
-    virtual void OnFolderSkipped(const char* folder, const char* walkedAs) = 0;
-    // path leads to the page updated already as updatedAs (a link to it, or
-    // another name of it): it is left out, so no visit reads a text that is
-    // about to be replaced.
-    virtual void OnPageSkipped(const char* path, const char* updatedAs) {}
-};
-
-// Asked by the update run before each folder and each page, so that a
-// caller can stop the run between pages (never within one) and keep its
-// window alive meanwhile.
-class CRunControl {
-public:
-    virtual ~CRunControl() = default;
-    // FALSE stops the run: the pages done so far stay done, no other starts.
-    virtual BOOL ContinueRun() = 0;
-};
 
 class CDataObj : public CCmdTarget {
     DECLARE_DYNCREATE(CDataObj)
@@ -52,26 +26,16 @@ public:
     int LoadSettings();
     int Save();
 
-    // The update run. UpdateFolder and UpdateFile are its walks' steps: in
-    // the processing walk, each file's result comes with its progress step,
-    // once the file is old or new for good; UpdateFolder's result tells of
-    // the folders that could not be listed.
-    int Update();
-    int UpdateFolder(CWnd* pMainWnd, CMosaikerDoc* document, const char* folder, int countOnly);
-    void UpdateFile(CMosaikerDoc* document, const char* folder, const char* fileName);
-    // Null (the default) tells no one.
-    void SetWalkObserver(CWalkObserver* pObserver) { m_pWalkObserver = pObserver; }
-    // Null (the default) asks no one and runs to the end.
-    void SetRunControl(CRunControl* pControl) { m_pRunControl = pControl; }
-    // The document whose report the run fills; null (the default) takes the
-    // main window's active document.
-    void SetReportDocument(CMosaikerDoc* pDoc) { m_pReportDoc = pDoc; }
-    // The last run was stopped by its run control.
+    // The update run over these settings (CUpdateRun). Its front end, or
+    // without one the main window (its progress messages) and its active
+    // document (the report), as CWindowFrontEnd tells them.
+    int Update(CRunFrontEnd* pFrontEnd = nullptr);
+    // The options of a run over these settings.
+    CRunOptions RunOptions() const;
+    // The last run was stopped by its front end.
     BOOL m_bStopped = FALSE;
-    // The first lines of the boxes that say the journal cannot be written:
-    // before the run (nothing changed) and during it.
-    static const char* const kJournalRefused;
-    static const char* const kJournalStopped;
+    // What the last run did.
+    CRunSummary m_summary;
 
     // The Scripts page's list view operations.
     int InsertColumns(HWND hWndList);
@@ -89,10 +53,12 @@ public:
     int DeleteScript(HWND hWndList);
     int UpdateAllScripts(HWND hWndList);
 
-    // What a run does with blocks like none of their candidates: after a
-    // checking walk it asks whether to replace them too (the window's way),
-    // or it leaves them, or it gives each to the candidate it is most like.
-    enum { UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE };
+    // What a run does with blocks like none of their candidates (RunUnlikeRule).
+    enum {
+        UNLIKE_ASK = RUN_UNLIKE_ASK,
+        UNLIKE_LEAVE = RUN_UNLIKE_LEAVE,
+        UNLIKE_REPLACE = RUN_UNLIKE_REPLACE
+    };
 
     CScriptArray m_scripts;
     CString m_strExtensions;
@@ -109,28 +75,11 @@ public:
     // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
     // assignment: the Source page sets it in the document's object.
     int m_nKeepRuns = 10;
+    // Threads that rewrite pages (CRunOptions::nWorkers); not stored.
+    int m_nWorkers = 0;
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    class CRunSetup;
     CDataObj(const CDataObj&) = delete;
-    // The counting walk, then the processing walk.
-    int UpdateWalks(CWnd* pMainWnd, CMosaikerDoc* document, const CString& strFolder);
-
-    // The folders of the walk under way, by identity, each with the path it
-    // was walked as; a walk starts with an UpdateFolder call from outside.
-    std::map<AFX_FILE_ID, CString> m_walked;
-    // Its pages, likewise: each real file is processed once per walk.
-    std::map<AFX_FILE_ID, CString> m_pagesWalked;
-    int m_nWalkDepth = 0;
-    CWalkObserver* m_pWalkObserver = nullptr;
-    CRunControl* m_pRunControl = nullptr;
-    CMosaikerDoc* m_pReportDoc = nullptr;
-
-    BOOL Stopping();
-    CString UnlikeQuestion(const CString& strFolder) const;
 };
-
-// Shows the system's text for an error code in a box captioned "Error:".
-void ShowSystemError(DWORD code, const char* context);

@@ -3,6 +3,7 @@
 
 #include "Afx.h"
 #include "DataObj.h"
+#include "PageResult.h"
 #include "Source.h"
 
 class CMosaikerDoc : public CDocument {
@@ -19,6 +20,9 @@ public:
     void ClearReport();
     BOOL AddSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName);
     BOOL AddScriptToLastSource(LPCTSTR lpszScriptPath);
+    // The page's report entry, made from what became of it: the one place
+    // that turns a run's result into what the report shows.
+    CSource* AddPageResult(const CPageResult& result);
     CReportMetrics GetReportMetrics() const;
 
     CDataObj m_data;

@@ -24,3 +24,5 @@ public:
 
     DECLARE_MESSAGE_MAP()
 };
+
+typedef CArray<CSctipt, const CSctipt&> CScriptArray;

@@ -14,8 +14,9 @@ CSource::CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
 
 CSource::~CSource() = default;
 
-std::vector<CReportLine> GetReportLines(const CObArray& sources)
+std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style)
 {
+    const bool bWindow = style == REPORT_STYLE_WINDOW;
     std::vector<CReportLine> lines;
     CString strPrevFolder;
     for (int i = 0; i < sources.GetSize(); ++i) {
@@ -26,11 +27,16 @@ std::vector<CReportLine> GetReportLines(const CObArray& sources)
             strPrevFolder = pSource->m_strFolder;
             lines.push_back(CReportLine{REPORT_FOLDER, pSource->m_strFolder});
         }
-        lines.push_back(CReportLine{REPORT_FILE, pSource->m_nState == SOURCE_UNCHANGED
-                                                     ? pSource->m_strFileName + " (unchanged)"
-                                                     : pSource->m_strFileName});
+        CString strFile = pSource->m_strFileName;
+        if (bWindow && pSource->m_nState == SOURCE_UNCHANGED)
+            strFile += " (unchanged)";
+        else if (style == REPORT_STYLE_CONSOLE_CHECK && pSource->m_bChanged)
+            strFile += " (changed)";
+        lines.push_back(CReportLine{REPORT_FILE, strFile});
         for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
             lines.push_back(CReportLine{REPORT_SCRIPT, pSource->m_scriptPaths.GetAt(j)});
+        if (!bWindow)
+            continue;
         if (pSource->m_nState == SOURCE_FAILED)
             lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
         for (int j = 0; j < pSource->m_warnings.GetSize(); ++j) {

@@ -17,6 +17,7 @@ enum SourceState {
 struct CReportWarning {
     int m_nLine = 0;
     CString m_strText;
+    BOOL m_bUnlike = FALSE; // a run's note of a block left unlike, which the report lists among the scripts
 };
 
 // A block left because it is like none of its scripts: its lines, the
@@ -74,9 +75,13 @@ struct CReportLine {
     int GetLevel() const { return m_nKind == REPORT_FOLDER ? 0 : m_nKind == REPORT_FILE ? 1 : 2; }
 };
 
+// How the report is shown: in the window, every line (a file left as it was
+// marked "(unchanged)"); on the console, the folders, files and scripts,
+// and for a look each file that would change marked "(changed)".
+enum ReportStyle { REPORT_STYLE_WINDOW, REPORT_STYLE_CONSOLE, REPORT_STYLE_CONSOLE_CHECK };
+
 // The report's lines: a folder line where the folder changes from one entry
-// to the next, each file, its scripts, why it failed, its warnings. A file
-// left as it was is marked "(unchanged)".
-std::vector<CReportLine> GetReportLines(const CObArray& sources);
+// to the next, each file, its scripts, why it failed, its warnings.
+std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style = REPORT_STYLE_WINDOW);
 // The report as text, the console's way: four spaces per indent, "\n" ends.
 CString GetReportText(const CObArray& sources);

@@ -472,6 +472,9 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
     };
     StartWithSite();
     AddScript(site / "lib.js", Block("fresh();\n"));
+    // One page after another: the report grows a commit at a time, so the
+    // run is still going when it holds 300 pages.
+    Doc()->m_data.m_nWorkers = 1;
     const std::string oldPage = "<p>\n" + Block("") + "</p>\n";
     const std::string newPage = "<p>\n" + Block("fresh();\n") + "</p>\n";
     for (const auto& way : ways) {
@@ -535,6 +538,8 @@ TEST_F(MainFrameTest, CommandsWaitWhileARunGoes)
     StartWithSite();
     MakePages(400);
     AddScript(site / "lib.js", Block("fresh();\n"));
+    // One page after another, so that the run still goes when it is looked at.
+    Doc()->m_data.m_nWorkers = 1;
     std::map<UINT, bool> enabled;
     int nDoneBefore = -1, nDoneAfter = -1;
     std::function<void()> poll = [&]() {
@@ -608,7 +613,7 @@ TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
     MakePages(2);
     // One page after another: the journal, and so the undo's report, lists
     // them in walk order.
-    Doc()->m_data.m_fileUpdater.SetWorkers(1);
+    Doc()->m_data.m_nWorkers = 1;
     const std::string original = Page(0);
     EXPECT_FALSE(UndoEnabled()) << "no update kept";
     Frame()->OnAccelerator(ID_EDIT_UNDO);

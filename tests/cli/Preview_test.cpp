@@ -1,5 +1,6 @@
-// The preview of a page: its bytes against what the update would write,
-// read through the same streams as the update, so the same faults reach it.
+// The preview of a page: its bytes against what the update would write, in
+// one pass over the page, read through the same streams as the update, so
+// the same faults reach it.
 #include <cerrno>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "Fault.h"
 #include "FileUpdater.h"
 #include "PreviewSink.h"
+#include "RewriteOne.h"
 #include "TestUtil.h"
 
 namespace {
@@ -17,26 +19,23 @@ protected:
     void SetUp() override
     {
         WriteFileBytes(dir / "a.js", "<a>\nnew\n</a>\n");
-        scripts.Add(CSctipt("a.js", "<a>\n", "</a>\n", dir.path().c_str()));
-        updater.SetPageSink(&sink);
-        updater.SetReplaceUnlike(TRUE); // "old" looks like no script
+        scripts.push_back(CRunScript{dir.path().c_str(), "a.js", "<a>\n", "</a>\n"});
+        options.bReplaceUnlike = TRUE; // "old" looks like no script
     }
-    void TearDown() override
-    {
-        AfxClearFaults();
-        updater.SetPageSink(nullptr);
-    }
+    void TearDown() override { AfxClearFaults(); }
     int Preview(const std::string& page)
     {
         WriteFileBytes(dir / "p.html", page);
-        sink.Reset();
-        return updater.UpdateFile(nullptr, (dir / "p.html").c_str(), scripts);
+        result = RewriteOne(updater, dir.path(), "p.html", scripts, options, &sink);
+        return result.m_outcome.m_failure == UPDATE_OK ? 1 : 0;
     }
 
     TempDir dir;
     CFileUpdater updater;
     CPreviewSink sink{false};
-    CScriptArray scripts;
+    CRunScripts scripts;
+    CRewriteOptions options;
+    CPageResult result;
 };
 
 TEST_F(PreviewTest, ChangedWhenTheBytesWouldDiffer)
@@ -62,17 +61,15 @@ TEST_F(PreviewTest, ChangedWhenTheBytesWouldDiffer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(1, Preview(c.page));
-        EXPECT_EQ(c.changed, sink.m_bChanged);
+        EXPECT_EQ(c.changed, (bool)result.m_bChanged);
         EXPECT_EQ(c.page, ReadFileBytes(dir / "p.html"));
         EXPECT_EQ("a.js p.html", ListFolder(dir.path()));
     }
 }
 
-// Opens: the page, the script, the page to compare its bytes with the new
-// text, then the page again for the preview. Reads: the script (two), the
-// page in pass 1 (two), to compare (one: the block differs), then the page
-// by the preview (pass 2 reads the small page from the stream's buffer).
-TEST_F(PreviewTest, FaultsReachThePreviewsReads)
+// Opens: the page, then the script; nothing more. Reads: the script (two),
+// the page in pass 1 (two), then pass 2 from the stream's buffer.
+TEST_F(PreviewTest, FaultsReachThePreviewsReadsAndThePageIsOpenedOnce)
 {
     const std::string page = "<a>\r\nold\r\n</a>\r\n";
     const struct {
@@ -80,20 +77,22 @@ TEST_F(PreviewTest, FaultsReachThePreviewsReads)
         AfxFaultOp op;
         int nth;
         int err;
+        UpdateFailure failure;
         DWORD dwError;
     } cases[] = {
-        {"the page cannot be opened to compare", AFX_FAULT_OPEN, 3, EACCES, ERROR_ACCESS_DENIED},
-        {"the page cannot be opened for the preview", AFX_FAULT_OPEN, 4, EACCES, ERROR_ACCESS_DENIED},
-        {"the page cannot be read to compare", AFX_FAULT_READ, 5, EIO, ERROR_IO_DEVICE},
-        {"the page cannot be read for the preview", AFX_FAULT_READ, 6, EIO, ERROR_IO_DEVICE},
+        {"the page cannot be opened", AFX_FAULT_OPEN, 1, EACCES, UPDATE_FAIL_SYSTEM, ERROR_ACCESS_DENIED},
+        {"the page cannot be read", AFX_FAULT_READ, 3, EIO, UPDATE_FAIL_READ, ERROR_IO_DEVICE},
+        {"no third open", AFX_FAULT_OPEN, 3, EACCES, UPDATE_OK, 0},
+        {"no fifth read", AFX_FAULT_READ, 5, EIO, UPDATE_OK, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AfxClearFaults();
         AfxInjectFault(c.op, c.nth, c.err);
-        EXPECT_EQ(0, Preview(page));
-        EXPECT_EQ(UPDATE_FAIL_READ, updater.m_failure);
-        EXPECT_EQ(c.dwError, updater.m_dwLastError);
+        EXPECT_EQ(c.failure == UPDATE_OK ? 1 : 0, Preview(page));
+        EXPECT_EQ(c.failure, result.m_outcome.m_failure);
+        EXPECT_EQ(c.dwError, result.m_outcome.m_dwError);
+        EXPECT_EQ(c.failure == UPDATE_OK, (bool)result.m_bChanged);
         EXPECT_EQ(page, ReadFileBytes(dir / "p.html"));
     }
 }

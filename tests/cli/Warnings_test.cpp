@@ -7,6 +7,7 @@
 #include "Check.h"
 #include "Cli_helpers.h"
 #include "Fault.h"
+#include "RewriteOne.h"
 
 namespace {
 
@@ -187,30 +188,24 @@ class FailureTextTest : public ::testing::Test {
 protected:
     void TearDown() override { AfxClearFaults(); }
 
-    // Updates a page with one block; records whether pass 1 opened it.
+    // Updates a page with one block; its reason, as pass 1 opened the page or not.
     std::string Fail(AfxFaultOp op, int nth, int err)
     {
         WriteFileBytes(dir / "a.js", "<a>\nnew\n</a>\n");
         WriteFileBytes(dir / "p.html", "<a>\nold\n</a>\n");
         char begin[256], end[256];
         updater.ReadMarks((dir / "a.js").c_str(), begin, 256, end, 256);
-        CScriptArray scripts;
-        scripts.Add(CSctipt("a.js", begin, end, dir.path().c_str()));
-        updater.SetReplaceUnlike(TRUE); // "old" looks like no script
-        Opened opened;
-        updater.SetPageObserver(&opened);
+        CRunScripts scripts = {CRunScript{dir.path().c_str(), "a.js", begin, end}};
+        CRewriteOptions options;
+        options.bReplaceUnlike = TRUE; // "old" looks like no script
         AfxInjectFault(op, nth, err);
-        int result = updater.UpdateFile(nullptr, (dir / "p.html").c_str(), scripts);
+        CPageResult result = RewriteOne(updater, dir.path(), "p.html", scripts, options);
         AfxClearFaults();
-        updater.SetPageObserver(nullptr);
-        EXPECT_EQ(0, result);
+        EXPECT_NE(UPDATE_OK, result.m_outcome.m_failure);
         EXPECT_EQ("<a>\nold\n</a>\n", ReadFileBytes(dir / "p.html"));
-        return (LPCTSTR)UpdateFailureText(updater.m_failure, updater.m_dwLastError, opened.bOpened);
+        return (LPCTSTR)UpdateFailureText(result.m_outcome.m_failure, result.m_outcome.m_dwError,
+                                          result.m_bOpened);
     }
-    struct Opened : CPageObserver {
-        BOOL bOpened = FALSE;
-        void OnPageOpened(const char*) override { bOpened = TRUE; }
-    };
 
     TempDir dir;
     CFileUpdater updater;

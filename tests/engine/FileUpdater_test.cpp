@@ -12,7 +12,8 @@
 
 #include "Fault.h"
 #include "FileUpdater.h"
-#include "MosaikerDoc.h"
+#include "PagePool.h"
+#include "RewriteOne.h"
 #include "TestUtil.h"
 
 namespace {
@@ -21,7 +22,7 @@ class FileUpdaterTest : public ::testing::Test {
 protected:
     // The pages' blocks hold stand-in texts ("old") that look like none of
     // the scripts; these cases are about the rewrite, so they are replaced.
-    FileUpdaterTest() { updater.SetReplaceUnlike(TRUE); }
+    FileUpdaterTest() { options.bReplaceUnlike = TRUE; }
     void TearDown() override { AfxClearFaults(); }
 
     // Writes a script file and registers it with the marks the reader finds.
@@ -30,7 +31,7 @@ protected:
         WriteFileBytes(dir / name, text);
         char begin[256], end[256];
         ASSERT_EQ(1, updater.ReadMarks((dir / name).c_str(), begin, 256, end, 256)) << name;
-        scripts.Add(CSctipt(name.c_str(), begin, end, dir.path().c_str()));
+        scripts.push_back(CRunScript{dir.path().c_str(), name.c_str(), begin, end});
     }
 
     // Updates page.html holding pageText; returns the result.
@@ -41,25 +42,25 @@ protected:
     }
     int UpdateAgain(const std::string& name = "page.html")
     {
-        doc.ClearReport();
-        doc.AddSource(dir.path().c_str(), name.c_str());
-        return updater.UpdateFile(&doc, (dir / name).c_str(), scripts);
+        result = RewriteOne(updater, dir.path(), name, scripts, options);
+        return result.m_outcome.m_failure == UPDATE_OK ? 1 : 0;
     }
     std::string Page(const std::string& name = "page.html") { return ReadFileBytes(dir / name); }
     std::vector<std::string> Reported()
     {
         std::vector<std::string> out;
-        CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(0));
-        for (int i = 0; i < s->m_scriptPaths.GetSize(); ++i)
-            out.push_back((LPCTSTR)s->m_scriptPaths.GetAt(i));
+        for (const CString& strLine : result.m_lines)
+            out.push_back((LPCTSTR)strLine);
         return out;
     }
     std::string Path(const std::string& name) { return dir / name; }
+    static void SetOption(BOOL& bOption, BOOL bValue) { bOption = bValue; }
 
     TempDir dir;
     CFileUpdater updater;
-    CScriptArray scripts;
-    CMosaikerDoc doc;
+    CRunScripts scripts;
+    CRewriteOptions options;
+    CPageResult result; // the last page's
 };
 
 // Scripts used by the block cases. B's end mark has no line break, so it is
@@ -188,7 +189,7 @@ TEST_F(FileUpdaterTest, MissingScriptKeepsItsBlock)
     EXPECT_EQ(0, Update("<a>\nold\n</a>\n<b>\nkeep\n</b>\n"));
     EXPECT_EQ("<a>\r\ncode A\r\n</a>\r\n<b>\r\nkeep\r\n</b>\r\n", Page());
     EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
-    EXPECT_EQ(UPDATE_FAIL_SCRIPT_MISSING, updater.m_failure);
+    EXPECT_EQ(UPDATE_FAIL_SCRIPT_MISSING, result.m_outcome.m_failure);
 
     // A script that lost its end mark counts as missing too; with no block
     // replaceable the page is not rewritten at all.
@@ -201,7 +202,7 @@ TEST_F(FileUpdaterTest, MissingScriptKeepsItsBlock)
 
 TEST_F(FileUpdaterTest, EmptyMarksAreIgnored)
 {
-    scripts.Add(CSctipt("e.js", "", "", dir.path().c_str()));
+    scripts.push_back(CRunScript{dir.path().c_str(), "e.js", "", ""});
     AddScript("a.js", kScriptA);
     EXPECT_EQ(1, Update("x\n<a>\nold\n</a>\n"));
     EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
@@ -255,20 +256,20 @@ TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
     const std::string A = "<s>\r\nmenu();\r\nmore();\r\n</s>\r\n", B = "<s>\r\nstats();\r\n</s>\r\n";
     for (BOOL bReplace : {FALSE, TRUE}) {
         SCOPED_TRACE(bReplace ? "unlike blocks replaced" : "unlike blocks left");
-        updater.SetReplaceUnlike(bReplace);
-        updater.m_nUnlikeBlocks = updater.m_nUnlikePages = 0;
+        SetOption(options.bReplaceUnlike, bReplace);
         EXPECT_EQ(1, Update(page));
         if (bReplace) {
             EXPECT_EQ(B + B + A, Page());
             EXPECT_EQ((std::vector<std::string>{Path("b.js"), Path("b.js"), Path("a.js")}), Reported());
-            EXPECT_EQ(0, updater.m_nUnlikeBlocks);
+            EXPECT_TRUE(result.m_unlike.empty());
         } else {
             EXPECT_EQ(B + "<s>\r\ntracker();\r\n</s>\r\n" + A, Page());
             EXPECT_EQ((std::vector<std::string>{Path("b.js"), "line 4: block unlike b.js left unchanged",
                                                 Path("a.js")}),
                       Reported());
-            EXPECT_EQ(1, updater.m_nUnlikeBlocks);
-            EXPECT_EQ(1, updater.m_nUnlikePages);
+            ASSERT_EQ(1u, result.m_unlike.size());
+            EXPECT_EQ(4, result.m_unlike[0].m_nBeginLine);
+            EXPECT_EQ("b.js", std::string(result.m_unlike[0].m_strLikest));
         }
     }
 }
@@ -277,7 +278,7 @@ TEST_F(FileUpdaterTest, BlocksUnlikeTheirScriptAreLeftAndNamed)
 // marks: its block is found again whole, so the page no longer grows.
 TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
 {
-    updater.SetReplaceUnlike(FALSE);
+    SetOption(options.bReplaceUnlike, FALSE);
     struct Row {
         const char* name;
         std::vector<std::pair<std::string, std::string>> scripts;
@@ -299,7 +300,7 @@ TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        scripts.RemoveAll();
+        scripts.clear();
         for (const auto& script : row.scripts)
             AddScript(script.first, script.second);
         EXPECT_EQ(1, Update(row.page));
@@ -318,7 +319,7 @@ TEST_F(FileUpdaterTest, TextsHoldingEndMarksAreFoundAgainWhole)
 // a line: the blank block goes to the first, its text then to w).
 TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
 {
-    updater.SetReplaceUnlike(FALSE);
+    SetOption(options.bReplaceUnlike, FALSE);
     AddScript("w.js", "<a>\ncode A\ncode W\n</a>\n");
     AddScript("b.js", kScriptB); // its end mark has no line break
     AddScript("a.js", kScriptA);
@@ -351,7 +352,7 @@ TEST_F(FileUpdaterTest, ALineSharedByTwoBlocksStaysShared)
 TEST_F(FileUpdaterTest, PagesKeepTheLineEndOfTheirFirstLineBreak)
 {
     AddScript("a.js", kScriptA);
-    updater.SetKeepLineEnds(TRUE);
+    SetOption(options.bKeepLineEnds, TRUE);
     struct Row {
         const char* name;
         std::string page;
@@ -370,7 +371,7 @@ TEST_F(FileUpdaterTest, PagesKeepTheLineEndOfTheirFirstLineBreak)
         EXPECT_EQ(1, Update(row.page));
         EXPECT_EQ(row.expected, Page());
     }
-    updater.SetKeepLineEnds(FALSE);
+    SetOption(options.bKeepLineEnds, FALSE);
     EXPECT_EQ(1, Update("x\n<a>\nold\n</a>\n"));
     EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
 }
@@ -395,7 +396,7 @@ TEST_F(FileUpdaterTest, APageThatWouldGetItsOwnBytesBackIsNotWritten)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        updater.SetKeepLineEnds(row.bKeepLineEnds);
+        SetOption(options.bKeepLineEnds, row.bKeepLineEnds);
         WriteFileBytes(Path("page.html"), row.page);
         struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(0, utimensat(AT_FDCWD, Path("page.html").c_str(), times, 0));
@@ -407,11 +408,11 @@ TEST_F(FileUpdaterTest, APageThatWouldGetItsOwnBytesBackIsNotWritten)
         EXPECT_EQ(std::vector<std::string>{Path("a.js")}, Reported());
         EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
     }
-    updater.SetKeepLineEnds(FALSE);
+    SetOption(options.bKeepLineEnds, FALSE);
     WriteFileBytes(Path("page.html"), "<a>\r\ncode A\r\n</a>\r\n");
     chmod(Path("page.html").c_str(), 0444);
     EXPECT_EQ(1, UpdateAgain());
-    EXPECT_EQ(UPDATE_OK, updater.m_failure);
+    EXPECT_EQ(UPDATE_OK, result.m_outcome.m_failure);
 }
 
 TEST_F(FileUpdaterTest, RewriteKeepsPermissionBits)
@@ -485,8 +486,8 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
             AfxClearFaults();
             EXPECT_EQ(text, Page());
             EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
-            EXPECT_EQ(row.failure, updater.m_failure);
-            EXPECT_NE(0u, updater.m_dwLastError);
+            EXPECT_EQ(row.failure, result.m_outcome.m_failure);
+            EXPECT_NE(0u, result.m_outcome.m_dwError);
         }
     }
     // Once the page is replaced, a failing sync of its folder is still a
@@ -496,13 +497,13 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
     EXPECT_EQ(0, UpdateAgain());
     EXPECT_EQ("x\r\n<a>\r\ncode A\r\n</a>\r\n", Page());
     EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
-    EXPECT_EQ(UPDATE_FAIL_NOT_DURABLE, updater.m_failure);
-    EXPECT_EQ((DWORD)ERROR_IO_DEVICE, updater.m_dwLastError);
+    EXPECT_EQ(UPDATE_FAIL_NOT_DURABLE, result.m_outcome.m_failure);
+    EXPECT_EQ((DWORD)ERROR_IO_DEVICE, result.m_outcome.m_dwError);
 }
 
-// Queued pages: those written wait for their commit, a batch at a time; each
-// page's result is told in the order queued, and only once the page is old
-// or new for good.
+// The pages of a run: those written wait for their commit, a batch at a
+// time; each page's result is told in the order queued, and only once the
+// page is old or new for good.
 TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
 {
     AddScript("a.js", kScriptA);
@@ -512,39 +513,39 @@ TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
         WriteFileBytes(Path(name), oldPage);
     chmod(Path("p2.html").c_str(), 0444); // fails at once
     WriteFileBytes(Path("p3.html"), "no block\n");
-    struct Told : CPageDoneListener {
-        std::string folder;
-        std::vector<std::string> lines; // "page result text-on-disk"
-        int nNext = 0;
-        void OnPageDone(int nResult) override
-        {
-            std::string name = "p" + std::to_string(++nNext) + ".html";
-            std::string text = ReadFileBytes(folder + name);
-            lines.push_back(name + " " + std::to_string(nResult) + " " +
-                            (text == "<a>\r\ncode A\r\n</a>\r\n" ? "new" : "old"));
+    CPagePool::CSettings settings;
+    settings.scripts = scripts;
+    settings.rewrite = options;
+    settings.nBatch = 2;
+    CPagePool pool(0, settings);
+    std::vector<std::string> told; // "page ok text-on-disk"
+    auto tell = [&](BOOL bWait) {
+        CPageResult done;
+        while (pool.TakeDone(done, bWait)) {
+            std::string text = ReadFileBytes(Path((LPCTSTR)done.m_strFileName));
+            told.push_back(std::string(done.m_strFileName) + " " +
+                           (done.m_outcome.m_failure == UPDATE_OK ? "1 " : "0 ") +
+                           (text == newPage ? "new" : "old"));
         }
-    } told;
-    told.folder = dir.path();
-    updater.SetPageDoneListener(&told);
-    updater.SetCommitBatch(2);
+    };
     // The sync of p4's text, the second of its batch, fails: p4 is told
     // failed, and stays old.
     AfxInjectFault(AFX_FAULT_SYNC, 2, EIO);
     for (const char* name : names) {
-        updater.QueueFile(nullptr, Path(name).c_str(), scripts);
+        ASSERT_TRUE(pool.Queue(dir.path().c_str(), name));
+        tell(FALSE);
         if (std::string(name) == "p3.html") {
-            EXPECT_TRUE(told.lines.empty()) << "p1 waits for its batch, p2 and p3 for p1";
+            EXPECT_TRUE(told.empty()) << "p1 waits for its batch, p2 and p3 for p1";
             EXPECT_EQ(oldPage, Page("p1.html"));
             // The waiting page's new text has no name yet.
             EXPECT_EQ("a.js p1.html p2.html p3.html p4.html p5.html", ListFolder(dir.path()));
         }
     }
-    EXPECT_EQ(4u, told.lines.size()) << "p5 waits for a commit";
-    updater.CommitQueued();
-    updater.SetPageDoneListener(nullptr);
+    EXPECT_EQ(4u, told.size()) << "p5 waits for a commit";
+    tell(TRUE);
     EXPECT_EQ((std::vector<std::string>{"p1.html 1 new", "p2.html 0 old", "p3.html 1 old", "p4.html 0 old",
                                         "p5.html 1 new"}),
-              told.lines);
+              told);
     EXPECT_EQ("a.js p1.html p2.html p3.html p4.html p5.html", ListFolder(dir.path()));
 }
 
@@ -558,7 +559,7 @@ TEST_F(FileUpdaterTest, ReadOnlyPageIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(0, UpdateAgain());
     EXPECT_EQ(page, Page());
     EXPECT_EQ("a.js page.html", ListFolder(dir.path()));
-    EXPECT_EQ(UPDATE_FAIL_READ_ONLY, updater.m_failure);
+    EXPECT_EQ(UPDATE_FAIL_READ_ONLY, result.m_outcome.m_failure);
 }
 
 TEST_F(FileUpdaterTest, PathsThatDoNotFitAreRefused)
@@ -568,7 +569,7 @@ TEST_F(FileUpdaterTest, PathsThatDoNotFitAreRefused)
     // No "." in the file's name for the temporary name.
     EXPECT_EQ(0, Update(page, "page"));
     EXPECT_EQ(page, Page("page"));
-    EXPECT_EQ(UPDATE_FAIL_NO_DOT, updater.m_failure);
+    EXPECT_EQ(UPDATE_FAIL_NO_DOT, result.m_outcome.m_failure);
     // A page path of 259 bytes fits, its temporary path does not.
     const std::string sub = std::string(200, 'd');
     ASSERT_EQ(0, mkdir(Path(sub).c_str(), 0755));
@@ -577,19 +578,13 @@ TEST_F(FileUpdaterTest, PathsThatDoNotFitAreRefused)
     ASSERT_EQ(259u, Path(sub + "/" + name).size());
     EXPECT_EQ(0, Update(page, sub + "/" + name));
     EXPECT_EQ(page, Page(sub + "/" + name));
-    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, updater.m_failure);
+    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, result.m_outcome.m_failure);
     EXPECT_EQ(name, ListFolder(Path(sub)));
     // A page path of 260 bytes does not fit at all.
     std::string longer = std::string(260 - used - 5, 'g') + ".html";
     EXPECT_EQ(0, Update(page, sub + "/" + longer));
     EXPECT_EQ(page, Page(sub + "/" + longer));
-    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, updater.m_failure);
-}
-
-TEST_F(FileUpdaterTest, CopyScriptNeedsAnOutputAndAScript)
-{
-    AddScript("a.js", kScriptA);
-    EXPECT_EQ(0, updater.CopyScript(Path("a.js").c_str()));
+    EXPECT_EQ(UPDATE_FAIL_PATH_TOO_LONG, result.m_outcome.m_failure);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ protected:
         obj.m_nUnlikeRule = CDataObj::UNLIKE_REPLACE;
         // One batch for all the pages, so that a fault counted over the
         // batch hits the page it names.
-        obj.m_fileUpdater.SetWorkers(1);
+        obj.m_nWorkers = 1;
         mkdir(Site().c_str(), 0755);
     }
     void TearDown() override
@@ -428,7 +428,7 @@ TEST_F(JournalTest, AJournalThatCannotBeOpenedChangesNoPage)
         EXPECT_EQ(1, doc.m_sources.GetSize()) << "the report stays";
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CDataObj::kJournalRefused)) << boxes[0];
+        EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CUpdateRun::kJournalRefused)) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find(row.reason)) << boxes[0];
         EXPECT_TRUE(Runs().empty());
     }
@@ -480,7 +480,7 @@ TEST_F(JournalTest, AJournalFailingDuringTheRunStopsReplacingPages)
         EXPECT_EQ("a.html b.html c.html", ListFolder(Site())) << "no temporary file left";
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CDataObj::kJournalStopped)) << boxes[0];
+        EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CUpdateRun::kJournalStopped)) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find(row.reason)) << boxes[0];
         if (!*row.replaced) {
             EXPECT_TRUE(Runs().empty()) << "a run that replaced nothing leaves nothing";

@@ -317,7 +317,7 @@ TEST_F(PageTextPropertyTest, NoPageTextIsLostAndASecondRunChangesNothing)
         data.m_nKeepRuns = 0;
         data.m_nUnlikeRule = gen.Chance(50) ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
         const int nWorkers = gen.Chance(50) ? 1 : 4;
-        data.m_fileUpdater.SetWorkers(nWorkers);
+        data.m_nWorkers = nWorkers;
 
         std::vector<GenScript> scripts;
         fs::create_directories(dir / "scripts");

@@ -90,7 +90,7 @@ protected:
         SiteState before = Snapshot(dir / "site");
         EXPECT_EQ(246u, before.size());
         data.Update();
-        first.blocksUnlike = data.m_fileUpdater.m_nUnlikeBlocks;
+        first.blocksUnlike = data.m_summary.nUnlikeBlocks;
         SiteState once = Snapshot(dir / "site");
         for (const auto& page : once)
             first.pagesChanged += page.second.bytes != before[page.first].bytes;
@@ -104,7 +104,7 @@ protected:
             }
             EXPECT_EQ(0, nChanged) << "run " << run;
             EXPECT_EQ(0, nWritten) << "run " << run;
-            EXPECT_EQ(first.blocksUnlike, data.m_fileUpdater.m_nUnlikeBlocks) << "run " << run;
+            EXPECT_EQ(first.blocksUnlike, data.m_summary.nUnlikeBlocks) << "run " << run;
         }
         std::cout << "first run: " << first.pagesChanged << " pages changed, " << first.blocksUnlike
                   << " blocks left unlike\n";

@@ -16,6 +16,7 @@
 #include "MosaikerDoc.h"
 #include "TestModalUI.h"
 #include "TestUtil.h"
+#include "WindowFrontEnd.h"
 #include "resource.h"
 
 namespace {
@@ -57,10 +58,11 @@ ON_MESSAGE(WM_PROGRESS_STEP, OnStep)
 ON_MESSAGE(WM_PROGRESS_END, OnEnd)
 END_MESSAGE_MAP()
 
-// Lets the run go on for its first n questions, as a Cancel pressed then would.
-class CStopAfter : public CRunControl {
+// The window's side of a run that lets it go on for its first n questions,
+// as a Cancel pressed then would.
+class CStopAfter : public CWindowFrontEnd {
 public:
-    explicit CStopAfter(int n) : m_nLeft(n) {}
+    CStopAfter(CWnd* pMainWnd, CMosaikerDoc* pDoc, int n) : CWindowFrontEnd(pMainWnd, pDoc), m_nLeft(n) {}
     BOOL ContinueRun() override { return m_nLeft-- > 0; }
 
 private:
@@ -98,6 +100,7 @@ protected:
         WriteFileBytes(dir / ("site/" + rel), text);
     }
     void Folder(const std::string& rel) { mkdir((dir / ("site/" + rel)).c_str(), 0755); }
+    void SetWorkers(int nWorkers) { data.m_nWorkers = nWorkers; }
     // The report as "folder-relative-to-site|file" lines.
     std::vector<std::string> Report()
     {
@@ -189,10 +192,14 @@ TEST_F(UpdateRunTest, OnlyRegularFilesAreOpenedAndLinkLoopsAreWalkedOnce)
     EXPECT_EQ((std::vector<std::string>{"|a.html", "sub/|b.html"}), Report());
 }
 
-// Records the folders the walk leaves out, relative to the test's folder.
-class CSkipRecorder : public CWalkObserver {
+// The window's side of a run that records the folders the walk leaves out,
+// relative to the test's folder.
+class CSkipRecorder : public CWindowFrontEnd {
 public:
-    explicit CSkipRecorder(const std::string& base) : m_base(base) {}
+    CSkipRecorder(CWnd* pMainWnd, CMosaikerDoc* pDoc, const std::string& base)
+        : CWindowFrontEnd(pMainWnd, pDoc), m_base(base)
+    {
+    }
     void OnFolderSkipped(const char* folder, const char* walkedAs) override
     {
         skipped.push_back(Rel(folder) + "|" + (walkedAs ? Rel(walkedAs) : "-"));
@@ -249,12 +256,10 @@ TEST_F(UpdateRunTest, EachRealFolderIsWalkedOnceWhereverLinksLead)
         WriteFileBytes(dir / "out/r.html", "<s>\nold\n</s>\n");
         for (const auto& link : row.links)
             ASSERT_EQ(0, symlink(link.second.c_str(), (dir / ("site/" + link.first)).c_str())) << link.first;
-        CSkipRecorder recorder(dir.path());
-        data.SetWalkObserver(&recorder);
+        CSkipRecorder recorder(&wnd, &doc, dir.path());
         wnd.messages.clear();
 
-        EXPECT_EQ(1, data.Update());
-        data.SetWalkObserver(nullptr);
+        EXPECT_EQ(1, data.Update(&recorder));
         EXPECT_EQ(row.report, Report());
         EXPECT_EQ(row.skipped, recorder.skipped) << "each told once, in the processing walk";
         // The range sent first is the number of files processed.
@@ -443,7 +448,7 @@ TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
     WriteFileBytes(dir / "s.js", "<s>\nnewer();\n</s>\n");
     ASSERT_EQ(1, data.Update());
     EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
-    EXPECT_EQ(0, data.m_fileUpdater.m_nUnlikeBlocks);
+    EXPECT_EQ(0, data.m_summary.nUnlikeBlocks);
 
     // A run that writes nothing leaves the file as it is.
     std::string before = ReadFileBytes(store);
@@ -454,7 +459,7 @@ TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
     WriteFileBytes(dir / "s.js", "<s>\nnewest();\n</s>\n");
     EXPECT_EQ(1, data.Update());
     EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
-    EXPECT_EQ(1, data.m_fileUpdater.m_nUnlikeBlocks);
+    EXPECT_EQ(1, data.m_summary.nUnlikeBlocks);
     AfxSetDataFolder(nullptr);
 }
 
@@ -485,7 +490,7 @@ TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
         }
         wnd.messages.clear();
         wnd.stepped.clear();
-        data.m_fileUpdater.SetWorkers(4);
+        SetWorkers(4);
         // No journal: its opens and writes, between the workers' in an order
         // that varies, would take the fault meant for a page (and a journal
         // that fails stops every later page, as it should).
@@ -493,7 +498,7 @@ TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
         AfxInjectFault(row.op, row.nth, EIO);
         EXPECT_EQ(0, data.Update());
         AfxClearFaults();
-        data.m_fileUpdater.SetWorkers(0);
+        SetWorkers(0);
         data.m_nKeepRuns = 10;
 
         ASSERT_EQ(200u, wnd.stepped.size());
@@ -537,12 +542,10 @@ TEST_F(UpdateRunTest, AStoppedRunFinishesThePagesHandedOutAndNoOther)
         }
         wnd.messages.clear();
         wnd.stepped.clear();
-        CStopAfter control(1000);
-        data.SetRunControl(&control);
-        data.m_fileUpdater.SetWorkers(nWorkers);
-        EXPECT_EQ(0, data.Update());
-        data.m_fileUpdater.SetWorkers(0);
-        data.SetRunControl(nullptr);
+        CStopAfter control(&wnd, &doc, 1000);
+        SetWorkers(nWorkers);
+        EXPECT_EQ(0, data.Update(&control));
+        SetWorkers(0);
 
         // Every page handed out has its entry and its step, and is new.
         int nReported = doc.m_sources.GetSize();

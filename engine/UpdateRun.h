@@ -1,0 +1,133 @@
+// CUpdateRun: one update (or a look at one) from its options to the report
+// of each page: the walks of the source folder, the pool that rewrites the
+// pages, the journal for Undo and the digests of the texts written. It tells
+// a front end (the window's or the console's) everything in walk order.
+//
+//   CDataObj::Update / the console -> CUpdateRun::Run -> Walk -> CPagePool::Queue
+//     -> a worker's CFileUpdater::Rewrite -> its sink -> CSaveFile, the journal
+//   CPagePool::TakeDone -> CUpdateRun::Tell -> CRunFrontEnd::OnPageDone
+//     -> CMosaikerDoc::AddPageResult (the page's report entry)
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Afx.h"
+#include "FileFind.h"
+#include "PageResult.h"
+
+class CPageSink;
+class CDigestStore;
+class CPagePool;
+class CSaveKeeper;
+
+// What a run does with blocks like none of their candidates: after a
+// checking walk it asks whether to replace them too (the window's way), or
+// it leaves them, or it gives each to the candidate it is most like.
+enum RunUnlikeRule { RUN_UNLIKE_ASK, RUN_UNLIKE_LEAVE, RUN_UNLIKE_REPLACE };
+
+struct CRunOptions {
+    CString strFolder; // as typed: walked with a trailing separator
+    CString strExtensions;
+    BOOL bSubfolders = TRUE;
+    CRunScripts scripts;
+    BOOL bKeepLineEnds = TRUE;
+    int nUnlikeRule = RUN_UNLIKE_ASK;
+    // Threads that rewrite pages: 0 the default (CPagePool::DefaultWorkers),
+    // 1 one page after another on the run's thread.
+    int nWorkers = 0;
+    // Updates the journal keeps for Undo; 0 keeps none.
+    int nKeepRuns = 10;
+    // A look instead of an update: every page's new text goes to it, on the
+    // run's thread, and nothing is written (no page, journal or digest).
+    CPageSink* pPreview = nullptr;
+};
+
+// What a run did, as the status bar and the console's exit status tell it.
+struct CRunSummary {
+    int nPages = 0;   // pages told by the writing walk
+    int nChanged = 0; // rewritten, or in a preview would be
+    int nFailed = 0;
+    int nWarnings = 0;
+    int nUnlikeBlocks = 0; // left because they look like none of their scripts
+    int nUnlikePages = 0;
+    BOOL bStopped = FALSE;
+};
+
+// The side of a run that the user sees. Everything comes on the run's thread,
+// in walk order.
+class CRunFrontEnd {
+public:
+    virtual ~CRunFrontEnd() = default;
+    // The run was not refused: its report starts afresh.
+    virtual void OnRunStart() {}
+    // A walk over nPages pages starts: the checking walk, then the writing one.
+    virtual void OnProgressStart(int nPages) {}
+    // A page of the walk is old or new for good (bLook: the checking walk's).
+    virtual void OnPageDone(const CPageResult& result, BOOL bLook) {}
+    // The last walk is over, or the run stopped after the checking walk.
+    virtual void OnProgressEnd() {}
+    // folder (with its separator) leads to the folder walked as walkedAs,
+    // or (walkedAs null) to one that holds the source folder: left out.
+    virtual void OnFolderSkipped(const char* folder, const char* walkedAs) {}
+    // path leads to the page updated already as updatedAs: left out.
+    virtual void OnPageSkipped(const char* path, const char* updatedAs) {}
+    // Blocks unlike their script were found by the checking walk: IDYES
+    // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
+    virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
+    // Asked before each folder and page: FALSE stops the run between pages.
+    virtual BOOL ContinueRun() { return TRUE; }
+    virtual void OnRunEnd(const CRunSummary& summary) {}
+};
+
+class CUpdateRun {
+public:
+    CUpdateRun(const CRunOptions& options, CRunFrontEnd& frontEnd);
+    ~CUpdateRun();
+    CUpdateRun(const CUpdateRun&) = delete;
+    CUpdateRun& operator=(const CUpdateRun&) = delete;
+
+    // 1 when the run completed without failure or found nothing to do, 0
+    // when it was refused (no script, folder or extension list), stopped, or
+    // a folder or page failed.
+    int Run();
+    const CRunSummary& Summary() const { return m_summary; }
+
+    // The first lines of the boxes that say the journal cannot be written:
+    // before the run (nothing changed) and during it.
+    static const char* const kJournalRefused;
+    static const char* const kJournalStopped;
+
+private:
+    struct CUnlikeSeen {
+        CString strPath;
+        int nLine = 0;
+        CString strLikest;
+    };
+    int Walks(const CString& strFolder);
+    // Walks folder: with bCount only counts the matching pages.
+    int Walk(const char* folder, BOOL bCount);
+    BOOL Stopping();
+    // Tells the pages done, in walk order (bWait: every one in flight).
+    void Tell(BOOL bWait);
+    CString UnlikeQuestion(const CString& strFolder) const;
+
+    CRunOptions m_options;
+    CRunFrontEnd& m_frontEnd;
+    CRunSummary m_summary;
+    CDigestStore* m_pDigests = nullptr;
+    CSaveKeeper* m_pKeeper = nullptr; // the run's journal, while the walks go
+    std::unique_ptr<CPagePool> m_pPool;
+    BOOL m_bLook = FALSE; // the walk under way is the checking walk
+    int m_nCount = 0;     // matching pages the counting walk found
+    int m_nWalkResult = 1;
+    std::vector<CUnlikeSeen> m_firstUnlike;
+    // The folders and the pages of the walk under way, by identity, each
+    // with the path it was walked as: each real one is walked once.
+    std::map<AFX_FILE_ID, CString> m_walked;
+    std::map<AFX_FILE_ID, CString> m_pagesWalked;
+};
+
+// Shows the system's text for an error code in a box captioned "Error:".
+void ShowSystemError(DWORD code, const char* context);
