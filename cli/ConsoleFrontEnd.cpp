@@ -51,8 +51,9 @@ void CConsoleFrontEnd::OnFolderSkipped(const char* folder, const char* walkedAs)
 {
     if (!m_bWarn)
         return;
-    std::string strText = walkedAs ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
-                                   : std::string("leads to a folder that holds it; skipped");
+    std::string strText = walkedAs
+                              ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
+                              : std::string("leads to a folder that holds it; skipped");
     PrintWarning(m_pWnd, folder, 0, strText.c_str());
 }
 

@@ -14,7 +14,10 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
 class CConsoleFrontEnd : public CRunFrontEnd {
 public:
     // A block left unlike is always named; the other warnings with bWarn.
-    CConsoleFrontEnd(CMosaikerDoc* pDoc, CConsoleWnd* pWnd, bool bWarn) : m_pDoc(pDoc), m_pWnd(pWnd), m_bWarn(bWarn) {}
+    CConsoleFrontEnd(CMosaikerDoc* pDoc, CConsoleWnd* pWnd, bool bWarn)
+        : m_pDoc(pDoc), m_pWnd(pWnd), m_bWarn(bWarn)
+    {
+    }
 
     void OnProgressStart(int nPages) override;
     void OnPageDone(const CPageResult& result, BOOL bLook) override;

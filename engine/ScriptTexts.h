@@ -32,7 +32,10 @@ public:
 
     const std::vector<CScriptShape>& Shapes() const { return m_shapes; }
     // The text of entry i as Prepare read it, or null when its script gave none.
-    const CString* Text(size_t i) const { return m_entryTexts[i]->bText ? &m_entryTexts[i]->strText : nullptr; }
+    const CString* Text(size_t i) const
+    {
+        return m_entryTexts[i]->bText ? &m_entryTexts[i]->strText : nullptr;
+    }
     // The digest store's key of entry i's script: its absolute path, so that
     // the window program and the console, started anywhere, share it.
     const CString& Key(size_t i) const { return m_entryTexts[i]->strKey; }

@@ -11,7 +11,8 @@
 // Rewrites folder + name from scripts into pSink (to disk when null) and
 // commits what the sink took.
 inline CPageResult RewriteOne(CFileUpdater& updater, const std::string& folder, const std::string& name,
-                              const CRunScripts& scripts, const CRewriteOptions& options, CPageSink* pSink = nullptr)
+                              const CRunScripts& scripts, const CRewriteOptions& options,
+                              CPageSink* pSink = nullptr)
 {
     CScriptTexts texts;
     CSaveSink save;

@@ -14,7 +14,6 @@
 
 #include "AppTest.h"
 #include "PreviewDlg.h"
-#include "UnifiedDiff.h"
 #include "platform/gui/GuiTest.h"
 #include "resource.h"
 
@@ -151,7 +150,6 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
 
 TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
 {
-    const std::string oldChange = ReadFileBytes(site / "change.html");
     std::string shown;
     // With the unlike block replaced too, as the box says.
     OnPreviewDialog(
@@ -163,13 +161,12 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
     Command(ID_PREVIEW);
     EXPECT_EQ(ReadFileBytes(site / "unlike.html"), "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
 
-    // The diff of the page as it was and as the update left it is the one shown.
-    std::string diff = UnifiedDiff((site / "change.html"), oldChange, ReadFileBytes(site / "change.html"));
-    ASSERT_FALSE(diff.empty());
-    std::string expected;
-    for (char c : diff.substr(0, diff.size() - 1))
-        expected += c == '\r' ? std::string("\\r") : std::string(1, c);
-    EXPECT_EQ(shown, expected);
+    // The update wrote what the diff showed.
+    EXPECT_EQ(ReadFileBytes(site / "change.html"), "<p>\r\n" + Block("fresh();\r\nkeep();\r\n") + "</p>\r\n");
+    EXPECT_EQ(shown,
+              "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
+                  "\n@@ -1,6 +1,6 @@\n <p>\\r\n <script>\\r\n-fresh(1);\\r\n+fresh();\\r\n keep();\\r\n"
+                  " </script>\\r\n </p>\\r");
     // The update's own outcome: the read-only page failed, and was named.
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].text, "These pages could not be updated:\n\n" + site / "ro.html" + ": read-only");
