@@ -57,6 +57,11 @@ void CConsoleFrontEnd::OnFolderSkipped(const char* folder, const char* walkedAs)
     PrintWarning(m_pWnd, folder, 0, strText.c_str());
 }
 
+void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
+{
+    m_pDoc->AddPageResult(FolderFailure(folder, dwError));
+}
+
 void CConsoleFrontEnd::OnPageSkipped(const char* path, const char* updatedAs)
 {
     if (!m_bWarn)

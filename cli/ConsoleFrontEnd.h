@@ -24,6 +24,8 @@ public:
     void OnProgressEnd() override;
     void OnFolderSkipped(const char* folder, const char* walkedAs) override;
     void OnPageSkipped(const char* path, const char* updatedAs) override;
+    // Named with the pages that failed, after the report.
+    void OnFolderFailed(const char* folder, DWORD dwError) override;
 
 private:
     CMosaikerDoc* m_pDoc;

@@ -37,6 +37,8 @@ CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened
         return "replaced, but its folder could not be synced: " + SystemText(dwError);
     case UPDATE_FAIL_NOT_KEPT:
         return "not replaced, as its old text cannot be kept for Undo: " + SystemText(dwError);
+    case UPDATE_FAIL_LIST:
+        return "cannot be listed: " + SystemText(dwError);
     case UPDATE_FAIL_SYSTEM:
         break;
     }

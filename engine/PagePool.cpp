@@ -15,6 +15,14 @@ const int kMaxDefaultWorkers = 8;
 
 } // namespace
 
+CPageResult FolderFailure(const char* folder, DWORD dwError)
+{
+    CPageResult result;
+    result.m_strFolder = folder;
+    result.m_outcome = CPageOutcome{UPDATE_FAIL_LIST, dwError};
+    return result;
+}
+
 // A page's own failure (a missing script) stays unless putting it in place
 // failed.
 void CommitOutcome(CPageResult& result, const CPageOutcome& outcome)

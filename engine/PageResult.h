@@ -51,6 +51,10 @@ struct CPageResult {
     CString Path() const { return m_strFolder + m_strFileName; }
 };
 
+// A folder that cannot be listed, as the report names it: an entry without
+// a file name.
+CPageResult FolderFailure(const char* folder, DWORD dwError);
+
 // What the sink's Commit made of a page it had taken (outcome): a page not
 // put in place keeps no text written, and fails unless it failed already.
 void CommitOutcome(CPageResult& result, const CPageOutcome& outcome);

@@ -21,6 +21,7 @@ enum UpdateFailure {
     UPDATE_FAIL_NOT_DURABLE,    // replaced, but its folder could not be synced
     UPDATE_FAIL_NOT_KEPT,       // not replaced: its old text could not be kept for
                                 // Undo (see the error code)
+    UPDATE_FAIL_LIST,           // a folder that cannot be listed (see the error code)
 };
 
 // What became of one page: UPDATE_OK, or why it failed with the system's code.

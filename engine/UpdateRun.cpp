@@ -105,10 +105,19 @@ int CUpdateRun::Walks(const CString& strFolder)
     m_nCount = 0;
     m_walked.clear();
     m_pagesWalked.clear();
-    if (!Walk(strFolder, TRUE) || m_summary.bStopped)
+    m_countFailures.clear();
+    // A folder that cannot be listed stops nothing: the walks that write
+    // name it where they meet it.
+    Walk(strFolder, TRUE);
+    if (m_summary.bStopped)
         return 0;
-    if (m_nCount == 0)
-        return 1;
+    if (m_nCount == 0) {
+        for (const auto& failure : m_countFailures) {
+            ++m_summary.nFoldersFailed;
+            m_frontEnd.OnFolderFailed(failure.first, failure.second);
+        }
+        return m_countFailures.empty() ? 1 : 0;
+    }
 
     // The digests of the texts written before, read once; the texts this
     // run puts in place are saved once at its end.
@@ -241,10 +250,16 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
     // A pattern that would not fit in MAX_PATH fails to list, never cut short.
     HANDLE hFind = FindFirstFile(strPattern, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        // The files before it are done first, so what is shown keeps walk order.
+        // Named by the walk that writes (the files before it told first, so
+        // what is shown keeps walk order), and left out.
         DWORD dwError = GetLastError();
-        Tell(TRUE);
-        ShowSystemError(dwError, "FindFirstFile");
+        if (bCount) {
+            m_countFailures.emplace_back(CString(folder), dwError);
+        } else if (!m_bLook) {
+            Tell(TRUE);
+            ++m_summary.nFoldersFailed;
+            m_frontEnd.OnFolderFailed(folder, dwError);
+        }
         return 0;
     }
 

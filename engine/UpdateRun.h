@@ -52,6 +52,7 @@ struct CRunSummary {
     int nWarnings = 0;
     int nUnlikeBlocks = 0; // left because they look like none of their scripts
     int nUnlikePages = 0;
+    int nFoldersFailed = 0; // that could not be listed
     BOOL bStopped = FALSE;
 };
 
@@ -73,6 +74,9 @@ public:
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) {}
     // path leads to the page updated already as updatedAs: left out.
     virtual void OnPageSkipped(const char* path, const char* updatedAs) {}
+    // folder (with its separator) cannot be listed, for the system's reason
+    // dwError: its pages are left out, the rest of the tree is updated.
+    virtual void OnFolderFailed(const char* folder, DWORD dwError) {}
     // Blocks unlike their script were found by the checking walk: IDYES
     // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
     virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
@@ -123,6 +127,8 @@ private:
     int m_nCount = 0;     // matching pages the counting walk found
     int m_nWalkResult = 1;
     std::vector<CUnlikeSeen> m_firstUnlike;
+    // The folders the counting walk could not list: told when it found no page.
+    std::vector<std::pair<CString, DWORD>> m_countFailures;
     // The folders and the pages of the walk under way, by identity, each
     // with the path it was walked as: each real one is walked once.
     std::map<AFX_FILE_ID, CString> m_walked;

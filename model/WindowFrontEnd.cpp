@@ -33,6 +33,13 @@ void CWindowFrontEnd::OnProgressEnd()
         m_pMainWnd->SendMessage(WM_PROGRESS_END, 0, 0);
 }
 
+void CWindowFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
+{
+    ShowSystemError(dwError, "FindFirstFile");
+    if (m_pDoc)
+        m_pDoc->AddPageResult(FolderFailure(folder, dwError));
+}
+
 // No is the default: a block replaced against its look may hold a page's own text.
 int CWindowFrontEnd::AskUnlike(const CString& strQuestion)
 {

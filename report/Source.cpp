@@ -23,9 +23,18 @@ std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle sty
         const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i));
         if (!pSource)
             continue;
+        // A folder that could not be listed: on the console, it is named
+        // with the pages that failed.
+        const bool bFolderOnly = pSource->m_strFileName.IsEmpty();
+        if (bFolderOnly && !bWindow)
+            continue;
         if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
             strPrevFolder = pSource->m_strFolder;
             lines.push_back(CReportLine{REPORT_FOLDER, pSource->m_strFolder});
+        }
+        if (bFolderOnly) {
+            lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
+            continue;
         }
         CString strFile = pSource->m_strFileName;
         if (bWindow && pSource->m_nState == SOURCE_UNCHANGED)

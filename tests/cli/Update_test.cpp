@@ -223,13 +223,11 @@ TEST_F(UpdateTest, RefusedRunNamesWhatIsMissing)
     EXPECT_EQ("", ListFolder(ProfileFolder()));
 }
 
-TEST_F(UpdateTest, MissingFolderShowsTheErrorBox)
+// A folder that cannot be listed is named, with the system's reason, among
+// the pages that failed; the rest of the tree is updated, and the run fails.
+TEST_F(UpdateTest, AFolderThatCannotBeListedIsNamedAndSkipped)
 {
     Write("scripts/menu.js", kMenu);
-    const std::string box = "Error: The system cannot find the path specified.\r\n"
-                            "HRESULT = 0x00000003\n"
-                            "Facility = 0, Severity = 0, Scode = 3\n"
-                            "FindFirstFile\n";
     for (const char* mode : {"", "--check"}) {
         SCOPED_TRACE(mode);
         std::vector<std::string> args = {"--folder", Path("nowhere/"), "--script", "scripts/menu.js"};
@@ -238,8 +236,19 @@ TEST_F(UpdateTest, MissingFolderShowsTheErrorBox)
         CliResult r = Run(args);
         EXPECT_EQ(1, r.status);
         EXPECT_EQ("", r.out);
-        EXPECT_EQ(box, r.err);
+        EXPECT_EQ(Path("nowhere/") + ": cannot be listed: The system cannot find the path specified.\n",
+                  r.err);
     }
+    // A folder whose pattern would not fit in MAX_PATH, beside a page.
+    Write("site/index.html", "<script id=\"menu\">\nshowMenu(1);\n</script>\n");
+    const std::string deep = "site/" + std::string(200, 'd') + "/" + std::string(60, 'e') + "/";
+    ASSERT_EQ(0, mkdir(Path("site/" + std::string(200, 'd')).c_str(), 0755));
+    ASSERT_EQ(0, mkdir(Path(deep).c_str(), 0755));
+    CliResult r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/\n    index.html\n        scripts/menu.js\n", r.out);
+    EXPECT_EQ(deep + ": cannot be listed: The filename or extension is too long.\n", r.err);
+    EXPECT_EQ(kMenu, Read("site/index.html"));
 }
 
 // Every page that fails is named with its reason after the run; the others

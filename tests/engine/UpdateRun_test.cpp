@@ -590,7 +590,13 @@ TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)
               "FindFirstFile",
               ui.calls[1].text);
     EXPECT_TRUE(wnd.messages.empty());
-    EXPECT_EQ(0, doc.m_sources.GetSize());
+    // The report names the folder under its own line.
+    ASSERT_EQ(1, doc.m_sources.GetSize());
+    std::vector<CReportLine> lines = GetReportLines(doc.m_sources);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(dir / "nowhere/", std::string(lines[0].m_strText));
+    EXPECT_EQ("failed: cannot be listed: The system cannot find the path specified.",
+              std::string(lines[1].m_strText));
 }
 
 TEST(ShowSystemErrorTest, SplitsTheCodeIntoItsFields)
