@@ -62,6 +62,11 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
     m_pDoc->AddPageResult(FolderFailure(folder, dwError));
 }
 
+void CConsoleFrontEnd::OnLinkOut(const char* path)
+{
+    PrintWarning(m_pWnd, path, 0, kLinkOutText);
+}
+
 void CConsoleFrontEnd::OnPageSkipped(const char* path, const char* updatedAs)
 {
     if (!m_bWarn)

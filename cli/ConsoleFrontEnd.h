@@ -26,6 +26,8 @@ public:
     void OnPageSkipped(const char* path, const char* updatedAs) override;
     // Named with the pages that failed, after the report.
     void OnFolderFailed(const char* folder, DWORD dwError) override;
+    // Named as a warning, with or without --warn.
+    void OnLinkOut(const char* path) override;
 
 private:
     CMosaikerDoc* m_pDoc;

@@ -34,6 +34,8 @@ const char* const kUsage =
     "  --jobs N            rewrite N pages at once (1 to 256; default: the machine's\n"
     "                      hardware threads, at most 8); 1 rewrites one page after another\n"
     "  --no-journal        keep no journal of this update, so that it cannot be undone\n"
+    "  --follow-links-out  follow links that lead outside the source folder (left out and\n"
+    "                      named otherwise)\n"
     "  --history           list the updates kept for undo, newest first: number, date\n"
     "                      and time, pages changed, source folder\n"
     "  --undo [N]          undo the last update kept, or update N of --history when no\n"
@@ -169,6 +171,8 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.bWarn = true;
         } else if (std::strcmp(arg, "--no-journal") == 0) {
             options.bNoJournal = true;
+        } else if (std::strcmp(arg, "--follow-links-out") == 0) {
+            options.bFollowLinksOut = true;
         } else if (std::strcmp(arg, "--history") == 0) {
             options.bHistory = true;
         } else if (std::strcmp(arg, "--undo") == 0 || std::strncmp(arg, "--undo=", 7) == 0) {

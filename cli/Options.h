@@ -20,6 +20,7 @@ struct CUpdateOptions {
     bool bReplaceUnlike = false;
     int nKeepLineEnds = -1; // -1: as stored, 0: --crlf, 1: --keep-line-ends
     bool bNoJournal = false;
+    bool bFollowLinksOut = false;
     bool bHistory = false;
     bool bUndo = false;
     int nUndoRun = 0; // --undo N; 0 for the last update kept

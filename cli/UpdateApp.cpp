@@ -183,6 +183,8 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
     if (options.bNoJournal)
         data.m_nKeepRuns = 0;
+    if (options.bFollowLinksOut)
+        data.m_bFollowLinksOut = TRUE;
     doc.SetTitle(data.m_strFolder);
 
     if (!options.scripts.empty()) {

@@ -1,6 +1,7 @@
 #include "PagePool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,20 @@ CPageResult FolderFailure(const char* folder, DWORD dwError)
     CPageResult result;
     result.m_strFolder = folder;
     result.m_outcome = CPageOutcome{UPDATE_FAIL_LIST, dwError};
+    return result;
+}
+
+const char* const kLinkOutText = "leads outside the source folder: skipped";
+
+CPageResult LinkOutNote(const char* path)
+{
+    CPageResult result;
+    const char* pSep = std::strrchr(path, AFX_PATH_SEP);
+    const bool bFolder = pSep && pSep[1] == 0;
+    const char* pName = bFolder || !pSep ? path + std::strlen(path) : pSep + 1;
+    result.m_strFolder = CString(path, (int)(pName - path));
+    result.m_strFileName = pName;
+    result.m_warnings.push_back(CReportWarning{0, kLinkOutText, FALSE});
     return result;
 }
 

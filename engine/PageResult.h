@@ -54,6 +54,10 @@ struct CPageResult {
 // A folder that cannot be listed, as the report names it: an entry without
 // a file name.
 CPageResult FolderFailure(const char* folder, DWORD dwError);
+// A link left out because it leads outside the source folder, as the report
+// names it: a page's entry (a folder's without a file name) with its warning.
+CPageResult LinkOutNote(const char* path);
+extern const char* const kLinkOutText;
 
 // What the sink's Commit made of a page it had taken (outcome): a page not
 // put in place keeps no text written, and fails unless it failed already.

@@ -106,6 +106,9 @@ int CUpdateRun::Walks(const CString& strFolder)
     m_walked.clear();
     m_pagesWalked.clear();
     m_countFailures.clear();
+    m_strRealRoot.Empty();
+    if (AfxGetRealPath(strFolder, m_strRealRoot))
+        m_strRealRoot = WalkFolder(m_strRealRoot);
     // A folder that cannot be listed stops nothing: the walks that write
     // name it where they meet it.
     Walk(strFolder, TRUE);
@@ -281,8 +284,9 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
             continue;
         }
         if (dwAttr & FILE_ATTRIBUTE_DIRECTORY) {
+            // A link is looked at when the walk comes to it, after the files.
             if (_mbscmp(fd.cFileName, ".") != 0 && _mbscmp(fd.cFileName, "..") != 0 && m_options.bSubfolders)
-                subfolders.Add(fd.cFileName);
+                subfolders.Add(fd.afxLink ? CString(fd.cFileName) + AFX_PATH_SEP : CString(fd.cFileName));
             continue;
         }
         if (!(dwAttr & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)))
@@ -292,6 +296,14 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
             continue;
         if (!_mbsstr(m_options.strExtensions, pDot + 1))
             continue;
+        if (fd.afxLink && LeadsOut(CString(folder) + fd.cFileName)) {
+            if (!bCount && !m_bLook) {
+                Tell(TRUE);
+                ++m_summary.nLinksOut;
+                m_frontEnd.OnLinkOut(CString(folder) + fd.cFileName);
+            }
+            continue;
+        }
         // A page reached by a second path (a link to it, another name of
         // it) is the same file: both walks leave it out alike.
         auto page = m_pagesWalked.emplace(fd.afxId, CString());
@@ -319,11 +331,32 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
     FindClose(hFind);
 
     for (int i = 0; i < subfolders.GetSize(); ++i) {
-        CString strSub = CString(folder) + subfolders.GetAt(i) + AFX_PATH_SEP;
+        const CString strName = subfolders.GetAt(i);
+        const BOOL bLink = strName[strName.GetLength() - 1] == AFX_PATH_SEP;
+        const CString strSub = CString(folder) + strName + (bLink ? "" : AFX_PATH_SEP_STR);
+        if (bLink && LeadsOut(strSub)) {
+            if (!bCount && !m_bLook) {
+                Tell(TRUE);
+                ++m_summary.nLinksOut;
+                m_frontEnd.OnLinkOut(strSub);
+            }
+            continue;
+        }
         if (!Walk(strSub, bCount))
             nResult = 0;
     }
     return nResult;
+}
+
+BOOL CUpdateRun::LeadsOut(const CString& strPath) const
+{
+    if (m_options.bFollowLinksOut || m_strRealRoot.IsEmpty())
+        return FALSE;
+    CString strReal;
+    if (!AfxGetRealPath(strPath, strReal))
+        return FALSE; // gone: the walk finds out
+    strReal = WalkFolder(strReal);
+    return strReal.Left(m_strRealRoot.GetLength()) != m_strRealRoot;
 }
 
 // The question of a checking walk that found blocks unlike their scripts:

@@ -39,6 +39,9 @@ struct CRunOptions {
     int nWorkers = 0;
     // Updates the journal keeps for Undo; 0 keeps none.
     int nKeepRuns = 10;
+    // A link whose target lies outside the source folder is followed;
+    // otherwise such a page or folder is left out and named.
+    BOOL bFollowLinksOut = FALSE;
     // A look instead of an update: every page's new text goes to it, on the
     // run's thread, and nothing is written (no page, journal or digest).
     CPageSink* pPreview = nullptr;
@@ -53,6 +56,7 @@ struct CRunSummary {
     int nUnlikeBlocks = 0; // left because they look like none of their scripts
     int nUnlikePages = 0;
     int nFoldersFailed = 0; // that could not be listed
+    int nLinksOut = 0;      // left out: they lead outside the source folder
     BOOL bStopped = FALSE;
 };
 
@@ -74,6 +78,9 @@ public:
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) {}
     // path leads to the page updated already as updatedAs: left out.
     virtual void OnPageSkipped(const char* path, const char* updatedAs) {}
+    // path (a page, or a folder with its separator) is a link that leads
+    // outside the source folder: left out, neither read nor written.
+    virtual void OnLinkOut(const char* path) {}
     // folder (with its separator) cannot be listed, for the system's reason
     // dwError: its pages are left out, the rest of the tree is updated.
     virtual void OnFolderFailed(const char* folder, DWORD dwError) {}
@@ -127,6 +134,10 @@ private:
     int m_nCount = 0;     // matching pages the counting walk found
     int m_nWalkResult = 1;
     std::vector<CUnlikeSeen> m_firstUnlike;
+    // Whether the link at path (an entry of the walk) leads outside the
+    // source folder, and the user did not allow it.
+    BOOL LeadsOut(const CString& strPath) const;
+    CString m_strRealRoot; // the source folder's real path, with its separator
     // The folders the counting walk could not list: told when it found no page.
     std::vector<std::pair<CString, DWORD>> m_countFailures;
     // The folders and the pages of the walk under way, by identity, each

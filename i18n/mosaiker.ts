@@ -99,6 +99,10 @@
         <source>Preview Update</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Follow links out of the source folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>

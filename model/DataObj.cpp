@@ -30,6 +30,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_strFolder = other.m_strFolder;
     m_bIncludeSubfolders = other.m_bIncludeSubfolders;
     m_bKeepLineEnds = other.m_bKeepLineEnds;
+    m_bFollowLinksOut = other.m_bFollowLinksOut;
     m_nCount = other.m_nCount;
     return *this;
 }
@@ -49,6 +50,7 @@ CRunOptions CDataObj::RunOptions() const
     options.nUnlikeRule = m_nUnlikeRule;
     options.nWorkers = m_nWorkers;
     options.nKeepRuns = m_nKeepRuns;
+    options.bFollowLinksOut = m_bFollowLinksOut;
     return options;
 }
 
@@ -119,6 +121,7 @@ int CDataObj::LoadSettings()
     m_nCount = std::max((int)pApp->GetProfileInt("Folders", "Count", 0), 0);
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
     m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 1) != 0;
+    m_bFollowLinksOut = pApp->GetProfileInt("Settings", "FollowLinksOut", 0) != 0;
     m_nKeepRuns = std::min(std::max((int)pApp->GetProfileInt("Settings", "KeepRuns", 10), 0),
                            (int)CJournal::kMaxKeepRuns);
     return 1;
@@ -152,6 +155,7 @@ int CDataObj::Save()
     pApp->WriteProfileInt("Folders", "Count", m_nCount);
     pApp->WriteProfileInt("Folders", "IncludeSubfolders", m_bIncludeSubfolders);
     pApp->WriteProfileInt("Settings", "KeepLineEnds", m_bKeepLineEnds ? 1 : 0);
+    pApp->WriteProfileInt("Settings", "FollowLinksOut", m_bFollowLinksOut ? 1 : 0);
     pApp->WriteProfileInt("Settings", "KeepRuns", m_nKeepRuns);
     for (int i = 0; i < n; ++i) {
         CString strSection;

@@ -75,6 +75,9 @@ public:
     // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
     // assignment: the Source page sets it in the document's object.
     int m_nKeepRuns = 10;
+    // Links that lead outside the source folder are followed
+    // ("Settings", "FollowLinksOut"); otherwise left out and named.
+    BOOL m_bFollowLinksOut = FALSE;
     // Threads that rewrite pages (CRunOptions::nWorkers); not stored.
     int m_nWorkers = 0;
 

@@ -40,6 +40,12 @@ void CWindowFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
         m_pDoc->AddPageResult(FolderFailure(folder, dwError));
 }
 
+void CWindowFrontEnd::OnLinkOut(const char* path)
+{
+    if (m_pDoc)
+        m_pDoc->AddPageResult(LinkOutNote(path));
+}
+
 // No is the default: a block replaced against its look may hold a page's own text.
 int CWindowFrontEnd::AskUnlike(const CString& strQuestion)
 {

@@ -26,6 +26,8 @@ public:
     int AskUnlike(const CString& strQuestion) override;
     // The system's box, as it always was, and the folder in the report.
     void OnFolderFailed(const char* folder, DWORD dwError) override;
+    // The link in the report, with a warning under it.
+    void OnLinkOut(const char* path) override;
     void OnRunEnd(const CRunSummary& summary) override { m_summary = summary; }
 
     CRunSummary m_summary; // the last run's

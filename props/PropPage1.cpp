@@ -38,6 +38,7 @@ IMPLEMENT_DYNCREATE(CPropPage1, CPropertyPage)
 BEGIN_MESSAGE_MAP(CPropPage1, CPropertyPage)
 ON_BN_CLICKED(IDC_SUBFOLDERS, OnChangeSetting)
 ON_BN_CLICKED(IDC_KEEP_LINE_ENDS, OnChangeSetting)
+ON_BN_CLICKED(IDC_FOLLOW_LINKS_OUT, OnChangeSetting)
 ON_EN_CHANGE(IDC_EXTENSIONS, OnChangeSetting)
 ON_EN_CHANGE(IDC_FOLDER, OnChangeSetting)
 ON_EN_CHANGE(IDC_KEEP_RUNS, OnChangeSetting)
@@ -64,6 +65,7 @@ BOOL CPropPage1::OnInitDialog()
         SetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
         CheckDlgButton(IDC_SUBFOLDERS, pDoc->m_data.m_bIncludeSubfolders ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(IDC_KEEP_LINE_ENDS, pDoc->m_data.m_bKeepLineEnds ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(IDC_FOLLOW_LINKS_OUT, pDoc->m_data.m_bFollowLinksOut ? BST_CHECKED : BST_UNCHECKED);
         ::SendMessage(::GetDlgItem(m_hWnd, IDC_KEEP_RUNS), EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(IDC_KEEP_RUNS, (UINT)pDoc->m_data.m_nKeepRuns, FALSE);
     }
@@ -80,6 +82,7 @@ void CPropPage1::OnOK()
             GetDlgItemText(IDC_FOLDER, pDoc->m_data.m_strFolder);
             pDoc->m_data.m_bIncludeSubfolders = IsDlgButtonChecked(IDC_SUBFOLDERS) == BST_CHECKED ? 1 : 0;
             pDoc->m_data.m_bKeepLineEnds = IsDlgButtonChecked(IDC_KEEP_LINE_ENDS) == BST_CHECKED ? 1 : 0;
+            pDoc->m_data.m_bFollowLinksOut = IsDlgButtonChecked(IDC_FOLLOW_LINKS_OUT) == BST_CHECKED ? 1 : 0;
             // An empty box keeps the setting; a number above the most is the most.
             BOOL bNumber = FALSE;
             UINT nKeep = GetDlgItemInt(IDC_KEEP_RUNS, &bNumber, FALSE);

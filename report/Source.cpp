@@ -33,7 +33,11 @@ std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle sty
             lines.push_back(CReportLine{REPORT_FOLDER, pSource->m_strFolder});
         }
         if (bFolderOnly) {
-            lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
+            if (pSource->m_nState == SOURCE_FAILED)
+                lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
+            for (int j = 0; j < pSource->m_warnings.GetSize(); ++j)
+                lines.push_back(
+                    CReportLine{REPORT_WARNING, "warning: " + pSource->m_warnings.GetAt(j).m_strText});
             continue;
         }
         CString strFile = pSource->m_strFileName;

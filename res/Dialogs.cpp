@@ -88,6 +88,8 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
     {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
      WS_EX_TRANSPARENT, 85, 63, 92, 10},
+    {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "&Follow links out of the source folder"),
+     CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, 77, 170, 11},
 };
 
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
@@ -113,7 +115,7 @@ const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRA
                                 "MS Sans Serif",
                                 ITEMS(g_previewItems)};
 const DLGTEMPLATE_ g_sourcePage = {
-    PAGE_STYLE, 200, 80, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+    PAGE_STYLE, 200, 95, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
     PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 

@@ -1,6 +1,7 @@
 // Folder listing, file attributes and the current directory, as Windows has them.
 #pragma once
 
+#include "String.h"
 #include "Types.h"
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -48,8 +49,9 @@ struct WIN32_FIND_DATA {
     char cAlternateFileName[14];
     // The layer's own: the identity of what the entry leads to, links
     // followed, so that a walk can tell a file it reached before without
-    // asking again.
+    // asking again; and whether the entry itself is a symbolic link.
     AFX_FILE_ID afxId;
+    BOOL afxLink;
 };
 typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 
@@ -90,6 +92,10 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 // the time of the last change of the file's inode, so a file renamed over
 // another shows as changed even when it kept its modification time.
 BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
+
+// The path as the file system knows it: absolute, every link resolved, with
+// no trailing separator. FALSE with the last error when it does not lead anywhere.
+BOOL AfxGetRealPath(LPCTSTR lpszPath, CString& rRealPath);
 
 // The identity of what path leads to, links followed. FALSE with the last
 // error (as GetFileAttributes sets it) when it cannot be found.

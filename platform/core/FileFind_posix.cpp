@@ -23,6 +23,7 @@ namespace {
 struct FindState {
     std::string folder; // with its trailing separator, "" for the current folder
     std::vector<std::string> names;
+    std::set<std::string> links; // the names that are symbolic links
     size_t next = 0;
     // The listed folder's real path and every folder above it, as (device, inode).
     std::set<std::pair<dev_t, ino_t>> ancestors;
@@ -136,6 +137,7 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
     pData->dwFileAttributes = AttributesOf(path.c_str(), name.c_str(), st);
     pData->afxId.volume = (uint64_t)st.st_dev;
     pData->afxId.index = (uint64_t)st.st_ino;
+    pData->afxLink = s.links.count(name) ? TRUE : FALSE;
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);
@@ -201,8 +203,14 @@ HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
             }
             break;
         }
-        if (!IsDotOrDotDot(e->d_name) && MatchPattern(pattern, e->d_name))
+        if (!IsDotOrDotDot(e->d_name) && MatchPattern(pattern, e->d_name)) {
             s->names.push_back(e->d_name);
+            struct stat lst;
+            if (e->d_type == DT_LNK ||
+                (e->d_type == DT_UNKNOWN && lstat((folder + e->d_name).c_str(), &lst) == 0 &&
+                 S_ISLNK(lst.st_mode)))
+                s->links.insert(e->d_name);
+        }
     }
     dir.reset();
     if (s->names.empty()) {
@@ -289,6 +297,18 @@ BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId
         pData->nFileSizeHigh = (DWORD)(size >> 32);
         pData->nFileSizeLow = (DWORD)(size & 0xFFFFFFFFu);
     }
+    return TRUE;
+}
+
+BOOL AfxGetRealPath(LPCTSTR lpszPath, CString& rRealPath)
+{
+    char* real = realpath(lpszPath, nullptr);
+    if (!real) {
+        SetLastError(AfxPathErrnoToWin32(errno, lpszPath));
+        return FALSE;
+    }
+    rRealPath = real;
+    std::free(real);
     return TRUE;
 }
 

@@ -245,3 +245,25 @@ TEST_F(FailureTextTest, EachFailureHasItsReason)
 }
 
 } // namespace
+
+namespace {
+
+// A link out of the source folder is named, with or without --warn, and
+// neither read nor written; --follow-links-out follows it.
+TEST_F(WarningsTest, ALinkOutOfTheSourceFolderIsNamedAndLeftOut)
+{
+    Write("outside/o.html", "<a>\nold\n</a>\n");
+    Write("site/p.html", "<a>\nold\n</a>\n");
+    ASSERT_EQ(0, symlink("../outside", Path("site/out").c_str()));
+    CliResult r = RunSite({"scripts/a.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("site/\n    p.html\n        scripts/a.js\n", r.out);
+    EXPECT_EQ("site/out/: warning: leads outside the source folder: skipped\n", r.err);
+    EXPECT_EQ("<a>\nold\n</a>\n", Read("outside/o.html"));
+    r = RunSite({"scripts/a.js"}, {"--follow-links-out"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("<a>\ncode A\n</a>\n", Read("outside/o.html"));
+}
+
+} // namespace

@@ -258,6 +258,8 @@ TEST_F(UpdateRunTest, EachRealFolderIsWalkedOnceWhereverLinksLead)
             ASSERT_EQ(0, symlink(link.second.c_str(), (dir / ("site/" + link.first)).c_str())) << link.first;
         CSkipRecorder recorder(&wnd, &doc, dir.path());
         wnd.messages.clear();
+        // The folder outside is reached as the user allows it.
+        data.m_bFollowLinksOut = TRUE;
 
         EXPECT_EQ(1, data.Update(&recorder));
         EXPECT_EQ(row.report, Report());
@@ -270,6 +272,40 @@ TEST_F(UpdateRunTest, EachRealFolderIsWalkedOnceWhereverLinksLead)
         EXPECT_TRUE(ui.calls.empty());
         EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/b/q.html"));
     }
+}
+
+// A link that leads outside the source folder is left out and named, page
+// or folder, unless the user allows it; a link inside the tree is walked.
+TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
+{
+    mkdir((dir / "out").c_str(), 0755);
+    WriteFileBytes(dir / "out/o.html", "<s>\nold\n</s>\n");
+    WriteFileBytes(dir / "elsewhere.html", "<s>\nold\n</s>\n");
+    Folder("a");
+    Page("a/p.html");
+    ASSERT_EQ(0, symlink("../out", (dir / "site/b").c_str()));
+    ASSERT_EQ(0, symlink("../elsewhere.html", (dir / "site/e.html").c_str()));
+    ASSERT_EQ(0, symlink("a", (dir / "site/c").c_str()));
+    EXPECT_EQ(1, data.Update());
+    // The report names each link with the warning; the pages outside stay.
+    std::vector<std::string> lines;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        lines.push_back(std::string(line.m_strText));
+    const std::string site = dir / "site/";
+    EXPECT_EQ((std::vector<std::string>{site, "e.html (unchanged)",
+                                        "warning: leads outside the source folder: skipped", site + "a/",
+                                        "p.html", std::string(dir / "s.js"), site + "b/",
+                                        "warning: leads outside the source folder: skipped"}),
+              lines);
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "out/o.html"));
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "elsewhere.html"));
+    EXPECT_EQ(2, data.m_summary.nLinksOut);
+
+    data.m_bFollowLinksOut = TRUE;
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ((std::vector<std::string>{"|e.html", "a/|p.html", "b/|o.html"}), Report());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "out/o.html"));
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "elsewhere.html"));
 }
 
 TEST_F(UpdateRunTest, NothingMatchingIsNoFailureAndSendsNoMessage)

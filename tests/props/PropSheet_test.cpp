@@ -279,14 +279,15 @@ TEST_F(PropSheetTest, TheFocusStartsInTheFolderBoxAndTabRunsThroughThePageButton
         names.Add("Include subfolders", Item(sheet.m_page1, IDC_SUBFOLDERS));
         names.Add("Keep line ends", Item(sheet.m_page1, IDC_KEEP_LINE_ENDS));
         names.Add("Keep runs", Item(sheet.m_page1, IDC_KEEP_RUNS));
+        names.Add("Follow links out", Item(sheet.m_page1, IDC_FOLLOW_LINKS_OUT));
         names.Add("OK", Item(sheet, IDOK));
         names.Add("Cancel", Item(sheet, IDCANCEL));
         names.Add("Apply", Item(sheet, ID_APPLY_NOW));
         names.Add("tabs", tabs);
         EXPECT_EQ(names.Focused(), "Folder");
-        EXPECT_EQ(names.Tab(10),
-                  (std::vector<std::string>{"...", "Extensions", "Include subfolders", "Keep line ends",
-                                            "Keep runs", "OK", "Cancel", "Apply", "tabs", "Folder"}));
+        EXPECT_EQ(names.Tab(11), (std::vector<std::string>{"...", "Extensions", "Include subfolders",
+                                                           "Keep line ends", "Keep runs", "Follow links out",
+                                                           "OK", "Cancel", "Apply", "tabs", "Folder"}));
         EXPECT_EQ(names.Tab(2, true), (std::vector<std::string>{"tabs", "Apply"}));
 
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
