@@ -264,7 +264,7 @@ void CFileUpdater::StartWorkers()
         return;
     // Each worker commits its own batches, as large as the run's while the
     // files the process may keep open for them allow.
-    int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveFile::GetWaitLimit() / nWorkers);
+    int nBatch = std::min(m_saveSink.GetCommitBatch(), CSaveBatch::GetWaitLimit() / nWorkers);
     CPagePool::CSettings settings;
     settings.nBatch = nBatch;
     settings.pObserver = m_pObserver;

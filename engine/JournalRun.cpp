@@ -235,20 +235,24 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     return bAll;
 }
 
-void CJournalRun::BeforeReplace(CSaveFile* const* files, int nFiles)
+void CJournalRun::BeforeReplace(CSaveItem* const* items, int nItems)
 {
-    std::vector<CItem> items((size_t)nFiles);
-    for (int i = 0; i < nFiles; ++i) {
-        CItem& item = items[(size_t)i];
-        item.m_strPath = files[i]->GetTarget();
+    std::vector<CItem> batch((size_t)nItems);
+    for (int i = 0; i < nItems; ++i) {
+        CItem& item = batch[(size_t)i];
+        item.m_strPath = items[i]->m_pFile->GetTarget();
         // A text whose digest could not be taken cannot be recorded.
-        if (!files[i]->GetDigest(item.m_new, &item.m_nNewSize))
+        if (items[i]->m_bDigest) {
+            std::memcpy(item.m_new, items[i]->m_digest, CSha256::kSize);
+            item.m_nNewSize = items[i]->m_nSize;
+        } else {
             item.m_nNewSize = -1;
+        }
     }
-    KeepBatch(items);
-    for (int i = 0; i < nFiles; ++i)
-        if (!items[(size_t)i].m_bKept)
-            files[i]->Withhold(m_dwError ? m_dwError : ERROR_GEN_FAILURE);
+    KeepBatch(batch);
+    for (int i = 0; i < nItems; ++i)
+        if (!batch[(size_t)i].m_bKept)
+            items[i]->m_pFile->Withhold(m_dwError ? m_dwError : ERROR_GEN_FAILURE);
 }
 
 void CJournalRun::Close(int nKeepRuns)

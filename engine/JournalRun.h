@@ -10,7 +10,7 @@
 
 #include "Afx.h"
 #include "Digest.h"
-#include "SaveFile.h"
+#include "SaveBatch.h"
 
 // One run being written. Open it before the first page is replaced; as the
 // keeper of the run's saves it is shown each batch of pages just before
@@ -43,9 +43,10 @@ public:
         BOOL m_bKept = FALSE;
     };
     BOOL KeepBatch(std::vector<CItem>& items);
-    // The pages of a batch of saves, their new texts on disk: one KeepBatch;
-    // a page that could not be kept is withheld with the journal's code.
-    void BeforeReplace(CSaveFile* const* files, int nFiles) override;
+    // The pages of a batch of saves, their new texts on disk: one KeepBatch
+    // with each new text's digest and size; a page that could not be kept (or
+    // whose digest was not taken) is withheld with the journal's code.
+    void BeforeReplace(CSaveItem* const* items, int nItems) override;
 
     // A run that kept nothing is removed; one that kept pages gets its
     // "closed" line (not after a failed KeepBatch: it then reads as stopped in

@@ -5,12 +5,62 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "JournalTest.h"
 
 namespace {
 
 class JournalRunTest : public JournalTest {};
+
+// As the keeper of a batch of saves, the run records each page with the
+// digest and size its writer took of the new text; a page without a digest
+// cannot be recorded, is withheld, and no later page is kept.
+TEST_F(JournalRunTest, AsTheKeeperItRecordsEachPageWithItsNewTextsDigest)
+{
+    Page("a.html");
+    Page("b.html");
+    Page("c.html");
+    JournalTree before = SnapshotTree(Site());
+    CJournalRun run;
+    ASSERT_TRUE(run.Open(JournalFolder().c_str(), Site().c_str()));
+    CSha256 sha;
+    sha.Add(kNew, std::strlen(kNew));
+    BYTE digest[CSha256::kSize];
+    ASSERT_TRUE(sha.Final(digest));
+    CSaveBatch batch;
+    for (const char* name : {"a.html", "b.html", "c.html"}) {
+        std::unique_ptr<CSaveFile> pFile(new CSaveFile);
+        ASSERT_TRUE(pFile->SetFileName((Site() + name).c_str()));
+        ASSERT_TRUE(pFile->Open());
+        ASSERT_TRUE(pFile->WriteBytes(kNew, std::strlen(kNew)));
+        ASSERT_TRUE(pFile->Finish());
+        batch.Add(std::move(pFile), name[0] == 'b' ? nullptr : digest, (long long)std::strlen(kNew));
+    }
+    batch.CommitAll(&run);
+    EXPECT_EQ(SAVE_OK, batch.GetFile(0).GetError());
+    for (int i : {1, 2}) {
+        EXPECT_EQ(SAVE_WITHHELD, batch.GetFile(i).GetError());
+        EXPECT_EQ((DWORD)ERROR_NOT_ENOUGH_MEMORY, batch.GetFile(i).GetSystemError());
+    }
+    EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "c.html"));
+    EXPECT_TRUE(run.IsBroken());
+    int nRun = Runs().at(0).m_nNumber;
+    run.Close(10);
+
+    std::vector<CJournalPage> pages;
+    ASSERT_TRUE(CJournal(JournalFolder().c_str()).ReadPages(nRun, pages));
+    ASSERT_EQ(1u, pages.size());
+    EXPECT_EQ(CString((Site() + "a.html").c_str()), pages[0].m_strPath);
+    EXPECT_EQ((long long)std::strlen(kNew), pages[0].m_nNewSize);
+    EXPECT_EQ(0, std::memcmp(digest, pages[0].m_new, sizeof digest));
+    EXPECT_FALSE(Runs().at(0).m_bClosed) << "a broken run reads as stopped in the middle";
+    std::vector<CUndoPage> result;
+    EXPECT_EQ(UNDO_DONE, Undo(nRun, result));
+    EXPECT_TRUE(before == SnapshotTree(Site()));
+}
 
 // A link costs no copy; where the system makes none the old text is copied.
 TEST_F(JournalRunTest, TheOldTextIsALinkOrWhereNoneCanBeMadeACopy)
