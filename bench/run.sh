@@ -46,7 +46,7 @@ WORKERS=$(nproc)
 [ "$WORKERS" -gt 8 ] && WORKERS=8
 # Each worker commits its own batches, fewer pages than DURABLE_BATCH when a
 # quarter of the files the process may open (at most 1024) does not hold all
-# of them (CSaveFile::GetWaitLimit, CFileUpdater::StartWorkers).
+# of them (CSaveBatch::GetWaitLimit, CFileUpdater::StartWorkers).
 WAIT_LIMIT=$(($(ulimit -n) / 4))
 [ "$WAIT_LIMIT" -gt 1024 ] && WAIT_LIMIT=1024
 WORKER_BATCH=$((WAIT_LIMIT / WORKERS))

@@ -61,20 +61,20 @@ void CommitOutcome(CPageResult& result, const CPageOutcome& outcome)
 class CPagePool::CGuardedKeeper : public CSaveKeeper {
 public:
     CGuardedKeeper(CSaveKeeper* pKeeper, std::mutex& lock) : m_pKeeper(pKeeper), m_lock(lock) {}
-    void BeforeReplace(CSaveFile* const* files, int nFiles) override
+    void BeforeReplace(CSaveItem* const* items, int nItems) override
     {
         std::unique_lock<std::mutex> guard(m_lock);
         m_renamed.wait(guard, [&] {
-            for (int i = 0; i < nFiles; ++i)
-                if (m_recorded.count(files[i]->GetTarget().str()))
+            for (int i = 0; i < nItems; ++i)
+                if (m_recorded.count(items[i]->m_pFile->GetTarget().str()))
                     return false;
             return true;
         });
-        m_pKeeper->BeforeReplace(files, nFiles);
+        m_pKeeper->BeforeReplace(items, nItems);
         std::vector<std::string>& mine = m_byWorker[std::this_thread::get_id()];
-        for (int i = 0; i < nFiles; ++i)
-            if (m_recorded.insert(files[i]->GetTarget().str()).second)
-                mine.push_back(files[i]->GetTarget().str());
+        for (int i = 0; i < nItems; ++i)
+            if (m_recorded.insert(items[i]->m_pFile->GetTarget().str()).second)
+                mine.push_back(items[i]->m_pFile->GetTarget().str());
     }
     void AfterReplace() override
     {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "FileUpdater.h"
-#include "SaveFile.h"
+#include "SaveBatch.h"
 
 class CPagePool {
 public:

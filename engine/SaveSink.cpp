@@ -1,6 +1,14 @@
 #include "SaveSink.h"
 
+#include <new>
+
 #include "Error.h"
+
+namespace {
+// The text turned into bytes a piece at a time: a piece of up to kTextPiece
+// bytes of text, at most twice as many bytes, is one write of the save.
+const size_t kTextPiece = 32 * 1024;
+} // namespace
 
 CSaveSink::CSaveSink() = default;
 
@@ -8,7 +16,7 @@ CSaveSink::~CSaveSink() = default;
 
 void CSaveSink::SetCommitBatch(int nPages)
 {
-    int nMax = CSaveFile::GetWaitLimit();
+    int nMax = CSaveBatch::GetWaitLimit();
     m_nBatch = nPages < 1 ? 1 : nPages > nMax ? nMax : nPages;
 }
 
@@ -26,8 +34,16 @@ BOOL CSaveSink::Begin(const char*)
 {
     if (!m_pCurrent)
         return Refuse(UPDATE_FAIL_SYSTEM, ERROR_INVALID_HANDLE);
-    m_pCurrent->SetLineEnd(m_lineEnd);
-    m_pCurrent->SetDigest(m_pKeeper != nullptr);
+    m_chLast = 0;
+    m_nSize = 0;
+    m_pSha.reset();
+    if (m_pKeeper) {
+        m_pSha.reset(new (std::nothrow) CSha256);
+        if (!m_pSha) {
+            m_pCurrent.reset();
+            return Refuse(UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
+        }
+    }
     if (m_pCurrent->Open())
         return TRUE;
     CPageOutcome outcome = OutcomeOf(*m_pCurrent);
@@ -35,17 +51,42 @@ BOOL CSaveSink::Begin(const char*)
     return Refuse(outcome.m_failure, outcome.m_dwError);
 }
 
+BOOL CSaveSink::WriteBytes(const char* data, size_t len)
+{
+    if (!m_pCurrent->WriteBytes(data, len))
+        return FALSE;
+    if (m_pSha)
+        m_pSha->Add(data, len);
+    m_nSize += (long long)len;
+    return TRUE;
+}
+
 BOOL CSaveSink::Write(const char* data, size_t len)
 {
-    if (m_pCurrent && m_pCurrent->Write(data, len))
-        return TRUE;
-    CPageOutcome outcome = m_pCurrent ? OutcomeOf(*m_pCurrent) : CPageOutcome{UPDATE_FAIL_SYSTEM, 0};
-    return Refuse(outcome.m_failure, outcome.m_dwError);
+    if (!m_pCurrent)
+        return Refuse(UPDATE_FAIL_SYSTEM, 0);
+    size_t done = 0;
+    do {
+        size_t n = len - done < kTextPiece ? len - done : kTextPiece;
+        char bytes[2 * kTextPiece];
+        size_t used = 0;
+        size_t taken = AfxTextToFileBytes(data + done, n, bytes, sizeof bytes, &used, m_lineEnd,
+                                          done > 0 ? data[done - 1] : m_chLast);
+        if (!WriteBytes(bytes, used)) {
+            CPageOutcome outcome = OutcomeOf(*m_pCurrent);
+            return Refuse(outcome.m_failure, outcome.m_dwError);
+        }
+        done += taken;
+    } while (done < len);
+    if (len > 0)
+        m_chLast = data[len - 1];
+    return TRUE;
 }
 
 BOOL CSaveSink::End(BOOL bComplete)
 {
     std::unique_ptr<CSaveFile> pFile = std::move(m_pCurrent);
+    std::unique_ptr<CSha256> pSha = std::move(m_pSha);
     if (!pFile)
         return Refuse(UPDATE_FAIL_SYSTEM, ERROR_INVALID_HANDLE);
     if (!bComplete) {
@@ -56,17 +97,17 @@ BOOL CSaveSink::End(BOOL bComplete)
         CPageOutcome outcome = OutcomeOf(*pFile);
         return Refuse(outcome.m_failure, outcome.m_dwError);
     }
-    m_taken.push_back(std::move(pFile));
+    // Without a digest the keeper cannot record the text: it withholds the page.
+    BYTE digest[CSha256::kSize];
+    BOOL bDigest = pSha && pSha->Final(digest);
+    m_taken.Add(std::move(pFile), bDigest ? digest : nullptr, m_nSize);
     return TRUE;
 }
 
 void CSaveSink::Commit(std::vector<CPageOutcome>& outcomes)
 {
-    std::vector<CSaveFile*> files;
-    for (const std::unique_ptr<CSaveFile>& p : m_taken)
-        files.push_back(p.get());
-    CSaveFile::CommitAll(files.data(), (int)files.size(), m_pKeeper);
-    for (const std::unique_ptr<CSaveFile>& p : m_taken)
-        outcomes.push_back(OutcomeOf(*p));
-    m_taken.clear();
+    m_taken.CommitAll(m_pKeeper);
+    for (int i = 0; i < m_taken.GetCount(); ++i)
+        outcomes.push_back(OutcomeOf(m_taken.GetFile(i)));
+    m_taken.Clear();
 }

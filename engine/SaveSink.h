@@ -1,14 +1,16 @@
-// CSaveSink: the new text of pages to disk, each through a CSaveFile. Pages
-// taken wait, their text complete, until Commit puts them all in place with
-// one wait for the disk; a keeper (the journal of the run) is shown them
-// just before.
+// CSaveSink: the new text of pages to disk, each through a CSaveFile. The
+// sink turns the text into the page's bytes (its line ends, as m_lineEnd
+// says) and, for a keeper, takes their SHA-256 as it writes them. Pages
+// taken wait, their text complete, in a CSaveBatch until Commit puts them
+// all in place with one wait for the disk; a keeper (the journal of the run)
+// is shown them, with each new text's digest and size, just before.
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "Digest.h"
 #include "PageSink.h"
-#include "SaveFile.h"
+#include "SaveBatch.h"
 
 class CSaveSink : public CPageSink {
 public:
@@ -24,7 +26,7 @@ public:
     int GetCommitBatch() const override { return m_nBatch; }
     BOOL WritesPages() const override { return TRUE; }
 
-    // At most as many as CSaveFile lets wait.
+    // At most as many as a CSaveBatch lets wait.
     void SetCommitBatch(int nPages);
     // Null (the default) keeps nothing; otherwise each new text's digest is
     // taken as it is written, for the keeper.
@@ -32,8 +34,13 @@ public:
     CSaveKeeper* GetKeeper() const { return m_pKeeper; }
 
 private:
+    BOOL WriteBytes(const char* data, size_t len);
+
     int m_nBatch = 1;
     CSaveKeeper* m_pKeeper = nullptr;
     std::unique_ptr<CSaveFile> m_pCurrent; // the page being written
-    std::vector<std::unique_ptr<CSaveFile>> m_taken;
+    char m_chLast = 0;                     // its last byte of text, for the line-end rule
+    long long m_nSize = 0;                 // its bytes written
+    std::unique_ptr<CSha256> m_pSha;       // their digest so far, with a keeper
+    CSaveBatch m_taken;
 };

@@ -8,7 +8,7 @@
 #include "DigestStore.h"
 #include "Journal.h"
 #include "PagePool.h"
-#include "SaveFile.h"
+#include "SaveBatch.h"
 
 namespace {
 // A folder typed without its trailing separator is walked as if it had one.
@@ -140,7 +140,7 @@ int CUpdateRun::Walks(const CString& strFolder)
     // Each worker commits its own batches, as large as the run's while the
     // files the process may keep open for them allow.
     settings.nBatch =
-        nWorkers <= 1 ? kPagesPerCommit : std::min(kPagesPerCommit, CSaveFile::GetWaitLimit() / nWorkers);
+        nWorkers <= 1 ? kPagesPerCommit : std::min(kPagesPerCommit, CSaveBatch::GetWaitLimit() / nWorkers);
     const int nThreads = nWorkers <= 1 ? 0 : nWorkers;
 
     BOOL bReplaceUnlike = m_options.nUnlikeRule == RUN_UNLIKE_REPLACE;

@@ -1,18 +1,10 @@
 // The portable half of CSaveFile: the target and its temporary name, the
-// text, and the order of the steps of a commit. The system calls are in
+// bytes, and the order of the steps of a commit. The system calls are in
 // SaveFile_posix.cpp.
 #include "SaveFile.h"
 
-#include <cstring>
-#include <new>
-#include <vector>
-
 #include "Error.h"
 #include "FileFind.h"
-
-namespace {
-const size_t kTextPiece = 32 * 1024;
-} // namespace
 
 CSaveFile::CSaveFile() = default;
 
@@ -42,7 +34,7 @@ void CSaveFile::Cancel()
         crt_fclose(m_pStream);
         m_pStream = nullptr;
     }
-    if (m_state == STATE_OPEN || m_state == STATE_FINISHED) {
+    if (m_state == STATE_OPEN || m_state == STATE_FINISHED || m_state == STATE_SYNCED) {
         CloseTemp();
         RemoveTemp();
         m_state = STATE_NAMED;
@@ -102,40 +94,9 @@ BOOL CSaveFile::Open()
     m_error = SAVE_OK;
     m_dwError = 0;
     m_strTemp.Empty();
-    m_nSize = 0;
-    m_chLastText = 0;
-    m_bHaveDigest = FALSE;
-    m_pSha.reset();
-    if (m_bDigest) {
-        m_pSha.reset(new (std::nothrow) CSha256);
-        if (!m_pSha)
-            return FailSystem(ERROR_NOT_ENOUGH_MEMORY);
-    }
     if (!CreateTemp())
         return FailSystem(GetLastError());
     m_state = STATE_OPEN;
-    return TRUE;
-}
-
-// The text-mode rule applied here, so that the bytes can be hashed as they
-// go; a piece of up to kTextPiece bytes is one write of the stream.
-BOOL CSaveFile::Write(const char* data, size_t len)
-{
-    if (m_state != STATE_OPEN || !m_pStream)
-        return FALSE;
-    size_t done = 0;
-    do {
-        size_t n = len - done < kTextPiece ? len - done : kTextPiece;
-        char bytes[2 * kTextPiece];
-        size_t used = 0;
-        size_t taken = AfxTextToFileBytes(data + done, n, bytes, sizeof bytes, &used, m_lineEnd,
-                                          done > 0 ? data[done - 1] : m_chLastText);
-        if (!WriteBytes(bytes, used))
-            return FALSE;
-        done += taken;
-    } while (done < len);
-    if (len > 0)
-        m_chLastText = data[len - 1];
     return TRUE;
 }
 
@@ -145,9 +106,6 @@ BOOL CSaveFile::WriteBytes(const char* data, size_t len)
         return FALSE;
     if (crt_fwrite(data, len, m_pStream) != len)
         return FailSystem(GetLastError());
-    if (m_pSha)
-        m_pSha->Add(data, len);
-    m_nSize += (long long)len;
     return TRUE;
 }
 
@@ -161,23 +119,38 @@ BOOL CSaveFile::Finish()
     m_pStream = nullptr;
     if (nClose != 0)
         return FailSystem(GetLastError());
-    // Without a digest a keeper cannot record the text: it withholds the file.
-    if (m_pSha)
-        m_bHaveDigest = m_pSha->Final(m_digest);
-    m_pSha.reset();
     StartWriting();
     m_state = STATE_FINISHED;
     return TRUE;
 }
 
-BOOL CSaveFile::GetDigest(BYTE digest[CSha256::kSize], long long* pnSize) const
+BOOL CSaveFile::SyncText()
 {
-    if (!m_bHaveDigest || (m_state != STATE_FINISHED && m_state != STATE_COMMITTED))
+    if (m_state != STATE_FINISHED)
         return FALSE;
-    std::memcpy(digest, m_digest, CSha256::kSize);
-    if (pnSize)
-        *pnSize = m_nSize;
+    if (!SyncTemp())
+        return FailSystem(GetLastError());
+    m_state = STATE_SYNCED;
     return TRUE;
+}
+
+BOOL CSaveFile::Replace()
+{
+    if (m_state != STATE_SYNCED)
+        return FALSE;
+    if (!GiveName() || !CloseTemp() || crt_rename(m_strTemp, m_strTarget) != 0)
+        return FailSystem(GetLastError());
+    m_state = STATE_COMMITTED;
+    m_strTemp.Empty();
+    return TRUE;
+}
+
+void CSaveFile::SetNotDurable(DWORD dwError)
+{
+    if (m_state != STATE_COMMITTED)
+        return;
+    m_error = SAVE_NOT_DURABLE;
+    m_dwError = dwError;
 }
 
 void CSaveFile::Withhold(DWORD dwError)
@@ -187,60 +160,11 @@ void CSaveFile::Withhold(DWORD dwError)
 
 BOOL CSaveFile::Commit()
 {
-    if (!Finish())
+    if (!Finish() || !SyncText() || !Replace())
         return FALSE;
-    CSaveFile* self = this;
-    CommitAll(&self, 1);
-    return m_error == SAVE_OK;
-}
-
-void CSaveFile::CommitAll(CSaveFile* const* files, int nFiles, CSaveKeeper* pKeeper)
-{
-    // Every new text on disk first: after that, the files can be replaced
-    // in any order and each is old or new whatever happens.
-    std::vector<CSaveFile*> synced;
-    for (int i = 0; i < nFiles; ++i) {
-        CSaveFile* f = files[i];
-        if (!f || f->m_state != STATE_FINISHED)
-            continue;
-        if (f->SyncText())
-            synced.push_back(f);
-        else
-            f->FailSystem(GetLastError());
-    }
-    // The last moment at which the targets still hold their old texts.
-    if (pKeeper && !synced.empty())
-        pKeeper->BeforeReplace(synced.data(), (int)synced.size());
-    std::vector<CSaveFile*> committed;
-    std::vector<CString> folders;
-    for (CSaveFile* f : synced) {
-        if (f->m_state != STATE_FINISHED)
-            continue;
-        if (!f->GiveName() || !f->CloseTemp() || crt_rename(f->m_strTemp, f->m_strTarget) != 0) {
-            f->FailSystem(GetLastError());
-            continue;
-        }
-        f->m_state = STATE_COMMITTED;
-        f->m_strTemp.Empty();
-        committed.push_back(f);
-        BOOL bSeen = FALSE;
-        for (const CString& s : folders)
-            bSeen = bSeen || s == f->m_strFolder;
-        if (!bSeen)
-            folders.push_back(f->m_strFolder);
-    }
-    if (pKeeper && !synced.empty())
-        pKeeper->AfterReplace();
-    // The renames themselves on disk: each folder once.
-    for (const CString& strFolder : folders) {
-        DWORD dwError = 0;
-        if (SyncFolder(strFolder, &dwError))
-            continue;
-        for (CSaveFile* f : committed) {
-            if (f->m_strFolder == strFolder) {
-                f->m_error = SAVE_NOT_DURABLE;
-                f->m_dwError = dwError;
-            }
-        }
-    }
+    DWORD dwError = 0;
+    if (SyncFolder(m_strFolder, &dwError))
+        return TRUE;
+    SetNotDurable(dwError);
+    return FALSE;
 }

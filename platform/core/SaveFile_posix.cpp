@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +74,7 @@ BOOL CSaveFile::CreateTemp()
     m_fd = fd;
     // The stream writes through a second descriptor and closes it at Finish,
     // releasing its buffer; the file stays open for the sync and its name.
-    // Write applies the text-mode rule itself.
+    // The bytes go in as they are: the writer has applied its line ends.
     int fdStream = dup(fd);
     if (fdStream >= 0 && !(m_pStream = crt_fdopen(fdStream, "wb")))
         close(fdStream);
@@ -111,7 +110,7 @@ void CSaveFile::StartWriting()
 }
 
 // fsync, not fdatasync: the permission bits and owner must arrive with the text.
-BOOL CSaveFile::SyncText()
+BOOL CSaveFile::SyncTemp()
 {
     if (int err = AfxTakeFault(AFX_FAULT_SYNC)) {
         SetErrno(err);
@@ -181,17 +180,6 @@ void CSaveFile::RemoveTemp()
         return;
     unlink(m_strTemp);
     m_strTemp.Empty();
-}
-
-// A quarter of the descriptors the process may open, leaving the rest to
-// everything else.
-int CSaveFile::GetWaitLimit()
-{
-    struct rlimit rl;
-    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
-        return 1024;
-    rlim_t n = rl.rlim_cur / 4;
-    return n < 1 ? 1 : n > 1024 ? 1024 : (int)n;
 }
 
 BOOL CSaveFile::SyncFolder(const CString& strFolder, DWORD* pdwError)

@@ -1,5 +1,6 @@
-// The safe save: the target untouched until one rename puts the whole new
-// text in its place, nothing left beside it, whatever fails or is killed.
+// The safe save of one file: the target untouched until one rename puts the
+// whole new text in its place, nothing left beside it, whatever fails or is
+// killed. The bytes go in as they are (the writer turns text into them).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,9 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +63,8 @@ TEST_F(SaveFileTest, CommitPutsTheWholeTextInPlaceWithTheTargetsMode)
     CSaveFile file;
     ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
     ASSERT_TRUE(file.Open());
-    EXPECT_TRUE(file.Write("new\n", 4));
-    EXPECT_TRUE(file.Write("text", 4));
+    EXPECT_TRUE(file.WriteBytes("new\r\n", 5));
+    EXPECT_TRUE(file.WriteBytes("text", 4));
     // While the text is written it has no name at all, and the page is as it was.
     EXPECT_EQ("page.html", ListFolder(dir.path()));
     EXPECT_EQ("old\n", ReadFileBytes(Path("page.html")));
@@ -87,7 +86,7 @@ TEST_F(SaveFileTest, NamedTemporaryFileTakesTheFirstFreeName)
         CSaveFile file;
         ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
         ASSERT_TRUE(file.Open());
-        EXPECT_TRUE(file.Write("new\n", 4));
+        EXPECT_TRUE(file.WriteBytes("new\r\n", 5));
         EXPECT_EQ("page.html page.tmp page.tmp1", ListFolder(dir.path()));
         EXPECT_EQ(0600u, ModeOf(Path("page.tmp1")));
         EXPECT_TRUE(file.Commit());
@@ -101,7 +100,7 @@ TEST_F(SaveFileTest, NamedTemporaryFileTakesTheFirstFreeName)
         ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
         WithoutUnnamedFiles();
         ASSERT_TRUE(file.Open());
-        EXPECT_TRUE(file.Write("dropped\n", 8));
+        EXPECT_TRUE(file.WriteBytes("dropped\r\n", 9));
         EXPECT_EQ("page.html page.tmp page.tmp1", ListFolder(dir.path()));
     }
     EXPECT_EQ("new\r\n", ReadFileBytes(Path("page.html")));
@@ -148,7 +147,7 @@ TEST_F(SaveFileTest, TargetsThatCannotBeReplacedAreRefusedBeforeAnythingIsMade)
         EXPECT_EQ(c.error, file.GetError());
         EXPECT_EQ(c.dwError, file.GetSystemError());
         EXPECT_FALSE(file.Open());
-        EXPECT_FALSE(file.Write("x", 1));
+        EXPECT_FALSE(file.WriteBytes("x", 1));
         EXPECT_FALSE(file.Commit());
         EXPECT_EQ(c.error, file.GetError()) << "the first failure is kept";
     }
@@ -185,8 +184,8 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndNothingElse)
             AfxInjectFault(c.op, c.nth, c.err);
             CSaveFile file;
             ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
-            if (!(file.Open() && file.Write("new\n", 4) && file.Write("more\n", 5))) {
-                EXPECT_FALSE(file.Write("x", 1)) << "a failure sticks";
+            if (!(file.Open() && file.WriteBytes("new\r\n", 5) && file.WriteBytes("more\r\n", 6))) {
+                EXPECT_FALSE(file.WriteBytes("x", 1)) << "a failure sticks";
             }
             EXPECT_FALSE(file.Commit());
             EXPECT_FALSE(file.IsCommitted());
@@ -202,7 +201,7 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndNothingElse)
     CSaveFile file;
     ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
     ASSERT_TRUE(file.Open());
-    EXPECT_TRUE(file.Write("new\n", 4));
+    EXPECT_TRUE(file.WriteBytes("new\r\n", 5));
     EXPECT_FALSE(file.Commit());
     EXPECT_TRUE(file.IsCommitted());
     EXPECT_EQ(SAVE_NOT_DURABLE, file.GetError());
@@ -211,110 +210,31 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndNothingElse)
     EXPECT_EQ("page.html", ListFolder(dir.path()));
 }
 
-// Several files committed together: every text is synced before the first
-// rename, and each folder is synced once after the renames.
-TEST_F(SaveFileTest, CommitAllSyncsEveryTextThenEachFolderOnce)
+// A commit in steps (as a batch takes it): a step out of turn does nothing,
+// so that no rename comes before its text is on disk.
+TEST_F(SaveFileTest, TheStepsOfACommitTakeTheirTurn)
 {
-    mkdir(Path("b").c_str(), 0755);
-    const std::string paths[] = {Path("page.html"), Path("b/one.html"), Path("two.htm")};
-    for (const std::string& p : paths)
-        WriteFileBytes(p, "old\n");
-    // Syncs: the three texts, then the folders in the order of their first file.
-    const struct {
-        const char* name;
-        int nth;
-        SaveError errors[3];
-        const char* texts[3];
-    } cases[] = {
-        {"second text", 2, {SAVE_OK, SAVE_SYSTEM, SAVE_OK}, {"new\r\n", "old\n", "new\r\n"}},
-        {"first folder", 4, {SAVE_NOT_DURABLE, SAVE_OK, SAVE_NOT_DURABLE}, {"new\r\n", "new\r\n", "new\r\n"}},
-        {"second folder", 5, {SAVE_OK, SAVE_NOT_DURABLE, SAVE_OK}, {"new\r\n", "new\r\n", "new\r\n"}},
-        {"none left", 6, {SAVE_OK, SAVE_OK, SAVE_OK}, {"new\r\n", "new\r\n", "new\r\n"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const std::string& p : paths)
-            WriteFileBytes(p, "old\n");
-        CSaveFile files[3];
-        CSaveFile* list[3];
-        for (int i = 0; i < 3; ++i) {
-            list[i] = &files[i];
-            ASSERT_TRUE(files[i].SetFileName(paths[i].c_str()));
-            ASSERT_TRUE(files[i].Open());
-            ASSERT_TRUE(files[i].Write("new\n", 4));
-            ASSERT_TRUE(files[i].Finish());
-        }
-        AfxClearFaults();
-        AfxInjectFault(AFX_FAULT_SYNC, c.nth, EIO);
-        CSaveFile::CommitAll(list, 3);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(c.errors[i], files[i].GetError()) << paths[i];
-            EXPECT_EQ(c.texts[i], ReadFileBytes(paths[i])) << paths[i];
-        }
-        EXPECT_EQ("b page.html two.htm", ListFolder(dir.path()));
-        EXPECT_EQ("one.html", ListFolder(Path("b")));
-    }
-}
-
-// A keeper is shown a batch when every new text is on disk and every target
-// still holds its old one, and told again once they are renamed; a file it
-// withholds leaves its target as it was.
-// The digest is of the bytes in the file (CR LF where "\n" was written).
-TEST_F(SaveFileTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
-{
-    struct Keeper : CSaveKeeper {
-        std::vector<std::string> seen; // each target's text then
-        void BeforeReplace(CSaveFile* const* files, int nFiles) override
-        {
-            for (int i = 0; i < nFiles; ++i)
-                seen.push_back(ReadFileBytes(files[i]->GetTarget().str()));
-            files[1]->Withhold(ERROR_DISK_FULL);
-        }
-        void AfterReplace() override { after.push_back(ReadFileBytes(target)); }
-        std::string target;
-        std::vector<std::string> after; // the first target's text once the renames are done
-    } keeper;
-    keeper.target = Path("page.html");
-    WriteFileBytes(Path("b.html"), "old b\n");
-    WriteFileBytes(Path("c.html"), "old c\n");
-    CSaveFile files[3];
-    CSaveFile* list[3] = {&files[0], &files[1], &files[2]};
-    const std::string bytes("\0\r\n\n\x1a", 5);
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(files[i].SetFileName(Path(i == 0 ? "page.html" : i == 1 ? "b.html" : "c.html").c_str()));
-        files[i].SetDigest(TRUE);
-        ASSERT_TRUE(files[i].Open());
-    }
-    ASSERT_TRUE(files[0].Write("new\n", 4));
-    ASSERT_TRUE(files[1].Write("new b\n", 6));
-    // Bytes as they are, with permission bits of their own.
-    files[2].SetMode(0604);
-    ASSERT_TRUE(files[2].WriteBytes(bytes.data(), bytes.size()));
-    BYTE digest[CSha256::kSize];
-    EXPECT_FALSE(files[0].GetDigest(digest, nullptr)) << "not before Finish";
-    for (CSaveFile& f : files)
-        ASSERT_TRUE(f.Finish());
-    CSaveFile::CommitAll(list, 3, &keeper);
-
-    EXPECT_EQ((std::vector<std::string>{"old\n", "old b\n", "old c\n"}), keeper.seen);
-    EXPECT_EQ((std::vector<std::string>{"new\r\n"}), keeper.after) << "told once, after the renames";
-    EXPECT_EQ(SAVE_OK, files[0].GetError());
+    CSaveFile file;
+    ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.WriteBytes("new\r\n", 5));
+    EXPECT_FALSE(file.SyncText()) << "not before Finish";
+    ASSERT_TRUE(file.Finish());
+    EXPECT_FALSE(file.WriteBytes("x", 1)) << "not after Finish";
+    EXPECT_FALSE(file.Replace()) << "not before SyncText";
+    EXPECT_EQ("old\n", ReadFileBytes(Path("page.html")));
+    EXPECT_EQ(SAVE_OK, file.GetError());
+    ASSERT_TRUE(file.SyncText());
+    ASSERT_TRUE(file.Replace());
+    EXPECT_TRUE(file.IsCommitted());
     EXPECT_EQ("new\r\n", ReadFileBytes(Path("page.html")));
-    EXPECT_EQ(SAVE_WITHHELD, files[1].GetError());
-    EXPECT_EQ((DWORD)ERROR_DISK_FULL, files[1].GetSystemError());
-    EXPECT_EQ("old b\n", ReadFileBytes(Path("b.html")));
-    EXPECT_EQ(bytes, ReadFileBytes(Path("c.html")));
-    EXPECT_EQ(0604u, ModeOf(Path("c.html")));
-    EXPECT_EQ("b.html c.html page.html", ListFolder(dir.path()));
-
-    long long nSize = 0;
-    ASSERT_TRUE(files[0].GetDigest(digest, &nSize));
-    EXPECT_EQ(5, nSize);
-    CSha256 sha;
-    sha.Add("new\r\n", 5);
-    BYTE expected[CSha256::kSize];
-    ASSERT_TRUE(sha.Final(expected));
-    EXPECT_EQ(0, std::memcmp(expected, digest, sizeof digest));
+    EXPECT_EQ("page.html", ListFolder(dir.path()));
+    DWORD dwError = 0;
+    EXPECT_TRUE(CSaveFile::SyncFolder(file.GetFolder(), &dwError));
+    EXPECT_EQ(CString(dir.path().substr(0, dir.path().size() - 1).c_str()), file.GetFolder());
+    file.SetNotDurable(ERROR_IO_DEVICE);
+    EXPECT_EQ(SAVE_NOT_DURABLE, file.GetError());
+    EXPECT_EQ((DWORD)ERROR_IO_DEVICE, file.GetSystemError());
 }
 
 // A process killed while it writes the new text leaves nothing beside the page.
@@ -328,7 +248,7 @@ TEST_F(SaveFileTest, KilledWriterLeavesNothingBehind)
         CSaveFile file;
         if (file.SetFileName(Path("page.html").c_str()) && file.Open()) {
             std::string big(200 * 1024, 'n');
-            file.Write(big.data(), big.size());
+            file.WriteBytes(big.data(), big.size());
         }
         kill(getpid(), SIGKILL);
         _exit(0);

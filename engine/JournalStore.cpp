@@ -1,0 +1,273 @@
+// The store of the journal: its folder of runs, their numbers, what their
+// manifests say, and their removal.
+#include "JournalStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "DataFolder.h"
+#include "File.h"
+
+namespace {
+const char kJournalFolder[] = "journal";
+const int kMaxRunFolders = 10000; // names in the journal folder looked at
+} // namespace
+
+BOOL CJournal::DefaultFolder(CWinApp* pApp, CString& rFolder, BOOL bCreate)
+{
+    rFolder.Empty();
+    CString strData;
+    if (!pApp || !AfxGetDataFolder(pApp->m_pszRegistryKey, pApp->m_pszProfileName, strData, bCreate))
+        return FALSE;
+    CString strFolder = strData + kJournalFolder;
+    if (bCreate && !CreateDirectory(strFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return FALSE;
+    rFolder = strFolder + AFX_PATH_SEP;
+    return TRUE;
+}
+
+CString CJournal::AbsolutePath(const char* path, BOOL bFolder)
+{
+    std::string s = path ? path : "";
+    if (s.empty() || s[0] != AFX_PATH_SEP) {
+        char szCurrent[MAX_PATH];
+        DWORD n = GetCurrentDirectory(MAX_PATH, szCurrent);
+        if (n > 0 && n < MAX_PATH)
+            s = std::string(szCurrent, n) + AFX_PATH_SEP + s;
+    }
+    BOOL bTrailing = bFolder || (!s.empty() && s.back() == AFX_PATH_SEP);
+    // The steps, with "." and empty ones dropped and ".." taking one back.
+    std::vector<std::string> steps;
+    size_t at = 0;
+    while (at <= s.size()) {
+        size_t sep = s.find(AFX_PATH_SEP, at);
+        if (sep == std::string::npos)
+            sep = s.size();
+        std::string step = s.substr(at, sep - at);
+        if (step == "..") {
+            if (!steps.empty())
+                steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = sep + 1;
+    }
+    std::string out;
+    for (const std::string& step : steps)
+        out += AFX_PATH_SEP + step;
+    if (out.empty() || bTrailing)
+        out += AFX_PATH_SEP;
+    return CString(out);
+}
+
+CString CJournal::FormatTime(long long tSeconds)
+{
+    std::time_t t = (std::time_t)tSeconds;
+    std::tm tm{};
+    char sz[32] = "";
+    if (localtime_r(&t, &tm))
+        std::strftime(sz, sizeof sz, "%Y-%m-%d %H:%M:%S", &tm);
+    return sz;
+}
+
+CJournal::CJournal(const char* folder) : m_strFolder(folder)
+{
+    if (!m_strFolder.IsEmpty() && m_strFolder[m_strFolder.GetLength() - 1] != AFX_PATH_SEP)
+        m_strFolder += AFX_PATH_SEP;
+}
+
+CString CJournal::RunFolder(int nNumber) const
+{
+    CString s;
+    s.Format("%s%d%c", (LPCTSTR)m_strFolder, nNumber, AFX_PATH_SEP);
+    return s;
+}
+
+// The numbers of the run folders, lowest first: names that "%d" makes of a
+// positive number, nothing else.
+std::vector<int> CJournal::RunNumbers() const
+{
+    std::vector<int> numbers;
+    WIN32_FIND_DATA fd;
+    HANDLE hFind = FindFirstFile(m_strFolder + "*", &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return numbers;
+    int nSeen = 0;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            fd.dwFileAttributes == INVALID_FILE_ATTRIBUTES)
+            continue;
+        const char* p = fd.cFileName;
+        if (*p < '1' || *p > '9')
+            continue;
+        long long n = 0;
+        size_t i = 0;
+        while (p[i] >= '0' && p[i] <= '9' && i < 10)
+            n = n * 10 + (p[i++] - '0');
+        if (p[i] == 0 && n <= kMaxRunNumber)
+            numbers.push_back((int)n);
+    } while (++nSeen < kMaxRunFolders && FindNextFile(hFind, &fd));
+    FindClose(hFind);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+BOOL CJournal::ReadInfo(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly) const
+{
+    info = CJournalRunInfo();
+    info.m_nNumber = nNumber;
+    HANDLE h = CreateFile(RunFolder(nNumber) + kManifestName, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    // A writer or an undo holds its manifest locked.
+    if (!LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 0, 0, nullptr))
+        info.m_bBusy = TRUE;
+    CManifestReader reader(h, bHeadOnly ? 1024 : CManifestReader::kChunk);
+    std::string line;
+    BOOL bOk = reader.Next(line) && line == kManifestHeader;
+    bOk = bOk && reader.Next(line) && ParseManifestStarted(line, info.m_tStarted);
+    bOk = bOk && reader.Next(line) && ParseManifestFolder(line, info.m_strFolder);
+    // The pages are counted; a "closed" line ends the run.
+    while (bOk && !bHeadOnly && reader.Next(line)) {
+        CJournalPage page;
+        if (ParseManifestPage(line, page)) {
+            if (info.m_nPages < 0x7fffffff)
+                ++info.m_nPages;
+            continue;
+        }
+        if (IsManifestClosedLine(line))
+            info.m_bClosed = TRUE;
+    }
+    CloseHandle(h);
+    return bOk;
+}
+
+std::vector<CJournalRunInfo> CJournal::ListRuns() const
+{
+    std::vector<CJournalRunInfo> runs;
+    std::vector<int> numbers = RunNumbers();
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        CJournalRunInfo info;
+        if (ReadInfo(*it, info))
+            runs.push_back(info);
+    }
+    return runs;
+}
+
+BOOL CJournal::FindRun(int nNumber, CJournalRunInfo& info) const
+{
+    return nNumber > 0 && nNumber <= kMaxRunNumber && ReadInfo(nNumber, info);
+}
+
+BOOL CJournal::FindLastRun(const char* sourceFolder, CJournalRunInfo& info, BOOL bHeadOnly) const
+{
+    CString strFolder = AbsolutePath(sourceFolder, TRUE);
+    std::vector<int> numbers = RunNumbers();
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        if (ReadInfo(*it, info, TRUE) && info.m_strFolder == strFolder)
+            return bHeadOnly || ReadInfo(*it, info);
+    }
+    info = CJournalRunInfo();
+    return FALSE;
+}
+
+BOOL CJournal::ReadPages(int nNumber, std::vector<CJournalPage>& pages) const
+{
+    pages.clear();
+    HANDLE h = CreateFile(RunFolder(nNumber) + kManifestName, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    CManifestReader reader(h);
+    std::string line;
+    BOOL bOk = reader.Next(line) && line == kManifestHeader;
+    try {
+        while (bOk && reader.Next(line)) {
+            CJournalPage page;
+            if (ParseManifestPage(line, page))
+                pages.push_back(page);
+        }
+    } catch (...) {
+        bOk = FALSE;
+    }
+    CloseHandle(h);
+    return bOk;
+}
+
+std::vector<int> CJournal::LaterRunsTouching(int nNumber) const
+{
+    std::vector<int> later;
+    std::vector<CJournalPage> pages;
+    if (!ReadPages(nNumber, pages))
+        return later;
+    std::set<std::string> paths;
+    for (const CJournalPage& page : pages)
+        paths.insert(page.m_strPath.str());
+    for (int n : RunNumbers()) {
+        if (n <= nNumber || !ReadPages(n, pages))
+            continue;
+        for (const CJournalPage& page : pages) {
+            if (paths.count(page.m_strPath.str())) {
+                later.push_back(n);
+                break;
+            }
+        }
+    }
+    return later;
+}
+
+BOOL CJournal::RemoveRun(int nNumber) const
+{
+    CString strRun = RunFolder(nNumber);
+    // Only the names a run makes: its manifest and its numbered kept files.
+    WIN32_FIND_DATA fd;
+    HANDLE hFind = FindFirstFile(strRun + "*", &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        std::vector<CString> names;
+        do {
+            const char* p = fd.cFileName;
+            BOOL bNumber = *p >= '0' && *p <= '9';
+            for (const char* q = p; bNumber && *q; ++q)
+                bNumber = *q >= '0' && *q <= '9';
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (bNumber || std::strcmp(p, kManifestName) == 0))
+                names.push_back(p);
+        } while (FindNextFile(hFind, &fd));
+        FindClose(hFind);
+        // The manifest last: a run stopped while being removed still lists what it keeps.
+        for (const CString& name : names)
+            if (name != kManifestName)
+                DeleteFile(strRun + name);
+        DeleteFile(strRun + kManifestName);
+    }
+    return RemoveDirectory(strRun.Left(strRun.GetLength() - 1));
+}
+
+void CJournal::ApplyRetention(int nKeep) const
+{
+    if (nKeep < 0)
+        return;
+    int nKept = 0;
+    BOOL bSeenRun = FALSE;
+    std::vector<int> numbers = RunNumbers();
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        CJournalRunInfo info;
+        BOOL bValid = ReadInfo(*it, info, TRUE);
+        if (info.m_bBusy)
+            continue;
+        // A folder without a manifest of ours below a run is one that never
+        // got going; above every run it may be one just starting.
+        if (!bValid && !bSeenRun)
+            continue;
+        bSeenRun = TRUE;
+        if (bValid && nKept < nKeep) {
+            ++nKept;
+            continue;
+        }
+        RemoveRun(*it);
+    }
+}

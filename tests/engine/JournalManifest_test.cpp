@@ -1,0 +1,202 @@
+// The manifest's lines: what the writer writes, what the store and Undo
+// read back, and manifests that are not what the journal wrote.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "File.h"
+#include "JournalTest.h"
+
+namespace {
+
+class JournalManifestTest : public JournalTest {};
+
+CJournalPage SomePage()
+{
+    CJournalPage page;
+    page.m_strPath = "/site/a\\b\r\nc.html";
+    page.m_nKept = 3;
+    page.m_dwMode = 0640;
+    page.m_nOldSize = 12;
+    for (int i = 0; i < CSha256::kSize; ++i) {
+        page.m_old[i] = (BYTE)i;
+        page.m_new[i] = (BYTE)(0xff - i);
+    }
+    page.m_nNewSize = 0;
+    return page;
+}
+
+std::string Hex(int first, int step)
+{
+    std::string s;
+    for (int i = 0; i < CSha256::kSize; ++i) {
+        char sz[3];
+        std::snprintf(sz, sizeof sz, "%02x", (first + step * i) & 0xff);
+        s += sz;
+    }
+    return s;
+}
+
+// A page's line, byte for byte, and the page read back from it; the lines
+// around the pages likewise.
+TEST(JournalLinesTest, EachLineIsWrittenAsTheManifestSaysAndReadBack)
+{
+    const CJournalPage page = SomePage();
+    const std::string line = ManifestPageLine(page);
+    EXPECT_EQ("page 3 0640 12 " + Hex(0, 1) + " 0 " + Hex(0xff, -1) + " /site/a\\\\b\\r\\nc.html\n", line);
+    CJournalPage back;
+    ASSERT_TRUE(ParseManifestPage(line.substr(0, line.size() - 1), back));
+    EXPECT_EQ(page.m_strPath, back.m_strPath);
+    EXPECT_EQ(3, back.m_nKept);
+    EXPECT_EQ(0640u, back.m_dwMode);
+    EXPECT_EQ(12, back.m_nOldSize);
+    EXPECT_EQ(0, back.m_nNewSize);
+    EXPECT_EQ(0, std::memcmp(page.m_old, back.m_old, CSha256::kSize));
+    EXPECT_EQ(0, std::memcmp(page.m_new, back.m_new, CSha256::kSize));
+
+    EXPECT_EQ("Mosaiker journal 1\nstarted 1700000000\nfolder /a\\nb\\\\/\n",
+              ManifestHead(1700000000LL, "/a\nb\\/"));
+    EXPECT_EQ("closed 1700000009 2\n", ManifestClosedLine(1700000009LL, 2));
+    long long t = 0;
+    EXPECT_TRUE(ParseManifestStarted("started 1700000000", t));
+    EXPECT_EQ(1700000000LL, t);
+    CString folder;
+    EXPECT_TRUE(ParseManifestFolder("folder /a\\nb\\\\/", folder));
+    EXPECT_EQ(CString("/a\nb\\/"), folder);
+    EXPECT_TRUE(IsManifestClosedLine("closed 1700000009 2"));
+    for (const char* bad : {"started ", "started 12x", "started -1", "Started 1", "folder ", "folder /a\\x/",
+                            "closed", "page 1"}) {
+        EXPECT_FALSE(ParseManifestStarted(bad, t) || ParseManifestFolder(bad, folder) ||
+                     IsManifestClosedLine(bad))
+            << bad;
+    }
+}
+
+// A line of any other form than the writer's is no page.
+TEST(JournalLinesTest, APageLineOfAnotherFormIsNoPage)
+{
+    const std::string line = ManifestPageLine(SomePage());
+    const std::string good = line.substr(0, line.size() - 1);
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        size_t at = s.find(from);
+        EXPECT_NE(std::string::npos, at) << from;
+        return s.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string line;
+    } rows[] = {
+        {"kept 0", with("page 3 ", "page 0 ")},
+        {"kept of ten digits", with("page 3 ", "page 1234567890 ")},
+        {"no owner's write bit", with(" 0640 ", " 0440 ")},
+        {"mode beyond 07777", with(" 0640 ", " 10640 ")},
+        {"mode not octal", with(" 0640 ", " 0680 ")},
+        {"upper-case digest", with(Hex(0, 1), "0A" + Hex(0, 1).substr(2))},
+        {"digest one digit short", with(Hex(0, 1), Hex(0, 1).substr(1))},
+        {"no new size", with(" 0 " + Hex(0xff, -1), " " + Hex(0xff, -1))},
+        {"relative path", with(" /site/", " site/")},
+        {"escape at the end", good + "\\"},
+        {"path of MAX_PATH bytes", with("c.html", std::string(MAX_PATH, 'c'))},
+        {"two spaces", with(" 12 ", "  12 ")},
+    };
+    CJournalPage page;
+    EXPECT_TRUE(ParseManifestPage(good, page));
+    for (const auto& row : rows)
+        EXPECT_FALSE(ParseManifestPage(row.line, page)) << row.name << ": " << row.line;
+}
+
+// The reader gives every line without its "\n", whatever chunks the file is
+// read in, and passes over a line longer than kMaxLine and a last line cut
+// short; a line of kMaxLine bytes is a line.
+TEST(JournalLinesTest, TheReaderPassesOverLinesTooLongAndALastLineCutShort)
+{
+    TempDir dir;
+    const std::string longest(CManifestReader::kMaxLine, 'L');
+    WriteFileBytes(dir / "manifest", "a\n" + longest + "x\n" + "\nb\n" + longest + "\nc");
+    for (size_t nChunk : {(size_t)1, (size_t)7, (size_t)4096, (size_t)CManifestReader::kChunk}) {
+        SCOPED_TRACE(nChunk);
+        HANDLE h = CreateFile((dir / "manifest").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        CManifestReader reader(h, nChunk);
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.Next(line))
+            lines.push_back(line);
+        CloseHandle(h);
+        EXPECT_EQ((std::vector<std::string>{"a", "", "b", longest}), lines);
+    }
+}
+
+TEST_F(JournalManifestTest, ForeignLinesAreIgnoredAndADamagedKeptTextIsNotRestored)
+{
+    Page("a.html", "<s>\nold a\n</s>\n");
+    Page("b.html");
+    EXPECT_EQ(1, obj.Update());
+    CJournal journal(JournalFolder().c_str());
+    int nRun = Runs().at(0).m_nNumber;
+    std::string manifest = journal.RunFolder(nRun).str() + "manifest";
+    std::string text = ReadFileBytes(manifest);
+    std::string line = text.substr(text.find("page 1 "));
+    line = line.substr(0, line.find('\n') + 1);
+    std::string digits(64, '0');
+    for (const std::string& bad : {
+             std::string("garbage\n"),
+             std::string("page 3 0644 1 ") + digits + " 1 " + digits + " relative/path.html\n",
+             std::string("page ../../x 0644 1 ") + digits + " 1 " + digits + " /x.html\n",
+             std::string("page 4 0444 1 ") + digits + " 1 " + digits + " /read-only.html\n",
+             std::string("page 5 0644 1 ") + digits.substr(1) + "g 1 " + digits + " /bad-digest.html\n",
+             std::string("page 6 0644 1 ") + digits + " 1 " + digits + " /bad\\escape.html\n",
+             std::string("page 7 0644 1 \0", 15) + "\n", std::string(100000, 'x') + "\n",
+             line.substr(0, line.size() / 2), // cut short, as by a stop
+         })
+        text += bad;
+    WriteFileBytes(manifest, text);
+    std::vector<CJournalPage> pages;
+    ASSERT_TRUE(journal.ReadPages(nRun, pages));
+    EXPECT_EQ(2u, pages.size());
+    EXPECT_EQ(2, Runs().at(0).m_nPages);
+
+    // The kept text of a.html no longer is what was kept.
+    WriteFileBytes(journal.RunFolder(nRun).str() + std::to_string(pages[0].m_nKept), "<s>\nold A\n</s>\n");
+    std::vector<CUndoPage> result;
+    EXPECT_EQ(UNDO_PARTLY, Undo(nRun, result));
+    EXPECT_EQ((std::vector<std::string>{"a.html: its old text in the journal is damaged: left as it is",
+                                        "b.html: "}),
+              Outcomes(result));
+    EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
+}
+
+TEST_F(JournalManifestTest, AFolderThatIsNoRunIsNotListedNorUndone)
+{
+    struct Row {
+        const char* name;
+        const char* manifest; // null: no manifest
+    } rows[] = {
+        {"no manifest", nullptr},
+        {"empty", ""},
+        {"another header", "Mosaiker journal 2\nstarted 1\nfolder /s/\n"},
+        {"no folder line", "Mosaiker journal 1\nstarted 1\n"},
+        {"binary", "\x7f"
+                   "ELF\0\0\0\1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mkdir(JournalFolder().c_str(), 0700);
+        std::string run = JournalFolder() + "7/";
+        mkdir(run.c_str(), 0700);
+        if (row.manifest)
+            WriteFileBytes(run + "manifest", row.manifest);
+        EXPECT_TRUE(Runs().empty());
+        std::vector<CUndoPage> pages;
+        EXPECT_EQ(UNDO_NO_RUN, Undo(7, pages));
+        unlink((run + "manifest").c_str());
+        rmdir(run.c_str());
+    }
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The store of the journal: its runs as listed and found, retention, and
+// the absolute paths it compares.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "JournalTest.h"
+
+namespace {
+
+class JournalStoreTest : public JournalTest {};
+
+// Only a folder whose name "%d" makes of a positive number up to the highest
+// a run is given is a run's folder.
+TEST_F(JournalStoreTest, RunFoldersAreNamedByTheirNumbersAlone)
+{
+    mkdir(JournalFolder().c_str(), 0700);
+    for (const char* name : {"1", "10", "3", "02", "0", "x1", "4a", "999999999", "1000000000"})
+        mkdir((JournalFolder() + name).c_str(), 0700);
+    WriteFileBytes(JournalFolder() + "5", "a file");
+    CJournal journal(JournalFolder().c_str());
+    EXPECT_EQ((std::vector<int>{1, 3, 10, 999999999}), journal.RunNumbers());
+    EXPECT_EQ(JournalFolder() + "10/", journal.RunFolder(10).str());
+    EXPECT_EQ(JournalFolder(), CJournal((data / "journal").c_str()).Folder().str()) << "the separator added";
+}
+
+// The newest run of a folder, told by the folder's absolute form; with
+// bHeadOnly its pages are not counted.
+TEST_F(JournalStoreTest, TheLastRunOfAFolderIsItsNewest)
+{
+    Page("a.html");
+    mkdir((dir / "other").c_str(), 0755);
+    std::vector<CJournalRun::CItem> items(1);
+    items[0].m_strPath = (Site() + "a.html").c_str();
+    items[0].m_new[0] = 1;
+    items[0].m_nNewSize = 3;
+    for (const std::string& folder : {Site(), Site(), dir / "other"}) {
+        CJournalRun run;
+        ASSERT_TRUE(run.Open(JournalFolder().c_str(), folder.c_str()));
+        ASSERT_TRUE(run.KeepBatch(items));
+        run.Close(10);
+    }
+    CJournal journal(JournalFolder().c_str());
+    CJournalRunInfo info;
+    ASSERT_TRUE(journal.FindLastRun((Site() + "sub/..//.").c_str(), info));
+    EXPECT_EQ(2, info.m_nNumber);
+    EXPECT_EQ(CString(Site().c_str()), info.m_strFolder);
+    EXPECT_EQ(1, info.m_nPages);
+    EXPECT_TRUE(info.m_bClosed);
+    ASSERT_TRUE(journal.FindLastRun(Site().c_str(), info, TRUE));
+    EXPECT_EQ(2, info.m_nNumber);
+    EXPECT_EQ(0, info.m_nPages);
+    EXPECT_FALSE(journal.FindLastRun((dir / "elsewhere").c_str(), info));
+    EXPECT_EQ(0, info.m_nNumber);
+    EXPECT_TRUE(journal.FindRun(1, info));
+    EXPECT_EQ(1, info.m_nNumber);
+    for (int n : {0, -1, 4, (int)CJournal::kMaxRunNumber + 1})
+        EXPECT_FALSE(journal.FindRun(n, info)) << n;
+}
+
+TEST_F(JournalStoreTest, RetentionKeepsTheNewestRunsAndNeverOneStillBeingWritten)
+{
+    Page("a.html");
+    std::vector<CJournalRun::CItem> items(1);
+    items[0].m_strPath = (Site() + "a.html").c_str();
+    items[0].m_new[0] = 1;
+    items[0].m_nNewSize = 3;
+    CString strJournal = JournalFolder().c_str();
+    for (int i = 0; i < 12; ++i) {
+        CJournalRun run;
+        ASSERT_TRUE(run.Open(strJournal, Site().c_str()));
+        ASSERT_TRUE(run.KeepBatch(items));
+        run.Close(10);
+    }
+    std::vector<CJournalRunInfo> runs = Runs();
+    ASSERT_EQ(10u, runs.size());
+    EXPECT_EQ(12, runs.front().m_nNumber) << "newest first";
+    EXPECT_EQ(3, runs.back().m_nNumber) << "the two oldest removed";
+
+    // A run still being written is listed as busy, and neither counted nor
+    // removed; one that kept nothing leaves nothing.
+    CJournalRun open;
+    ASSERT_TRUE(open.Open(strJournal, Site().c_str()));
+    ASSERT_TRUE(open.KeepBatch(items));
+    {
+        CJournalRun empty;
+        ASSERT_TRUE(empty.Open(strJournal, Site().c_str()));
+        empty.Close(10);
+    }
+    CJournal(strJournal).ApplyRetention(1);
+    runs = Runs();
+    ASSERT_EQ(2u, runs.size());
+    EXPECT_EQ(13, runs[0].m_nNumber);
+    EXPECT_TRUE(runs[0].m_bBusy);
+    EXPECT_FALSE(runs[0].m_bClosed);
+    EXPECT_EQ(12, runs[1].m_nNumber);
+    std::vector<CUndoPage> pages;
+    EXPECT_EQ(UNDO_BUSY, Undo(13, pages));
+    open.Close(0);
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST(JournalPathTest, AbsolutePathsTakeOutDotsAndDoubledSeparators)
+{
+    char cwd[MAX_PATH];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    std::string here = std::string(cwd) == "/" ? "" : cwd;
+    struct Row {
+        const char* path;
+        BOOL bFolder;
+        std::string expected;
+    } rows[] = {
+        {"/a/b.html", FALSE, "/a/b.html"},
+        {"/a//b/./c/../d", TRUE, "/a/b/d/"},
+        {"/a/b/", FALSE, "/a/b/"},
+        {"/../..", TRUE, "/"},
+        {"site/x.html", FALSE, here + "/site/x.html"},
+        {"./site", TRUE, here + "/site/"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.expected, CJournal::AbsolutePath(row.path, row.bFolder).str()) << row.path;
+}
+
+} // namespace
