@@ -446,6 +446,7 @@ TEST_F(UpdateRunTest, UnlikeBlocksAreAskedAboutBeforeAnythingIsWritten)
         EXPECT_EQ(WM_PROGRESS_END, wnd.messages.back().first);
     }
     // Past the first five, the question says how many more there are.
+    asking.onAsk = nullptr;
     std::string many;
     for (int i = 0; i < 7; ++i)
         many += unlike;
