@@ -335,9 +335,11 @@ void CMainFrame::OnEditUndo()
     UndoResult result = journal.Undo(run.m_nNumber, pages, this);
     HideProgress();
     if (result == UNDO_BUSY || result == UNDO_NO_RUN || result == UNDO_LATER_RUNS) {
-        strText.Format(result == UNDO_BUSY ? "The update of %s is being written or undone by another program."
-                                           : "The update of %s cannot be undone: its journal cannot be read.",
-                       (LPCTSTR)strWhen);
+        if (result == UNDO_BUSY)
+            strText = journal.m_strBusy;
+        else
+            strText.Format("The update of %s cannot be undone: its journal cannot be read.",
+                           (LPCTSTR)strWhen);
         MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
         return;
     }

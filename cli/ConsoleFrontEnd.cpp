@@ -62,6 +62,13 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
     m_pDoc->AddPageResult(FolderFailure(folder, dwError));
 }
 
+void CConsoleFrontEnd::ShowError(const CString& strText)
+{
+    m_pWnd->ClearProgress();
+    std::fprintf(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
+    std::fflush(stderr);
+}
+
 void CConsoleFrontEnd::OnLinkOut(const char* path)
 {
     PrintWarning(m_pWnd, path, 0, kLinkOutText);

@@ -135,8 +135,7 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
         std::fprintf(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
         return 2;
     case UNDO_BUSY:
-        std::fprintf(stderr, "%s: update %d is being written or undone by another run\n", kProgram,
-                     run.m_nNumber);
+        std::fprintf(stderr, "%s: %s\n", kProgram, (LPCTSTR)journal.m_strBusy);
         return 1;
     case UNDO_LATER_RUNS: {
         std::string strLater;

@@ -77,6 +77,8 @@ public:
     // pages: each page's outcome, in the order of their paths. With its
     // helpers in JournalUndo.cpp.
     UndoResult Undo(int nNumber, std::vector<CUndoPage>& pages, CWnd* pProgressWnd) const;
+    // Of an undo that found its run or its folder busy: what holds it, in words.
+    mutable CString m_strBusy;
 
     // Removes the oldest runs so that nKeep remain; runs still being written
     // are neither counted nor removed.

@@ -10,6 +10,7 @@
 
 #include "Check.h"
 #include "File.h"
+#include "FolderLock.h"
 #include "SaveFile.h"
 #include "resource.h"
 
@@ -134,6 +135,13 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
     CJournalRunInfo info;
     if (!FindRun(nNumber, info))
         return UNDO_NO_RUN;
+    // Not while an update or another Undo of the folder goes on: the pages
+    // it restores would be rewritten under it.
+    CFolderLock folderLock;
+    if (!folderLock.Take(info.m_strFolder)) {
+        m_strBusy = folderLock.m_strFailure;
+        return UNDO_BUSY;
+    }
     // Held for the whole undo, so that no other undo or retention takes the run meanwhile.
     HANDLE hLock = CreateFile(RunFolder(nNumber) + kManifestName, GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -141,6 +149,7 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
         return UNDO_NO_RUN;
     if (!LockFileEx(hLock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0, 0, nullptr)) {
         CloseHandle(hLock);
+        m_strBusy.Format("Update %d is being written or undone by another run.", nNumber);
         return UNDO_BUSY;
     }
     std::vector<CJournalPage> pages;

@@ -28,5 +28,6 @@ enum UndoResult {
     UNDO_PARTLY,     // some page left or failed (see the pages)
     UNDO_NO_RUN,     // no such run (or its manifest cannot be read)
     UNDO_LATER_RUNS, // later runs replaced some of the same pages: undo them first
-    UNDO_BUSY,       // the run is still being written or undone elsewhere
+    UNDO_BUSY,       // the run, or its folder, is being written or undone elsewhere (CJournal::m_strBusy says
+                     // which)
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DigestStore.h"
+#include "FolderLock.h"
 #include "Journal.h"
 #include "PagePool.h"
 #include "SaveBatch.h"
@@ -30,15 +31,19 @@ const int kPagesPerCommit = 256;
 // The question names this many of the blocks, then how many more there are.
 const size_t kFirstUnlike = 5;
 
-void ShowJournalFailure(const char* pszWhat, const CString& strReason)
+CString JournalFailure(const char* pszWhat, const CString& strReason)
 {
-    CString strText = CString(pszWhat) + "\n\n" + strReason +
-                      "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
-                      "Options > Properties, or run mosaiker-update with --no-journal.";
+    return CString(pszWhat) + "\n\n" + strReason +
+           "\n\nTo update without Undo, keep the last 0 updates for Undo on the Source page of "
+           "Options > Properties, or run mosaiker-update with --no-journal.";
+}
+} // namespace
+
+void CRunFrontEnd::ShowError(const CString& strText)
+{
     MessageBeep(0xFFFFFFFF);
     MessageBox(nullptr, strText, "Mosaiker", MB_ICONERROR);
 }
-} // namespace
 
 const char* const CUpdateRun::kJournalRefused =
     "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
@@ -64,16 +69,24 @@ int CUpdateRun::Run()
     // one changes nothing. A run that replaces no page leaves none; a
     // preview writes none. The disk sink shows it each batch of pages just
     // before their renames.
+    // One update or Undo of a folder at a time: a second would rewrite the
+    // pages the first rewrites, and its journal would not be the truth.
+    CFolderLock lock;
+    if (!m_options.pPreview && !lock.Take(strFolder)) {
+        m_frontEnd.ShowError(lock.m_strFailure);
+        return 0;
+    }
     CJournalRun journal;
     const BOOL bJournal = !m_options.pPreview && m_options.nKeepRuns > 0;
     if (bJournal) {
         CString strJournal;
         if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, TRUE)) {
-            ShowJournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made.");
+            m_frontEnd.ShowError(
+                JournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made."));
             return 0;
         }
         if (!journal.Open(strJournal, strFolder)) {
-            ShowJournalFailure(kJournalRefused, journal.m_strFailure);
+            m_frontEnd.ShowError(JournalFailure(kJournalRefused, journal.m_strFailure));
             return 0;
         }
     }
@@ -85,7 +98,7 @@ int CUpdateRun::Run()
         const CString strReason = journal.m_strFailure;
         journal.Close(m_options.nKeepRuns);
         if (bBroken)
-            ShowJournalFailure(kJournalStopped, strReason);
+            m_frontEnd.ShowError(JournalFailure(kJournalStopped, strReason));
     }
     m_frontEnd.OnRunEnd(m_summary);
     return nResult;

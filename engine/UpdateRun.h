@@ -87,6 +87,10 @@ public:
     // Blocks unlike their script were found by the checking walk: IDYES
     // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
     virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
+    // What stops the run, or stops it writing (the journal, a lock held by
+    // another run), in a box captioned "Mosaiker" unless the front end says
+    // it otherwise.
+    virtual void ShowError(const CString& strText);
     // Asked before each folder and page: FALSE stops the run between pages.
     virtual BOOL ContinueRun() { return TRUE; }
     virtual void OnRunEnd(const CRunSummary& summary) {}

@@ -44,6 +44,12 @@ BOOL AfxFlushVolume(HANDLE hFile);
 // lock held elsewhere that excludes it fails at once with ERROR_LOCK_VIOLATION.
 BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD dwReserved, DWORD nBytesLow, DWORD nBytesHigh,
                 void* lpOverlapped);
+// The layer's own: the lock file at path (made when missing) held by this
+// process alone, with the process's number written in it, until the handle
+// is closed or the process ends, however it ends. When another process
+// holds it: INVALID_HANDLE_VALUE with ERROR_LOCK_VIOLATION, and *pdwHolder
+// that process's number (0 when it cannot be read).
+HANDLE AfxTakeProcessLock(LPCTSTR path, DWORD* pdwHolder);
 // Closes a handle of CreateFile; FALSE when what was written could not be
 // put in the file, the handle being released all the same.
 BOOL CloseHandle(HANDLE hObject);

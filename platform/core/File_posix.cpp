@@ -4,6 +4,8 @@
 #include "Posix.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -201,6 +203,42 @@ BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, void*)
         return Fail(errno);
     }
     return TRUE;
+}
+
+HANDLE AfxTakeProcessLock(LPCTSTR path, DWORD* pdwHolder)
+{
+    if (pdwHolder)
+        *pdwHolder = 0;
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        Fail(errno, path);
+        return INVALID_HANDLE_VALUE;
+    }
+    int r;
+    do
+        r = flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK && pdwHolder) {
+            char buf[32] = {};
+            ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+            *pdwHolder = n > 0 ? (DWORD)std::strtoul(buf, nullptr, 10) : 0;
+        }
+        close(fd);
+        if (err == EWOULDBLOCK) {
+            SetLastError(ERROR_LOCK_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+        Fail(err, path);
+        return INVALID_HANDLE_VALUE;
+    }
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%ld\n", (long)getpid());
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, buf, (size_t)n, 0) != n) {
+        // The lock holds all the same; only its holder cannot be told.
+    }
+    return NewHandle(fd);
 }
 
 BOOL CloseHandle(HANDLE hObject)

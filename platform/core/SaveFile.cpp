@@ -3,6 +3,8 @@
 // SaveFile_posix.cpp.
 #include "SaveFile.h"
 
+#include <cstring>
+
 #include "Error.h"
 #include "FileFind.h"
 
@@ -41,15 +43,39 @@ void CSaveFile::Cancel()
     }
 }
 
+// Where "tmp" and the number would pass the path limit, the number takes
+// the place of the last letters of "tmp" ("tm1", "t12"), so that a name that
+// fits fits still when other saves in the folder hold the first ones.
 CString CSaveFile::TempName(int nTry) const
 {
     CString s = m_strTempBase + "tmp";
     if (nTry > 0) {
         CString n;
         n.Format("%d", nTry);
+        if (s.GetLength() + n.GetLength() >= MAX_PATH && n.GetLength() < 3)
+            s = s.Left(s.GetLength() - n.GetLength());
         s += n;
     }
     return s;
+}
+
+BOOL CSaveFile::IsTempName(const char* path) const
+{
+    const size_t nBase = (size_t)m_strTempBase.GetLength();
+    if (nBase == 0 || std::strncmp(path, m_strTempBase, nBase) != 0 || path[nBase] != 't')
+        return FALSE;
+    const char* rest = path + nBase;
+    // "tmp", "tmpN", "tmN", "tNN": the letters kept, then a number without a leading 0.
+    size_t nLetters = 0;
+    while (nLetters < 3 && rest[nLetters] == "tmp"[nLetters])
+        ++nLetters;
+    const char* digits = rest + nLetters;
+    const size_t nDigits = std::strspn(digits, "0123456789");
+    if (digits[nDigits] != '\0')
+        return FALSE;
+    if (nDigits == 0)
+        return nLetters == 3;
+    return digits[0] != '0' && (nLetters == 3 || nLetters + nDigits == 3);
 }
 
 BOOL CSaveFile::SetFileName(const char* path)

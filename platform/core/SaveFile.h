@@ -10,7 +10,9 @@
 // meanwhile leaves nothing behind; it is given its name just before the
 // rename. Elsewhere it is named from the start. Its name is the target's path
 // up to its last "." followed by "tmp", or, when that is taken, the first
-// free of "tmp1", "tmp2", ...: an existing file is never opened for writing.
+// free of "tmp1", "tmp2", ... (of the length of "tmp" near the path limit),
+// taken by an exclusive create or link: an existing file is never opened
+// for writing, and saves of one folder in several threads never race.
 //
 // One object serves one file at a time; objects of different threads may
 // work side by side.
@@ -94,6 +96,8 @@ public:
     // After SetFileName: the names the temporary file takes when it is
     // named, the first free one of nTry = 0, 1, ...
     CString TempName(int nTry) const;
+    // Whether path is one of those names.
+    BOOL IsTempName(const char* path) const;
 
 private:
     enum State { STATE_NONE, STATE_NAMED, STATE_OPEN, STATE_FINISHED, STATE_SYNCED, STATE_COMMITTED };

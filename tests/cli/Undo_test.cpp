@@ -1,7 +1,9 @@
 // Undo from the console as a user runs it: update a site, then undo; a page
 // edited since; a run killed in the middle; a journal that cannot be
 // written; retention and the history.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,8 +252,9 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheUpdate)
         row.mend();
         EXPECT_EQ(1, r.status);
         EXPECT_EQ("", r.out);
-        EXPECT_EQ(0u, r.err.find("Mosaiker No page was changed: the update keeps a journal for Undo, and it "
-                                 "cannot be written.\n\n"))
+        EXPECT_EQ(0u, r.err.find(
+                          "mosaiker-update: No page was changed: the update keeps a journal for Undo, and it "
+                          "cannot be written.\n\n"))
             << r.err;
         EXPECT_EQ(before, Snapshot(Site()));
     }
@@ -317,6 +320,39 @@ TEST_F(UndoTest, AnEarlierRunWaitsForTheLaterOnesOnItsPages)
     EXPECT_EQ(0, Run({"--undo"}).status); // 3
     EXPECT_EQ(0, Run({"--undo", "1"}).status);
     EXPECT_EQ("<s>\nold a\n</s>\n", Read("site/a.html"));
+}
+
+// While another process holds a folder's lock, neither an update nor an
+// Undo of it starts: each names the holder, exits 1 and writes nothing.
+TEST_F(UndoTest, OneUpdateOrUndoOfAFolderAtATime)
+{
+    Write("site/a.html", "<s>\nold\n</s>\n");
+    ASSERT_EQ(0, Update().status);
+    Write("scripts/s.js", "<s>\nnewer\n</s>\n");
+    struct stat st {};
+    ASSERT_EQ(0, stat(Site().c_str(), &st));
+    const std::string locks = JournalFolder() + "../locks/";
+    ASSERT_TRUE(mkdir(locks.c_str(), 0755) == 0 || errno == EEXIST);
+    char name[64];
+    std::snprintf(name, sizeof name, "%llx-%llx", (unsigned long long)st.st_dev,
+                  (unsigned long long)st.st_ino);
+    int fd = open((locks + name).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    ASSERT_EQ(5, write(fd, "4242\n", 5));
+    TreeState before = Snapshot(Site());
+    // The update names the folder as it was given, Undo as its journal has it.
+    const std::pair<CliResult, std::string> runs[] = {{Update(), "site/"}, {Run({"--undo"}), Site()}};
+    for (const auto& run : runs) {
+        EXPECT_EQ(1, run.first.status);
+        EXPECT_EQ("mosaiker-update: Another update or Undo of " + run.second +
+                      " is going on (process 4242); try again when it is done.\n",
+                  run.first.err);
+    }
+    EXPECT_EQ(before, Snapshot(Site()));
+    close(fd);
+    EXPECT_EQ(0, Update().status);
+    EXPECT_EQ("<s>\nnewer\n</s>\n", Read("site/a.html"));
 }
 
 TEST_F(UndoTest, UsageErrorsAndRunsThatAreNotThere)

@@ -142,7 +142,7 @@ TEST_F(JournalRunTest, AJournalThatCannotBeOpenedChangesNoPage)
         EXPECT_TRUE(Runs().empty());
     }
     AfxSetDataFolder(data.path().c_str());
-    EXPECT_EQ("journal", ListFolder(data.path()));
+    EXPECT_EQ("journal locks", ListFolder(data.path()));
     EXPECT_EQ("", ListFolder(JournalFolder()));
 
     // Journals turned off: the update writes without one.

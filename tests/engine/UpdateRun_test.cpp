@@ -13,7 +13,9 @@
 #include "DataFolder.h"
 #include "DataObj.h"
 #include "Fault.h"
+#include "FolderLock.h"
 #include "MosaikerDoc.h"
+#include "PreviewSink.h"
 #include "TestModalUI.h"
 #include "TestUtil.h"
 #include "WindowFrontEnd.h"
@@ -306,6 +308,34 @@ TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
     EXPECT_EQ((std::vector<std::string>{"|e.html", "a/|p.html", "b/|o.html"}), Report());
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "out/o.html"));
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "elsewhere.html"));
+}
+
+// One update or Undo of a folder at a time: while another holds the
+// folder's lock, a run says who and writes nothing; a look still runs.
+TEST_F(UpdateRunTest, OneRunOfAFolderAtATime)
+{
+    AfxSetDataFolder((dir / "data").c_str());
+    Page("a.html");
+    {
+        CFolderLock other;
+        ASSERT_TRUE(other.Take((dir / "site/").c_str()));
+        EXPECT_EQ(0, data.Update());
+        EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "site/a.html"));
+        ASSERT_EQ(2u, ui.calls.size());
+        EXPECT_EQ("Another update or Undo of " + dir / "site/" + " is going on (process " +
+                      std::to_string(getpid()) + "); try again when it is done.",
+                  ui.calls[1].text);
+        CPreviewSink sink(false);
+        CRunOptions options = data.RunOptions();
+        options.pPreview = &sink;
+        CWindowFrontEnd frontEnd(nullptr, &doc);
+        EXPECT_EQ(1, CUpdateRun(options, frontEnd).Run());
+        EXPECT_EQ(1, frontEnd.m_summary.nChanged);
+    }
+    // Let go when its holder is done (or ends, however it ends).
+    EXPECT_EQ(1, data.Update());
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
+    AfxSetDataFolder(nullptr);
 }
 
 TEST_F(UpdateRunTest, NothingMatchingIsNoFailureAndSendsNoMessage)

@@ -116,6 +116,38 @@ TEST_F(SaveFileTest, NamedTemporaryFileTakesTheFirstFreeName)
     EXPECT_EQ("page.html page.tmp", ListFolder(dir.path()));
 }
 
+// Two pages of one folder with one stem, saved at once near the path limit:
+// the second's name is as long as the first's, so both are written, as they
+// are one after the other.
+TEST_F(SaveFileTest, SavesOfOneStemNearThePathLimitBothFit)
+{
+    const std::string sub = Path(std::string(200, 's'));
+    mkdir(sub.c_str(), 0755);
+    const std::string stem = sub + "/" + std::string(259 - sub.size() - 5, 'f') + ".";
+    ASSERT_EQ(259u, (stem + "tmp").size());
+    WriteFileBytes(stem + "htm", "old");
+    WriteFileBytes(stem + "js", "old");
+    CSaveFile first, second;
+    ASSERT_TRUE(first.SetFileName((stem + "htm").c_str()));
+    ASSERT_TRUE(second.SetFileName((stem + "js").c_str()));
+    for (CSaveFile* f : {&first, &second}) {
+        WithoutUnnamedFiles();
+        ASSERT_TRUE(f->Open());
+        EXPECT_TRUE(f->WriteBytes("new", 3));
+    }
+    const std::string f = std::string(33, 'f');
+    EXPECT_EQ(f + ".htm " + f + ".js " + f + ".tm1 " + f + ".tmp", ListFolder(sub));
+    EXPECT_TRUE(first.Commit());
+    EXPECT_TRUE(second.Commit());
+    EXPECT_EQ("new", ReadFileBytes(stem + "htm"));
+    EXPECT_EQ("new", ReadFileBytes(stem + "js"));
+    // The names a save may take are known to it, and no others.
+    for (const char* name : {"tmp", "tmp1", "tmp12", "tm1", "t12"})
+        EXPECT_TRUE(first.IsTempName((stem + name).c_str())) << name;
+    for (const char* name : {"htm", "tmp0", "tm", "tm12", "t1", "tmpx", "tmp1x", "t012"})
+        EXPECT_FALSE(first.IsTempName((stem + name).c_str())) << name;
+}
+
 TEST_F(SaveFileTest, TargetsThatCannotBeReplacedAreRefusedBeforeAnythingIsMade)
 {
     WriteFileBytes(Path("ro.html"), "x");
