@@ -37,6 +37,10 @@ public:
     }
     BOOL Failed() const override { return m_source.Failed(); }
 
+    // The page breaks its lines with CR alone (old Mac line ends): it holds
+    // a CR that is no part of a CR LF and no line break the finder knows, so
+    // its marks are never at a line's start.
+    BOOL CrOnly() const { return !m_bBreak && m_bLoneCr; }
     // CR LF for a page without a line break.
     AfxLineEnd FirstLineEnd() const
     {
@@ -69,6 +73,9 @@ private:
         }
         if (len > 0)
             m_chLast = p[len - 1];
+        // A stream reads CR LF as "\n": a CR left in the text stood alone.
+        if (!m_bLoneCr && std::memchr(p, '\r', len))
+            m_bLoneCr = TRUE;
     }
 
     CStreamLineSource m_source;
@@ -78,7 +85,10 @@ private:
     BOOL m_bFirstCrLf = FALSE;
     BOOL m_bCrLfAsIs = TRUE;
     BOOL m_bLfAsIs = TRUE;
+    BOOL m_bLoneCr = FALSE;
 };
+
+const char* const kCrOnlyText = "its lines end in CR only: left as it is";
 
 CString Name(const CRunScripts& scripts, int nEntry)
 {
@@ -246,6 +256,13 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     CPageBlocks found;
     if (!FindBlocks(lines, texts.Shapes(), options.bReplaceUnlike, found)) {
         Fail(result, UPDATE_FAIL_READ, GetLastError());
+        return result;
+    }
+    // Its blocks cannot be told, so nothing of it is touched; the user is
+    // told, as a page left unread would leave a block old unseen.
+    if (lines.CrOnly()) {
+        result.m_warnings.push_back(CReportWarning{0, kCrOnlyText, FALSE});
+        CloseAll();
         return result;
     }
     Note(result, scripts, found);

@@ -267,3 +267,36 @@ TEST_F(WarningsTest, ALinkOutOfTheSourceFolderIsNamedAndLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose lines end in CR alone holds no block the rules can find: it
+// is named wherever warnings are shown and left byte for byte as it was;
+// a lone CR among LF lines is text and warns of nothing.
+TEST_F(WarningsTest, APageOfCrOnlyLinesIsNamedAndLeftAsItIs)
+{
+    const std::string mac = "x\r<a>\rold\r</a>\ry\r";
+    const std::string warning = "site/mac.html: warning: its lines end in CR only: left as it is\n";
+    struct Row {
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"--check"}, 1, warning},
+        {{"--diff"}, 1, warning},
+        {{"--warn"}, 0, warning},
+        {{}, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options.empty() ? "an update" : row.options[0]);
+        Write("site/mac.html", mac);
+        Write("site/p.html", "<a>\nold\n</a>\nlone \r CR\n");
+        CliResult r = RunSite({"scripts/a.js"}, row.options);
+        EXPECT_EQ(row.status, r.status);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_NE(std::string::npos, r.out.find("    mac.html\n")) << r.out;
+        EXPECT_EQ(mac, Read("site/mac.html"));
+    }
+}
+
+} // namespace
