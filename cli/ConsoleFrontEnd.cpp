@@ -23,14 +23,15 @@ void CConsoleFrontEnd::OnProgressStart(int nPages)
 }
 
 // The page's warnings in page order, then its report entry; a diff is
-// printed as it comes, so that a long run keeps none in memory.
+// printed as it comes, so that a long run keeps none in memory. A page of a
+// checking walk comes again in the walk that writes: only that one is shown.
 void CConsoleFrontEnd::OnPageDone(const CPageResult& result, BOOL bLook)
 {
-    const CString strPath = result.Path();
-    for (const CReportWarning& warning : result.m_warnings)
-        if (m_bWarn || warning.m_bUnlike)
-            PrintWarning(m_pWnd, strPath, warning.m_nLine, warning.m_strText);
     if (!bLook) {
+        const CString strPath = result.Path();
+        for (const CReportWarning& warning : result.m_warnings)
+            if (m_bWarn || warning.m_bUnlike)
+                PrintWarning(m_pWnd, strPath, warning.m_nLine, warning.m_strText);
         if (CSource* pSource = m_pDoc->AddPageResult(result))
             pSource->m_strDiff.Empty();
         if (!result.m_strDiff.empty()) {

@@ -252,7 +252,9 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
     if (AfxGetFileId(folder, &id)) {
         auto walked = m_walked.emplace(id, CString(folder));
         if (!walked.second) {
-            if (!bCount) {
+            // Told by the walk that writes alone, as everything it leaves
+            // out: told by the checking walk too, it was shown twice.
+            if (!bCount && !m_bLook) {
                 // The pages before it are told first, so what is shown keeps walk order.
                 Tell(TRUE);
                 m_frontEnd.OnFolderSkipped(folder, walked.first->second);
@@ -287,7 +289,7 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
             continue;
         if (dwAttr == FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link to this folder or one that holds it: never entered.
-            if (!bCount && m_options.bSubfolders) {
+            if (!bCount && !m_bLook && m_options.bSubfolders) {
                 CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
                 AFX_FILE_ID target;
                 auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
@@ -321,7 +323,7 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
         // it) is the same file: both walks leave it out alike.
         auto page = m_pagesWalked.emplace(fd.afxId, CString());
         if (!page.second) {
-            if (!bCount) {
+            if (!bCount && !m_bLook) {
                 Tell(TRUE);
                 m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
             }

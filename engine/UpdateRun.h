@@ -69,10 +69,13 @@ public:
     virtual void OnRunStart() {}
     // A walk over nPages pages starts: the checking walk, then the writing one.
     virtual void OnProgressStart(int nPages) {}
-    // A page of the walk is old or new for good (bLook: the checking walk's).
+    // A page of the walk is old or new for good (bLook: the checking walk's,
+    // whose pages come again in the walk that writes: what a page says is
+    // shown from that one, so that it is shown once).
     virtual void OnPageDone(const CPageResult& result, BOOL bLook) {}
     // The last walk is over, or the run stopped after the checking walk.
     virtual void OnProgressEnd() {}
+    // What the walk leaves out is told once, by the walk that writes:
     // folder (with its separator) leads to the folder walked as walkedAs,
     // or (walkedAs null) to one that holds the source folder: left out.
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) {}

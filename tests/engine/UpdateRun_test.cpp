@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -308,6 +309,57 @@ TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
     EXPECT_EQ((std::vector<std::string>{"|e.html", "a/|p.html", "b/|o.html"}), Report());
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "out/o.html"));
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "elsewhere.html"));
+}
+
+// A run that looks before it writes tells each folder and page it leaves
+// out once, in the walk that writes, whichever way the question goes; the
+// checking walk's pages come as looks, so a front end shows each page's
+// warnings once by taking them from the pages that are not.
+TEST_F(UpdateRunTest, TheCheckingWalkTellsNoSkipTwice)
+{
+    struct CRecorder : CWindowFrontEnd {
+        using CWindowFrontEnd::CWindowFrontEnd;
+        void OnFolderSkipped(const char* folder, const char*) override { told.push_back(folder); }
+        void OnPageSkipped(const char* path, const char*) override { told.push_back(path); }
+        void OnPageDone(const CPageResult& result, BOOL bLook) override
+        {
+            CWindowFrontEnd::OnPageDone(result, bLook);
+            for (const CReportWarning& warning : result.m_warnings)
+                if (!bLook)
+                    told.push_back(std::string(result.Path()) + ": " + (LPCTSTR)warning.m_strText);
+        }
+        std::vector<std::string> told;
+    };
+    data.m_nUnlikeRule = CDataObj::UNLIKE_ASK;
+    Folder("a");
+    ASSERT_EQ(0, symlink("..", (dir / "site/a/up").c_str()));
+    const std::string site = dir / "site/";
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        // A page with a block unlike its script and a begin mark left open,
+        // under two names.
+        unlink((dir / "site/a/q.html").c_str());
+        Page("a/p.html", "<s>\nother();\n</s>\n<s>\n");
+        ASSERT_EQ(0, link((dir / "site/a/p.html").c_str(), (dir / "site/a/q.html").c_str()));
+        ui.answers = {answer};
+        CRecorder recorder(&wnd, &doc);
+        EXPECT_EQ(1, data.Update(&recorder));
+        // The page walked is the name the listing gives first.
+        const std::string page =
+            std::find(recorder.told.begin(), recorder.told.end(), site + "a/q.html") != recorder.told.end()
+                ? site + "a/p.html"
+                : site + "a/q.html";
+        std::vector<std::string> expected;
+        if (answer == IDNO)
+            expected.push_back(page + ": block unlike s.js left unchanged");
+        expected.push_back(page +
+                           ": begin mark of s.js with no end mark of its own before the next block; the "
+                           "block is left as it is");
+        expected.push_back(page == site + "a/p.html" ? site + "a/q.html" : site + "a/p.html");
+        expected.push_back(site + "a/up/");
+        EXPECT_EQ(expected, recorder.told);
+    }
+    ui.answers.clear();
 }
 
 // One update or Undo of a folder at a time: while another holds the
