@@ -63,6 +63,13 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
     m_pDoc->AddPageResult(FolderFailure(folder, dwError));
 }
 
+void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
+{
+    m_pWnd->ClearProgress();
+    std::fprintf(stderr, "mosaiker-update: warning: %s: %s\n", path, (LPCTSTR)strText);
+    std::fflush(stderr);
+}
+
 void CConsoleFrontEnd::ShowError(const CString& strText)
 {
     m_pWnd->ClearProgress();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Check.h"
 #include "DigestStore.h"
 #include "FolderLock.h"
 #include "Journal.h"
@@ -30,6 +31,12 @@ const int kPagesPerCommit = 256;
 
 // The question names this many of the blocks, then how many more there are.
 const size_t kFirstUnlike = 5;
+
+CString FileNameOf(const CString& strPath)
+{
+    const char* pSep = _mbsrchr(strPath, AFX_PATH_SEP);
+    return pSep ? CString(pSep + 1) : strPath;
+}
 
 CString JournalFailure(const char* pszWhat, const CString& strReason)
 {
@@ -139,8 +146,9 @@ int CUpdateRun::Walks(const CString& strFolder)
     // run puts in place are saved once at its end.
     CDigestStore digests;
     CString strDigests;
-    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE))
-        digests.Load(strDigests);
+    DWORD dwStoreError = 0;
+    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE) && !digests.Load(strDigests))
+        dwStoreError = GetLastError();
     m_pDigests = &digests;
 
     const int nWorkers = m_options.nWorkers > 0 ? m_options.nWorkers : CPagePool::DefaultWorkers();
@@ -190,6 +198,8 @@ int CUpdateRun::Walks(const CString& strFolder)
         m_firstUnlike.clear();
     }
 
+    if (!strDigests.IsEmpty())
+        TellStore(digests, strDigests, dwStoreError);
     settings.rewrite.bReplaceUnlike = bReplaceUnlike;
     m_frontEnd.OnProgressStart(m_nCount);
     m_pPool.reset(new CPagePool(nThreads, settings));
@@ -200,10 +210,39 @@ int CUpdateRun::Walks(const CString& strFolder)
     Tell(TRUE);
     m_pPool.reset();
     m_pDigests = nullptr;
-    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
-        digests.Save(strDigests);
+    CString strKept;
+    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE) &&
+        digests.Save(strDigests, &strKept) && !strKept.IsEmpty()) {
+        ++m_summary.nWarnings;
+        m_frontEnd.OnStoreWarning(strDigests, "damaged while the run went: kept as " + FileNameOf(strKept) +
+                                                  ", and written anew with what could be read");
+    }
     m_frontEnd.OnProgressEnd();
     return nResult && m_nWalkResult && !m_summary.bStopped ? 1 : 0;
+}
+
+void CUpdateRun::TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError)
+{
+    CString strText;
+    if (digests.Unreadable()) {
+        strText = "cannot be read (" + SystemText(dwLoadError) +
+                  "): the texts written before are not known to this run, and it is left as it is";
+    } else if (digests.DamagedLine() > 0) {
+        strText.Format("damaged at line %d", digests.DamagedLine());
+        CString strKept;
+        if (m_options.pPreview)
+            strText +=
+                ": the digests that could be read are used; an update keeps it beside and writes it anew";
+        else if (digests.KeepDamaged(strPath, strKept))
+            strText += ": kept as " + FileNameOf(strKept) + "; the digests that could be read are used";
+        else
+            strText += ", and it cannot be kept beside (" + SystemText(GetLastError()) +
+                       "): it is left as it is; the digests that could be read are used";
+    } else {
+        return;
+    }
+    ++m_summary.nWarnings;
+    m_frontEnd.OnStoreWarning(strPath, strText);
 }
 
 void CUpdateRun::Tell(BOOL bWait)

@@ -87,6 +87,10 @@ public:
     // folder (with its separator) cannot be listed, for the system's reason
     // dwError: its pages are left out, the rest of the tree is updated.
     virtual void OnFolderFailed(const char* folder, DWORD dwError) {}
+    // A file of the run's own at path (the digest store) is damaged or
+    // cannot be read; strText says what the run did about it. Told before
+    // the walk that writes, or at the run's end for damage met then.
+    virtual void OnStoreWarning(const char* path, const CString& strText) {}
     // Blocks unlike their script were found by the checking walk: IDYES
     // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
     virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
@@ -124,6 +128,9 @@ private:
         CString strLikest;
     };
     int Walks(const CString& strFolder);
+    // What became of a digest store that did not load whole: a look names
+    // it, an update keeps a damaged one beside and writes it anew first.
+    void TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError);
     // Walks folder: with bCount only counts the matching pages.
     int Walk(const char* folder, BOOL bCount);
     BOOL Stopping();

@@ -1,5 +1,6 @@
 // mosaiker-update run as a user runs it: an update of a small site, the
 // profile it reads and never writes, usage errors, refused runs, failures.
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -386,6 +387,59 @@ TEST_F(UpdateTest, LineEndsAsStoredOrAsTheRunSays)
         EXPECT_EQ(row.expected, Read("site/p.html"));
         EXPECT_EQ(profile, Snapshot(ProfileFolder()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A digest store that cannot be read as one is kept beside under a name of
+// its own, named on stderr, and the run goes on with the digests it could
+// read: a block holding a text written before is still its script's.
+TEST_F(UpdateTest, ADamagedDigestStoreIsKeptBesideAndTheRunUsesWhatCouldBeRead)
+{
+    m_bReplaceUnlike = false;
+    const std::string store =
+        DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
+    Write("scripts/menu.js", kMenu);
+    Write("site/p.html", "<script id=\"menu\">\n</script>\n");
+    ASSERT_EQ(0, RunSite({"scripts/menu.js"}).status);
+    // The script changes past likeness; then the store is damaged below
+    // the line of the text written.
+    const char* kOther = "<script id=\"menu\">\nzq(7, 'xv');\n</script>\n";
+    Write("scripts/menu.js", kOther);
+    const std::string damaged = ReadFileBytes(store) + "not a digest line\n";
+    WriteFileBytes(store, damaged);
+    WriteFileBytes(store + ".damaged", "kept by an earlier run");
+    const std::string data = Path("data/Local AppWizard-Generated Applications/Mosaiker");
+    const std::string before = ListFolder(data);
+
+    CliResult r = RunSite({"scripts/menu.js"}, {"--check"});
+    EXPECT_EQ(
+        "mosaiker-update: warning: " + store +
+            ": damaged at line 3: the digests that could be read are used; an update keeps it beside and "
+            "writes it anew\n",
+        r.err);
+    EXPECT_EQ(damaged, ReadFileBytes(store));
+    EXPECT_EQ(before, ListFolder(data));
+
+    r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(
+        "mosaiker-update: warning: " + store +
+            ": damaged at line 3: kept as script-digests.txt.damaged1; the digests that could be read are "
+            "used\n",
+        r.err);
+    EXPECT_EQ(kOther, Read("site/p.html"));
+    EXPECT_EQ(damaged, ReadFileBytes(store + ".damaged1"));
+    EXPECT_EQ("kept by an earlier run", ReadFileBytes(store + ".damaged"));
+    // Both texts are known now, and the store warns no more.
+    const std::string now = ReadFileBytes(store);
+    EXPECT_EQ(std::string::npos, now.find("not a digest line"));
+    EXPECT_EQ(3, (int)std::count(now.begin(), now.end(), '\n')) << now;
+    r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
 }
 
 } // namespace

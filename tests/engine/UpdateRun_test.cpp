@@ -582,6 +582,53 @@ TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
     AfxSetDataFolder(nullptr);
 }
 
+// The window names a damaged digest store in the report, on a line of its
+// own with the warning under it, and counts the warning; the update keeps
+// the store beside, the preview only says so.
+TEST_F(UpdateRunTest, ADamagedDigestStoreIsNamedInTheReport)
+{
+    AfxSetDataFolder((dir / "data").c_str());
+    const std::string store = dir / "data/script-digests.txt";
+    mkdir((dir / "data").c_str(), 0755);
+    Page("a.html", "<s>\n</s>\n");
+    struct Row {
+        const char* name;
+        bool bPreview;
+        std::string warning;
+        std::string listed; // the data folder afterwards
+    } rows[] = {
+        {"a preview", true,
+         "warning: damaged at line 1: the digests that could be read are used; an update keeps it beside and "
+         "writes it anew",
+         "script-digests.txt"},
+        {"an update", false,
+         "warning: damaged at line 1: kept as script-digests.txt.damaged; the digests that could be read are "
+         "used",
+         "journal locks script-digests.txt script-digests.txt.damaged"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(store, "no store of ours\n");
+        CPreviewSink sink(false);
+        CRunOptions options = data.RunOptions();
+        options.pPreview = row.bPreview ? &sink : nullptr;
+        CWindowFrontEnd frontEnd(&wnd, &doc);
+        CUpdateRun run(options, frontEnd);
+        EXPECT_EQ(1, run.Run());
+        std::vector<std::string> lines;
+        for (const CReportLine& line : GetReportLines(doc.m_sources))
+            lines.push_back(std::string(line.m_strText));
+        ASSERT_LE(3u, lines.size());
+        EXPECT_EQ(store, lines[0]);
+        EXPECT_EQ(row.warning, lines[1]);
+        EXPECT_EQ(std::string(dir / "site/"), lines[2]);
+        EXPECT_EQ(1, run.Summary().nWarnings);
+        EXPECT_EQ(row.listed, ListFolder((dir / "data").c_str()));
+        EXPECT_EQ("no store of ours\n", ReadFileBytes(row.bPreview ? store : store + ".damaged"));
+    }
+    AfxSetDataFolder(nullptr);
+}
+
 // Pages of a run rewritten by several workers: a page whose save fails stays
 // old, every other is new, and the steps still come in walk order, each once
 // its page is in place.
