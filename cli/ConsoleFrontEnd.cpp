@@ -5,15 +5,18 @@
 
 #include "ConsoleWnd.h"
 #include "MosaikerDoc.h"
+#include "Printable.h"
 
 void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* text)
 {
     if (pWnd)
         pWnd->ClearProgress();
+    // Names are printed escaped, and so is the text, which may hold some.
+    const CString strPath = PrintableText(path), strText = PrintableText(text);
     if (nLine > 0)
-        std::fprintf(stderr, "%s:%d: warning: %s\n", path, nLine, text);
+        std::fprintf(stderr, "%s:%d: warning: %s\n", (LPCTSTR)strPath, nLine, (LPCTSTR)strText);
     else
-        std::fprintf(stderr, "%s: warning: %s\n", path, text);
+        std::fprintf(stderr, "%s: warning: %s\n", (LPCTSTR)strPath, (LPCTSTR)strText);
     std::fflush(stderr);
 }
 
@@ -66,7 +69,8 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
 {
     m_pWnd->ClearProgress();
-    std::fprintf(stderr, "mosaiker-update: warning: %s: %s\n", path, (LPCTSTR)strText);
+    std::fprintf(stderr, "mosaiker-update: warning: %s: %s\n", (LPCTSTR)PrintableText(path),
+                 (LPCTSTR)PrintableText(strText));
     std::fflush(stderr);
 }
 

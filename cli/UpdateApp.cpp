@@ -11,13 +11,15 @@
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "PreviewSink.h"
+#include "Printable.h"
 
 namespace {
 const char* const kProgram = "mosaiker-update";
 
 int UsageError(const std::string& strMessage)
 {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, strMessage.c_str(), kProgram);
+    // The message may name a file or repeat an argument: printed escaped.
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, PrintableText(strMessage).c_str(), kProgram);
     return 2;
 }
 
@@ -100,7 +102,7 @@ int CUpdateApp::RunHistory()
                                               : "  (stopped in the middle)";
         std::printf("%4d  %s  %6d page%s  %s%s\n", run.m_nNumber,
                     (LPCTSTR)CJournal::FormatTime(run.m_tStarted), run.m_nPages,
-                    run.m_nPages == 1 ? " " : "s", (LPCTSTR)run.m_strFolder, pszNote);
+                    run.m_nPages == 1 ? " " : "s", (LPCTSTR)PrintableText(run.m_strFolder), pszNote);
     }
     return 0;
 }
@@ -153,11 +155,12 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     // The pages restored on stdout, those left on stderr with the reason.
     for (const CUndoPage& page : pages)
         if (page.m_outcome == UNDO_RESTORED)
-            std::printf("%s\n", (LPCTSTR)page.m_strPath);
+            std::printf("%s\n", (LPCTSTR)PrintableText(page.m_strPath));
     std::fflush(stdout);
     for (const CUndoPage& page : pages)
         if (page.m_outcome != UNDO_RESTORED)
-            std::fprintf(stderr, "%s: %s\n", (LPCTSTR)page.m_strPath, (LPCTSTR)page.m_strReason);
+            std::fprintf(stderr, "%s: %s\n", (LPCTSTR)PrintableText(page.m_strPath),
+                         (LPCTSTR)PrintableText(page.m_strReason));
     return result == UNDO_DONE ? 0 : 1;
 }
 
@@ -236,8 +239,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
         const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
         if (pSource && pSource->m_nState == SOURCE_FAILED)
-            std::fprintf(stderr, "%s%s: %s\n", (LPCTSTR)pSource->m_strFolder, (LPCTSTR)pSource->m_strFileName,
-                         (LPCTSTR)pSource->m_strFailure);
+            std::fprintf(stderr, "%s: %s\n",
+                         (LPCTSTR)PrintableText(pSource->m_strFolder + pSource->m_strFileName),
+                         (LPCTSTR)PrintableText(pSource->m_strFailure));
     }
 
     if (summary.nUnlikeBlocks > 0)
