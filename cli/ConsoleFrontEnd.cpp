@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ConsoleOut.h"
 #include "ConsoleWnd.h"
 #include "MosaikerDoc.h"
 #include "Printable.h"
@@ -14,10 +15,10 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
     // Names are printed escaped, and so is the text, which may hold some.
     const CString strPath = PrintableText(path), strText = PrintableText(text);
     if (nLine > 0)
-        std::fprintf(stderr, "%s:%d: warning: %s\n", (LPCTSTR)strPath, nLine, (LPCTSTR)strText);
+        ConsolePrint(stderr, "%s:%d: warning: %s\n", (LPCTSTR)strPath, nLine, (LPCTSTR)strText);
     else
-        std::fprintf(stderr, "%s: warning: %s\n", (LPCTSTR)strPath, (LPCTSTR)strText);
-    std::fflush(stderr);
+        ConsolePrint(stderr, "%s: warning: %s\n", (LPCTSTR)strPath, (LPCTSTR)strText);
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::OnProgressStart(int nPages)
@@ -39,8 +40,8 @@ void CConsoleFrontEnd::OnPageDone(const CPageResult& result, BOOL bLook)
             pSource->m_strDiff.Empty();
         if (!result.m_strDiff.empty()) {
             m_pWnd->ClearProgress();
-            std::fwrite(result.m_strDiff.data(), 1, result.m_strDiff.size(), stdout);
-            std::fflush(stdout);
+            ConsoleWrite(stdout, result.m_strDiff.data(), result.m_strDiff.size());
+            ConsoleFlush(stdout);
         }
     }
     m_pWnd->OnProgressStep(0, 0);
@@ -69,16 +70,16 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
 {
     m_pWnd->ClearProgress();
-    std::fprintf(stderr, "mosaiker-update: warning: %s: %s\n", (LPCTSTR)PrintableText(path),
+    ConsolePrint(stderr, "mosaiker-update: warning: %s: %s\n", (LPCTSTR)PrintableText(path),
                  (LPCTSTR)PrintableText(strText));
-    std::fflush(stderr);
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::ShowError(const CString& strText)
 {
     m_pWnd->ClearProgress();
-    std::fprintf(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
-    std::fflush(stderr);
+    ConsolePrint(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::OnLinkOut(const char* path)
@@ -92,4 +93,9 @@ void CConsoleFrontEnd::OnPageSkipped(const char* path, const char* updatedAs)
         return;
     std::string strText = std::string("the same page as ") + updatedAs + ", updated already";
     PrintWarning(m_pWnd, path, 0, strText.c_str());
+}
+
+BOOL CConsoleFrontEnd::ContinueRun()
+{
+    return ConsoleFailed(stdout) ? FALSE : TRUE;
 }

@@ -32,6 +32,9 @@ public:
     void OnStoreWarning(const char* path, const CString& strText) override;
     // On stderr, as every message of the program: "mosaiker-update: text".
     void ShowError(const CString& strText) override;
+    // A look stops once stdout cannot be written: no more of its diff can
+    // reach the user.
+    BOOL ContinueRun() override;
 
 private:
     CMosaikerDoc* m_pDoc;

@@ -443,3 +443,71 @@ TEST_F(UpdateTest, ADamagedDigestStoreIsKeptBesideAndTheRunUsesWhatCouldBeRead)
 }
 
 } // namespace
+
+namespace {
+
+// Output that cannot be written is an error: a report or a diff cut short by
+// a full disk ends with a message on stderr and status 1, whatever the run
+// would have ended with; a warning that cannot reach stderr fails the run
+// too. What the run itself does is unchanged.
+TEST_F(UpdateTest, OutputThatCannotBeWrittenFailsTheRun)
+{
+    const std::string full = "mosaiker-update: cannot write to standard output: There is not enough space on "
+                             "the disk.\n";
+    const std::string page = "<script id=\"menu\">\nold\n</script>\n";
+    const std::string updated = "<script id=\"menu\">\nshowMenu(2);\n</script>\n";
+    // Left as it is, with a warning: a check of it alone would succeed.
+    const std::string open = "<script id=\"menu\">\nshowMenu(2);\n</script>\n<script id=\"menu\">\n";
+    Write("scripts/menu.js", kMenu);
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        bool bStdout;      // stdout to /dev/full, else stderr
+        std::string page;  // before the run
+        std::string after; // the page after it
+        std::string err;   // stderr, when it is not /dev/full
+    } rows[] = {
+        {"a diff", {"--diff"}, true, page, page, full},
+        {"a check that finds nothing to change", {"--check"}, true, updated, updated, full},
+        {"an update's report", {}, true, page, updated, full},
+        {"the help", {"--help"}, true, page, page, full},
+        {"the version", {"--version"}, true, page, page, full},
+        {"a warning of a check that finds nothing to change", {"--check"}, false, open, open, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("site/p.html", row.page);
+        m_strStdoutTo = row.bStdout ? "/dev/full" : "";
+        m_strStderrTo = row.bStdout ? "" : "/dev/full";
+        std::vector<std::string> args = {"--folder", "site/",    "--extensions",
+                                         "html",     "--script", "scripts/menu.js"};
+        if (row.args == std::vector<std::string>{"--help"} ||
+            row.args == std::vector<std::string>{"--version"})
+            args.clear();
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        CliResult r = Run(args);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(row.after, Read("site/p.html"));
+    }
+    m_strStdoutTo = m_strStderrTo = "";
+    // Without the full disk, the same runs succeed.
+    Write("site/p.html", open);
+    EXPECT_EQ(0, RunSite({"scripts/menu.js"}, {"--check"}).status);
+    EXPECT_EQ(0, Run({"--version"}).status);
+
+    // The history and what an undo restored go to stdout too.
+    Write("site/p.html", page);
+    ASSERT_EQ(0, RunSite({"scripts/menu.js"}).status);
+    m_strStdoutTo = "/dev/full";
+    CliResult r = Run({"--history"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(full, r.err);
+    r = Run({"--undo"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(full, r.err);
+    EXPECT_EQ(page, Read("site/p.html"));
+    m_strStdoutTo = "";
+}
+
+} // namespace
