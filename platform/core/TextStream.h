@@ -22,7 +22,8 @@ CRTFILE* crt_fopen(const char* path, const char* mode);
 // Like _fdopen with "wt": a text stream that writes to the open descriptor fd
 // and closes it with the stream; with "wb" the bytes go as they are, for a
 // writer that applies the text-mode rule itself or keeps a text as it was.
-// Null (fd still open) on failure.
+// "rt" and "rb" read a descriptor opened for reading. Null (fd still open)
+// on failure.
 CRTFILE* crt_fdopen(int fd, const char* mode);
 
 // Like fgets: reads the rest of the current line, up to and including its
