@@ -244,7 +244,11 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
     }
     m_pInFile = page.Open("rt", &page.m_state);
     if (!m_pInFile) {
-        Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
+        // A FIFO or a device where the walk listed a page: nothing to update.
+        if (GetLastError() == ERROR_BAD_FILE_TYPE)
+            result.m_warnings.push_back(CReportWarning{0, kNotAPageText, FALSE});
+        else
+            Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
         return result;
     }
     page.m_bState = TRUE;

@@ -25,6 +25,7 @@ CPageResult FolderFailure(const char* folder, DWORD dwError)
 }
 
 const char* const kLinkOutText = "leads outside the source folder: skipped";
+const char* const kNotAPageText = "not a page (a FIFO, device or socket): skipped";
 const char* const kOwnerLostText = "its owner or group could not be kept: it now belongs to you";
 
 CPageResult LinkOutNote(const char* path)

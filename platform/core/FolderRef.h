@@ -65,7 +65,7 @@ HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData
 // Like crt_fopen with "rt" or "rb", of the entry name of folder: a symbolic
 // link only with bFollowLink (an entry that has become one since it was
 // listed fails with ERROR_CANT_RESOLVE_FILENAME), a regular file only (else
-// ERROR_ACCESS_DENIED, and a FIFO never blocks). *pState (may be null) gets
+// ERROR_BAD_FILE_TYPE, and a FIFO never blocks). *pState (may be null) gets
 // what the file was when it was opened.
 CRTFILE* crt_fopenat(const CFolderRef& folder, LPCTSTR name, const char* mode, BOOL bFollowLink,
                      AFX_FILE_STATE* pState);

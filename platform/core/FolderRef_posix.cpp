@@ -124,8 +124,9 @@ CRTFILE* crt_fopenat(const CFolderRef& folder, LPCTSTR name, const char* mode, B
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool bSpecial = fstat(fd, &st) == 0;
         close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(bSpecial ? ERROR_BAD_FILE_TYPE : ERROR_ACCESS_DENIED);
         return nullptr;
     }
     if (pState)

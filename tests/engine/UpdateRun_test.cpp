@@ -388,6 +388,37 @@ TEST_F(UpdateRunTest, ChangesByOthersDuringARunLeadNowhereAndLoseNothing)
     }
 }
 
+// A FIFO found where a page was listed is skipped as such and stops
+// nothing; a page with other names (hard links) is written, and the report
+// says the other names keep the old text.
+TEST_F(UpdateRunTest, AFifoStopsNothingAndHardLinksAreNamed)
+{
+    const std::string site = dir / "site/";
+    SetWorkers(1);
+    Page("a.html");
+    Page("b.html");
+    Page("c.html");
+    ASSERT_EQ(0, link((site + "c.html").c_str(), (dir / "c-copy.html").c_str()));
+    // Asked before the site, then the site, a.html and b.html.
+    CMeddler meddler(&doc, 4, [&] {
+        ASSERT_EQ(0, unlink((site + "b.html").c_str()));
+        ASSERT_EQ(0, mkfifo((site + "b.html").c_str(), 0644));
+    });
+    EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
+    std::vector<std::string> lines;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        lines.push_back(std::string(line.m_strText));
+    const std::string script = dir / "s.js";
+    EXPECT_EQ(
+        (std::vector<std::string>{site, "a.html", script, "b.html (unchanged)",
+                                  "warning: not a page (a FIFO, device or socket): skipped", "c.html", script,
+                                  "warning: has 1 other name (hard links), which keep the old text"}),
+        lines);
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "a.html"));
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "c.html"));
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "c-copy.html"));
+}
+
 // One update or Undo of a folder at a time: while another holds the
 // folder's lock, a run says who and writes nothing; a look still runs.
 TEST_F(UpdateRunTest, OneRunOfAFolderAtATime)
