@@ -78,10 +78,6 @@ int crt_flushall();
 int crt_remove(const char* path);
 int crt_rename(const char* oldPath, const char* newPath);
 
-// Gives the open file the permission bits of fromPath and, where the process
-// may, its owner and group. 0 on success, -1 on failure.
-int crt_fcopymode(CRTFILE* f, const char* fromPath);
-
 // If path is a symbolic link, the path of the file it finally leads to (the
 // real path), else path unchanged; its length, or 0 on failure with the last
 // error set (ERROR_FILENAME_EXCED_RANGE when it would not fit in size).
