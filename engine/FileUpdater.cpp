@@ -227,10 +227,22 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
                                   const CRunScripts& scripts, CScriptTexts& texts, CPageSink& sink,
                                   const CRewriteOptions& options)
 {
-    CPageResult result;
+    CPageFile page;
+    page.m_strName = strFileName;
+    page.m_strPath = strFolder + strFileName;
+    CPageResult result = Rewrite(page, scripts, texts, sink, options);
     result.m_strFolder = strFolder;
-    result.m_strFileName = strFileName;
-    const CString strPath = result.Path();
+    return result;
+}
+
+CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& scripts, CScriptTexts& texts,
+                                  CPageSink& sink, const CRewriteOptions& options)
+{
+    CPageFile page = pageIn;
+    CPageResult result;
+    result.m_strFolder = page.m_pFolder ? page.m_pFolder->Path() : CString();
+    result.m_strFileName = page.m_strName;
+    const CString strPath = page.m_strPath;
     const char* path = strPath;
     if (!CloseAll()) {
         Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
@@ -240,11 +252,16 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
         Fail(result, UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
         return result;
     }
-    m_pInFile = crt_fopen(path, "rt");
+    m_pInFile = page.Open("rt", &page.m_state);
     if (!m_pInFile) {
-        Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
+        // A FIFO or a device where the walk listed a page: nothing to update.
+        if (GetLastError() == ERROR_BAD_FILE_TYPE)
+            result.m_warnings.push_back(CReportWarning{0, kNotAPageText, FALSE});
+        else
+            Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
         return result;
     }
+    page.m_bState = TRUE;
     result.m_bOpened = TRUE;
 
     // Pass 1: the scripts as they are now, then the page's blocks.
@@ -306,7 +323,7 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
         // pass and tells whether they differ; a page that would change is
         // refused where the save would refuse it.
         sink.m_lineEnd = lineEnd;
-        if (!sink.Begin(path))
+        if (!sink.Begin(page))
             return refuse(sink.m_failure, sink.m_dwError);
         m_writeFailure = CPageOutcome();
         const BOOL bOk = WriteBlocks(sink, blocks);
@@ -316,7 +333,7 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
             CPageOutcome failure = bOk ? CPageOutcome{sink.m_failure, sink.m_dwError} : m_writeFailure;
             return refuse(failure.m_failure, failure.m_dwError);
         }
-        if (sink.WouldChange() && !sink.Prepare(path))
+        if (sink.WouldChange() && !sink.Prepare(page))
             return refuse(sink.m_failure, sink.m_dwError);
         result.m_bChanged = sink.WouldChange();
         result.m_bWritten = TRUE;
@@ -328,17 +345,17 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     // only when its line ends would stay, since otherwise it changes.
     if (lines.WrittenAsIs(lineEnd)) {
         BOOL bSame = FALSE;
-        if (!SameText(path, lineEnd, blocks, &bSame))
+        if (!SameText(page, lineEnd, blocks, &bSame))
             return refuse(m_writeFailure.m_failure, m_writeFailure.m_dwError);
         if (bSame)
             return done(TRUE);
     }
 
     // Refused before anything is written.
-    if (!sink.Prepare(path))
+    if (!sink.Prepare(page))
         return refuse(sink.m_failure, sink.m_dwError);
     sink.m_lineEnd = lineEnd;
-    if (!sink.Begin(path))
+    if (!sink.Begin(page))
         return refuse(sink.m_failure, sink.m_dwError);
     m_writeFailure = CPageOutcome();
     BOOL bOk = WriteBlocks(sink, blocks);
@@ -350,6 +367,13 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     }
     result.m_bWritten = TRUE;
     result.m_bTaken = TRUE;
+    // The rename gives this name the new text; the page's other names keep the old.
+    if (page.m_state.nLinks > 1) {
+        CString strText;
+        strText.Format("has %u other name%s (hard links), which keep the old text", page.m_state.nLinks - 1,
+                       page.m_state.nLinks == 2 ? "" : "s");
+        result.m_warnings.push_back(CReportWarning{0, strText, FALSE});
+    }
     for (const CFoundBlock& f : found.m_blocks)
         if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner))
             result.m_written.emplace_back(texts.Key((size_t)f.m_nOwner),
@@ -359,13 +383,13 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
 
 // Writes the page's new text into a sink that compares it with the page's
 // bytes. FALSE when the page cannot be read (m_writeFailure says why).
-BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
+BOOL CFileUpdater::SameText(const CPageFile& page, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
 {
     *pSame = FALSE;
     m_writeFailure = CPageOutcome();
     CCompareSink compare;
     compare.m_lineEnd = lineEnd;
-    if (!compare.Begin(path)) {
+    if (!compare.Begin(page)) {
         m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
         return FALSE;
     }

@@ -4,10 +4,32 @@
 
 #include "SaveFile.h"
 
-BOOL CPageSink::Prepare(const char* path)
+CRTFILE* CPageFile::Open(const char* mode, AFX_FILE_STATE* pState) const
+{
+    if (m_pFolder)
+        return crt_fopenat(*m_pFolder, m_strName, mode, m_bLink, pState);
+    CRTFILE* f = crt_fopen(m_strPath, mode);
+    if (f && pState && !AfxGetFileState(m_strPath, pState)) {
+        crt_fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+BOOL CPageSink::SetSaveTarget(CSaveFile& file, const CPageFile& page)
+{
+    if (!(page.m_pFolder ? file.SetFileName(page.m_pFolder, page.m_strName, page.m_bLink)
+                         : file.SetFileName(page.m_strPath)))
+        return FALSE;
+    if (page.m_bState)
+        file.SetExpected(page.m_state);
+    return TRUE;
+}
+
+BOOL CPageSink::Prepare(const CPageFile& page)
 {
     CSaveFile probe;
-    if (probe.SetFileName(path))
+    if (SetSaveTarget(probe, page))
         return TRUE;
     CPageOutcome outcome = OutcomeOf(probe);
     return Refuse(outcome.m_failure, outcome.m_dwError);
@@ -24,6 +46,7 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
 {
     CPageOutcome outcome;
     outcome.m_dwError = file.GetSystemError();
+    outcome.m_bOwnerLost = file.IsOwnerLost();
     switch (file.GetError()) {
     case SAVE_OK:
         outcome.m_dwError = 0;
@@ -46,6 +69,9 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
     case SAVE_WITHHELD:
         outcome.m_failure = UPDATE_FAIL_NOT_KEPT;
         break;
+    case SAVE_CHANGED:
+        outcome.m_failure = UPDATE_FAIL_CHANGED;
+        break;
     }
     return outcome;
 }
@@ -63,14 +89,14 @@ void CCompareSink::Close()
     }
 }
 
-BOOL CCompareSink::Begin(const char* path)
+BOOL CCompareSink::Begin(const CPageFile& page)
 {
     Close();
     m_failure = UPDATE_OK;
     m_dwError = 0;
     m_bDiffers = FALSE;
     m_chLast = 0;
-    m_pPage = crt_fopen(path, "rb");
+    m_pPage = page.Open("rb", nullptr);
     if (!m_pPage)
         return Refuse(UPDATE_FAIL_READ, GetLastError());
     return TRUE;

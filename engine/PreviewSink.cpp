@@ -15,13 +15,13 @@ void CPreviewSink::Forget()
     std::string().swap(m_strNew);
 }
 
-BOOL CPreviewSink::Begin(const char* path)
+BOOL CPreviewSink::Begin(const CPageFile& page)
 {
     Forget();
     m_bChanged = m_bDiffers = false;
     m_chLast = 0;
     m_strDiff.clear();
-    m_strPath = path;
+    m_strPath = page.m_strPath;
     return TRUE;
 }
 

@@ -17,7 +17,7 @@ public:
     // made at End; otherwise they are compared as they come.
     explicit CPreviewSink(bool bDiff);
 
-    BOOL Begin(const char* path) override;
+    BOOL Begin(const CPageFile& page) override;
     BOOL Write(const char* data, size_t len) override;
     BOOL End(BOOL bComplete) override;
     void Commit(std::vector<CPageOutcome>& outcomes) override;

@@ -279,44 +279,66 @@ void CUpdateRun::Tell(BOOL bWait)
     }
 }
 
-int CUpdateRun::Walk(const char* folder, BOOL bCount)
+int CUpdateRun::Walk(const CString& strFolder, BOOL bCount)
+{
+    return WalkIn(nullptr, CString(), FALSE, strFolder, bCount);
+}
+
+void CUpdateRun::FolderFailed(const CString& strPath, DWORD dwError, BOOL bCount)
+{
+    // Named by the walk that writes (the files before it told first, so
+    // what is shown keeps walk order), and left out.
+    if (bCount) {
+        m_countFailures.emplace_back(strPath, dwError);
+    } else if (!m_bLook) {
+        Tell(TRUE);
+        ++m_summary.nFoldersFailed;
+        m_frontEnd.OnFolderFailed(strPath, dwError);
+    }
+}
+
+int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString& strName, BOOL bLink,
+                       const CString& strPath, BOOL bCount)
 {
     if (Stopping())
         return 1;
+    // A path that would not fit in MAX_PATH fails to open, never cut short.
+    std::shared_ptr<CFolderRef> pFolder =
+        pParent ? CFolderRef::OpenIn(pParent, strName, bLink) : CFolderRef::Open(strPath);
+    if (!pFolder) {
+        FolderFailed(strPath, GetLastError(), bCount);
+        return 0;
+    }
+    // Where the link leads is told by the folder opened, not by its path again.
+    if (bLink && LeadsOut(*pFolder)) {
+        if (!bCount && !m_bLook) {
+            Tell(TRUE);
+            ++m_summary.nLinksOut;
+            m_frontEnd.OnLinkOut(strPath);
+        }
+        return 1;
+    }
+    const char* folder = strPath;
     // Each real folder is walked once per walk, wherever links lead: links
     // between sibling folders would otherwise walk them round and round, and
     // a page reached by two paths would be updated twice. Both walks decide
     // alike, so the count matches the files processed.
-    AFX_FILE_ID id;
-    if (AfxGetFileId(folder, &id)) {
-        auto walked = m_walked.emplace(id, CString(folder));
-        if (!walked.second) {
-            // Told by the walk that writes alone, as everything it leaves
-            // out: told by the checking walk too, it was shown twice.
-            if (!bCount && !m_bLook) {
-                // The pages before it are told first, so what is shown keeps walk order.
-                Tell(TRUE);
-                m_frontEnd.OnFolderSkipped(folder, walked.first->second);
-            }
-            return 1;
+    auto walked = m_walked.emplace(pFolder->Id(), strPath);
+    if (!walked.second) {
+        // Told by the walk that writes alone, as everything it leaves out:
+        // told by the checking walk too, it was shown twice.
+        if (!bCount && !m_bLook) {
+            // The pages before it are told first, so what is shown keeps walk order.
+            Tell(TRUE);
+            m_frontEnd.OnFolderSkipped(folder, walked.first->second);
         }
+        return 1;
     }
 
     WIN32_FIND_DATA fd;
-    CString strPattern = CString(folder) + "*";
-    // A pattern that would not fit in MAX_PATH fails to list, never cut short.
-    HANDLE hFind = FindFirstFile(strPattern, &fd);
+    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        // Named by the walk that writes (the files before it told first, so
-        // what is shown keeps walk order), and left out.
-        DWORD dwError = GetLastError();
-        if (bCount) {
-            m_countFailures.emplace_back(CString(folder), dwError);
-        } else if (!m_bLook) {
-            Tell(TRUE);
-            ++m_summary.nFoldersFailed;
-            m_frontEnd.OnFolderFailed(folder, dwError);
-        }
+        FolderFailed(strPath, GetLastError(), bCount);
         return 0;
     }
 
@@ -376,7 +398,7 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
         if (Stopping())
             break;
         // A path that would not fit in MAX_PATH is refused by the file updater.
-        while (!m_pPool->Queue(folder, fd.cFileName)) {
+        while (!m_pPool->Queue(pFolder, fd.cFileName, fd.afxLink)) {
             Tell(FALSE);
             m_pPool->WaitForRoomOrDone();
         }
@@ -385,32 +407,35 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
     FindClose(hFind);
 
     for (int i = 0; i < subfolders.GetSize(); ++i) {
-        const CString strName = subfolders.GetAt(i);
-        const BOOL bLink = strName[strName.GetLength() - 1] == AFX_PATH_SEP;
-        const CString strSub = CString(folder) + strName + (bLink ? "" : AFX_PATH_SEP_STR);
-        if (bLink && LeadsOut(strSub)) {
-            if (!bCount && !m_bLook) {
-                Tell(TRUE);
-                ++m_summary.nLinksOut;
-                m_frontEnd.OnLinkOut(strSub);
-            }
-            continue;
-        }
-        if (!Walk(strSub, bCount))
+        CString strSub = subfolders.GetAt(i);
+        const BOOL bSubLink = strSub[strSub.GetLength() - 1] == AFX_PATH_SEP;
+        if (bSubLink)
+            strSub = strSub.Left(strSub.GetLength() - 1);
+        if (!WalkIn(pFolder, strSub, bSubLink, CString(folder) + strSub + AFX_PATH_SEP, bCount))
             nResult = 0;
     }
     return nResult;
 }
 
-BOOL CUpdateRun::LeadsOut(const CString& strPath) const
+BOOL CUpdateRun::IsOutside(CString strReal) const
 {
     if (m_options.bFollowLinksOut || m_strRealRoot.IsEmpty())
         return FALSE;
-    CString strReal;
-    if (!AfxGetRealPath(strPath, strReal))
-        return FALSE; // gone: the walk finds out
     strReal = WalkFolder(strReal);
     return strReal.Left(m_strRealRoot.GetLength()) != m_strRealRoot;
+}
+
+BOOL CUpdateRun::LeadsOut(const CString& strPath) const
+{
+    CString strReal;
+    // Gone: the walk finds out.
+    return AfxGetRealPath(strPath, strReal) && IsOutside(strReal);
+}
+
+BOOL CUpdateRun::LeadsOut(const CFolderRef& folder) const
+{
+    CString strReal;
+    return folder.GetRealPath(strReal) && IsOutside(strReal);
 }
 
 // The question of a checking walk that found blocks unlike their scripts:

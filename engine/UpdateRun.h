@@ -131,8 +131,16 @@ private:
     // What became of a digest store that did not load whole: a look names
     // it, an update keeps a damaged one beside and writes it anew first.
     void TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError);
-    // Walks folder: with bCount only counts the matching pages.
-    int Walk(const char* folder, BOOL bCount);
+    // Walks the source folder: with bCount only counts the matching pages.
+    int Walk(const CString& strFolder, BOOL bCount);
+    // Walks the folder at strPath, the subfolder name of pParent (or, with
+    // no parent, the folder the user named), opened once and listed, read
+    // and written through that descriptor: a link only where it was one
+    // when listed (bLink).
+    int WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString& strName, BOOL bLink,
+               const CString& strPath, BOOL bCount);
+    // A folder that cannot be opened or listed: named by the walk that writes.
+    void FolderFailed(const CString& strPath, DWORD dwError, BOOL bCount);
     BOOL Stopping();
     // Tells the pages done, in walk order (bWait: every one in flight).
     void Tell(BOOL bWait);
@@ -151,6 +159,8 @@ private:
     // Whether the link at path (an entry of the walk) leads outside the
     // source folder, and the user did not allow it.
     BOOL LeadsOut(const CString& strPath) const;
+    BOOL LeadsOut(const CFolderRef& folder) const;
+    BOOL IsOutside(CString strReal) const;
     CString m_strRealRoot; // the source folder's real path, with its separator
     // The folders the counting walk could not list: told when it found no page.
     std::vector<std::pair<CString, DWORD>> m_countFailures;

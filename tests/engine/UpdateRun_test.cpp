@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -333,33 +332,137 @@ TEST_F(UpdateRunTest, TheCheckingWalkTellsNoSkipTwice)
     data.m_nUnlikeRule = CDataObj::UNLIKE_ASK;
     Folder("a");
     ASSERT_EQ(0, symlink("..", (dir / "site/a/up").c_str()));
+    ASSERT_EQ(0, symlink("p.html", (dir / "site/a/q.html").c_str()));
     const std::string site = dir / "site/";
     for (int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer);
         // A page with a block unlike its script and a begin mark left open,
-        // under two names.
-        unlink((dir / "site/a/q.html").c_str());
+        // and a link to it.
         Page("a/p.html", "<s>\nother();\n</s>\n<s>\n");
-        ASSERT_EQ(0, link((dir / "site/a/p.html").c_str(), (dir / "site/a/q.html").c_str()));
         ui.answers = {answer};
         CRecorder recorder(&wnd, &doc);
         EXPECT_EQ(1, data.Update(&recorder));
-        // The page walked is the name the listing gives first.
-        const std::string page =
-            std::find(recorder.told.begin(), recorder.told.end(), site + "a/q.html") != recorder.told.end()
-                ? site + "a/p.html"
-                : site + "a/q.html";
+        const std::string page = site + "a/p.html";
         std::vector<std::string> expected;
         if (answer == IDNO)
             expected.push_back(page + ": block unlike s.js left unchanged");
         expected.push_back(page +
                            ": begin mark of s.js with no end mark of its own before the next block; the "
                            "block is left as it is");
-        expected.push_back(page == site + "a/p.html" ? site + "a/q.html" : site + "a/p.html");
+        expected.push_back(site + "a/q.html");
         expected.push_back(site + "a/up/");
         EXPECT_EQ(expected, recorder.told);
     }
     ui.answers.clear();
+}
+
+// Another program at work while a run goes: at the nth question whether to
+// go on, it acts. With one worker, the questions come before each folder of
+// the counting walk, then before each folder and each page of the writing one.
+class CMeddler : public CWindowFrontEnd {
+public:
+    CMeddler(CMosaikerDoc* pDoc, int n, std::function<void()> act)
+        : CWindowFrontEnd(nullptr, pDoc), m_nLeft(n), m_act(std::move(act))
+    {
+    }
+    BOOL ContinueRun() override
+    {
+        if (--m_nLeft == 0)
+            m_act();
+        return TRUE;
+    }
+
+private:
+    int m_nLeft;
+    std::function<void()> m_act;
+};
+
+// What the walk read is what it writes: a folder swapped for a link to
+// another folder once the walk is in it, or a page changed after it was
+// read, never steers or loses a write.
+TEST_F(UpdateRunTest, ChangesByOthersDuringARunLeadNowhereAndLoseNothing)
+{
+    const std::string site = dir / "site/";
+    SetWorkers(1);
+    Page("a.html");
+    Folder("sub");
+    Page("sub/b.html");
+    mkdir((dir / "other").c_str(), 0755);
+    WriteFileBytes(dir / "other/b.html", "<s>\nold\n</s>\n");
+    {
+        // Asked before the site and sub/, then the site, a.html, sub/ and
+        // b.html: sub/ is open by then.
+        CMeddler meddler(&doc, 6, [&] {
+            ASSERT_EQ(0, rename((site + "sub").c_str(), (site + "sub.moved").c_str()));
+            ASSERT_EQ(0, symlink("../other", (site + "sub").c_str()));
+        });
+        EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
+        EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "other/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "sub.moved/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "a.html"));
+        ASSERT_EQ(0, unlink((site + "sub").c_str()));
+        ASSERT_EQ(0, rename((site + "sub.moved").c_str(), (site + "sub").c_str()));
+    }
+    // Edited (in place, or saved by a rename) after the run read it and
+    // before its batch is put in place: left as the editor made it.
+    for (bool bRename : {false, true}) {
+        SCOPED_TRACE(bRename ? "saved by a rename" : "written in place");
+        Page("a.html");
+        Page("c.html");
+        Page("sub/b.html");
+        // Asked before the site and sub/, then the site, a.html and c.html:
+        // a.html is read by then.
+        CMeddler meddler(&doc, 5, [&] {
+            const std::string edited = "<s>\nold\n</s>\n<p>edited</p>\n";
+            if (bRename) {
+                WriteFileBytes(site + "a.new", edited);
+                ASSERT_EQ(0, rename((site + "a.new").c_str(), (site + "a.html").c_str()));
+            } else {
+                WriteFileBytes(site + "a.html", edited);
+            }
+        });
+        EXPECT_EQ(0, CUpdateRun(data.RunOptions(), meddler).Run());
+        EXPECT_EQ("<s>\nold\n</s>\n<p>edited</p>\n", ReadFileBytes(site + "a.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "sub/b.html"));
+        std::vector<std::string> lines;
+        for (const CReportLine& line : GetReportLines(doc.m_sources))
+            lines.push_back(std::string(line.m_strText));
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ((std::vector<std::string>{"a.html", std::string(dir / "s.js"),
+                                            "failed: changed during the update: left as it is", "c.html"}),
+                  std::vector<std::string>(lines.begin() + 1, lines.begin() + 5));
+    }
+}
+
+// A FIFO found where a page was listed is skipped as such and stops
+// nothing; a page with other names (hard links) is written, and the report
+// says the other names keep the old text.
+TEST_F(UpdateRunTest, AFifoStopsNothingAndHardLinksAreNamed)
+{
+    const std::string site = dir / "site/";
+    SetWorkers(1);
+    Page("a.html");
+    Page("b.html");
+    Page("c.html");
+    ASSERT_EQ(0, link((site + "c.html").c_str(), (dir / "c-copy.html").c_str()));
+    // Asked before the site, then the site, a.html and b.html.
+    CMeddler meddler(&doc, 4, [&] {
+        ASSERT_EQ(0, unlink((site + "b.html").c_str()));
+        ASSERT_EQ(0, mkfifo((site + "b.html").c_str(), 0644));
+    });
+    EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
+    std::vector<std::string> lines;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        lines.push_back(std::string(line.m_strText));
+    const std::string script = dir / "s.js";
+    EXPECT_EQ(
+        (std::vector<std::string>{site, "a.html", script, "b.html (unchanged)",
+                                  "warning: not a page (a FIFO, device or socket): skipped", "c.html", script,
+                                  "warning: has 1 other name (hard links), which keep the old text"}),
+        lines);
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "a.html"));
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "c.html"));
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "c-copy.html"));
 }
 
 // One update or Undo of a folder at a time: while another holds the
