@@ -150,6 +150,7 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
     pData->afxId.volume = (uint64_t)st.st_dev;
     pData->afxId.index = (uint64_t)st.st_ino;
     pData->afxLink = s.links.count(name) ? TRUE : FALSE;
+    pData->afxNames = (DWORD)st.st_nlink;
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);
