@@ -125,6 +125,7 @@ int CUpdateRun::Walks(const CString& strFolder)
     m_nCount = 0;
     m_walked.clear();
     m_pagesWalked.clear();
+    m_multiNamed.clear();
     m_countFailures.clear();
     m_strRealRoot.Empty();
     if (AfxGetRealPath(strFolder, m_strRealRoot))
@@ -338,7 +339,10 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
     }
 
     WIN32_FIND_DATA fd;
-    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd);
+    // The counting walk looks at every entry; the later walks take a plain
+    // file for a page of one name, as the counting walk found, and look
+    // again only at the pages it found with several.
+    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd, !bCount);
     if (hFind == INVALID_HANDLE_VALUE) {
         FolderFailed(strPath, GetLastError(), bCount);
         return 0;
@@ -381,6 +385,26 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
                 m_frontEnd.OnLinkOut(CString(folder) + fd.cFileName);
             }
             continue;
+        }
+        if (bCount && (fd.afxNames > 1 || fd.afxLink)) {
+            // A page with several names, and the page a link leads to: the
+            // walks that write look at them again, to meet each once.
+            m_multiNamed.emplace(pFolder->Id(), std::string(fd.cFileName));
+            CString strReal;
+            AFX_FILE_ID folderId;
+            if (fd.afxLink && AfxGetRealPath(CString(folder) + fd.cFileName, strReal)) {
+                const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
+                if (nSep >= 0 &&
+                    AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
+                    m_multiNamed.emplace(folderId, strReal.Mid(nSep + 1).str());
+            }
+        } else if (!bCount && fd.afxNames == 0 &&
+                   m_multiNamed.count({pFolder->Id(), std::string(fd.cFileName)})) {
+            AFX_FILE_STATE state;
+            if (AfxGetFileStateAt(*pFolder, fd.cFileName, FALSE, &state)) {
+                fd.afxId = state.id;
+                fd.afxNames = state.nLinks;
+            }
         }
         // A page reached by a second path (a link to it, another name of
         // it) is the same file: both walks leave it out alike.

@@ -11,6 +11,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Afx.h"
@@ -169,6 +171,9 @@ private:
     std::map<AFX_FILE_ID, CString> m_walked;
     // Pages with more than one name (or reached by a link) only.
     std::map<AFX_FILE_ID, CString> m_pagesWalked;
+    // The pages with more than one name, as the counting walk found them:
+    // the folder and the name.
+    std::set<std::pair<AFX_FILE_ID, std::string>> m_multiNamed;
     CString m_strWalking; // the folder whose entries the walk looks at
     AFX_FILE_ID m_walkingId = {0, 0};
     // Whether the page entry fd of m_strWalking was updated already by
