@@ -15,7 +15,11 @@
 // threads, each doing the same plain work on its own pages (with --durable N,
 // each committing its own N at a time, as the update's workers do).
 //
-//   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] [--threads T]
+// With --fair, the fair floor: the reads the update makes now, each page once
+// and each script once a batch (of N pages, or 256 without --durable), the
+// rest as above.
+//
+//   bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] [--threads T] [--fair]
 //               --script FILE...
 #include <atomic>
 #include <cerrno>
@@ -52,6 +56,8 @@ std::unordered_map<std::string, std::vector<int>> g_blocks; // path under the ro
 std::atomic<long> g_pages{0}, g_changed{0};
 size_t g_durable = 0; // pages per commit, of each thread; 0: no syncs
 int g_threads = 1;
+bool g_fair = false;
+thread_local size_t g_sinceScripts = 0; // pages since the scripts were read, with --fair
 
 // A new page, complete, waiting for its commit.
 struct Waiting {
@@ -175,14 +181,26 @@ void UpdatePage(const std::string& folder, const std::string& path, const std::s
     if (g_scripts.empty())
         g_scripts = g_scriptList;
     ++g_pages;
-    ReadThrough(path, -1, "");
     auto it = g_blocks.find(rel);
-    if (it == g_blocks.end()) {
+    if (g_fair) {
+        // Each page once, and the scripts once a batch.
+        const size_t nBatch = g_durable ? g_durable : 256;
+        if (g_sinceScripts++ % nBatch == 0)
+            for (Script& script : g_scripts)
+                ReadThrough(script.path, -1, "", &script.text);
+        if (it == g_blocks.end()) {
+            ReadThrough(path, -1, "");
+            return;
+        }
+    } else {
         ReadThrough(path, -1, "");
-        return;
+        if (it == g_blocks.end()) {
+            ReadThrough(path, -1, "");
+            return;
+        }
+        for (int k : it->second)
+            ReadThrough(g_scripts[(size_t)k].path, -1, "", &g_scripts[(size_t)k].text);
     }
-    for (int k : it->second)
-        ReadThrough(g_scripts[(size_t)k].path, -1, "", &g_scripts[(size_t)k].text);
 
     std::string tmp = path.substr(0, path.rfind('.') + 1) + "tmp", name;
     int out = NewFile(folder, tmp, name);
@@ -307,7 +325,7 @@ void LoadManifest(const std::string& path)
 [[noreturn]] void Usage()
 {
     std::fprintf(stderr, "usage: bench-floor --folder DIR --extensions LIST --manifest FILE [--durable N] "
-                         "[--threads T] --script FILE...\n");
+                         "[--threads T] [--fair] --script FILE...\n");
     std::exit(2);
 }
 
@@ -318,6 +336,10 @@ int main(int argc, char** argv)
     std::string manifest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--fair") {
+            g_fair = true;
+            continue;
+        }
         if (i + 1 >= argc)
             Usage();
         if (a == "--folder")

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Times mosaiker-update next to its floors on fresh copies of one generated
 # site, the sides taking turns: the update with one worker and with the
-# default number, the single-thread floor (bench-floor: the same reads,
-# writes, renames and syncs of the same bytes in a plain loop) and the
-# parallel floor (the same plain work split over as many threads as the
-# update's default workers), both floors with the update's durability: every
-# new page on disk before it replaces the old one, a batch of pages at a
-# time. On the sizes in BENCH_WINDOW_PAGES, the window program's update too
-# (bench-window: the real window on the offscreen platform). Prints the
-# medians, the ratios, the growth from the smaller site to the larger and the
-# peak memory of each run; then the peak memory of an update of a 200 MB page
-# next to that of a 1 KB page, with one worker and with the default.
+# default number, its --check, the fair single-thread floor (bench-floor
+# --fair: the reads, writes, renames and syncs the update makes, of the same
+# bytes, in a plain loop: each page read once, the scripts once a batch) and
+# the fair parallel floor (the same plain work split over as many threads as
+# the update's default workers), both with the update's durability: every new
+# page on disk before it replaces the old one, its write-back started as it is
+# written, a batch of pages at a time with the update's batch sizes. Beside
+# them the old floors (each page read twice, each script once per block), for
+# the figures of earlier runs. On the sizes in BENCH_WINDOW_PAGES, the window
+# program's update too (bench-window: the real window on the offscreen
+# platform). Prints the medians, the ratios, the system calls a page of an
+# update makes (stat and open, by strace -c), the growth from one size to the
+# next (the floors' beside it) and the peak memory of each run; then the peak
+# memory of an update of a 200 MB page next to that of a 1 KB page, with one
+# worker and with the default, and the time a block of a page of 100,000
+# blocks takes next to that of a page of 100.
 #
 # The update keeps its journal for Undo, as it does by default, in an empty
 # data folder each time; on the sizes in BENCH_JOURNAL_PAGES it is also timed
@@ -20,7 +26,7 @@
 # journal of one update holds in the data folder is printed.
 #
 # Settings from the environment: BENCH_BUILD (build folder, build-bench),
-# BENCH_PAGES ("20000 200000"), BENCH_RUNS (runs of each side on up to 20,000
+# BENCH_PAGES ("2000 20000 200000"; "1000000" for a million small pages), BENCH_RUNS (runs of each side on up to 20,000
 # pages, 5; three times that below 10,000), BENCH_RUNS_LARGE (on more than
 # 20,000 pages, 2), BENCH_WINDOW_PAGES (20000), BENCH_JOURNAL_PAGES (20000),
 # BENCH_BIG (bytes of the big page, 200 MB), BENCH_SEED (1), TMPDIR (where
@@ -31,7 +37,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BENCH_BUILD:-$ROOT/build-bench}
 RUNS=${BENCH_RUNS:-5}
 RUNS_LARGE=${BENCH_RUNS_LARGE:-2}
-PAGES=${BENCH_PAGES:-"20000 200000"}
+PAGES=${BENCH_PAGES:-"2000 20000 200000"}
 WINDOW_PAGES=${BENCH_WINDOW_PAGES:-20000}
 JOURNAL_PAGES=${BENCH_JOURNAL_PAGES:-20000}
 BIG=${BENCH_BIG:-$((200 * 1024 * 1024))}
@@ -45,13 +51,22 @@ DURABLE_BATCH=256
 WORKERS=$(nproc)
 [ "$WORKERS" -gt 8 ] && WORKERS=8
 # Each worker commits its own batches, fewer pages than DURABLE_BATCH when a
-# quarter of the files the process may open (at most 1024) does not hold all
-# of them (CSaveBatch::GetWaitLimit, CFileUpdater::StartWorkers).
+# quarter of the files the process may open (at most 1024) does not hold two
+# of them, the one being put in place and the one being filled
+# (CSaveBatch::GetWaitLimit, CUpdateRun::Walks).
 WAIT_LIMIT=$(($(ulimit -n) / 4))
 [ "$WAIT_LIMIT" -gt 1024 ] && WAIT_LIMIT=1024
-WORKER_BATCH=$((WAIT_LIMIT / WORKERS))
-[ "$WORKER_BATCH" -gt "$DURABLE_BATCH" ] && WORKER_BATCH=$DURABLE_BATCH
-[ "$WORKER_BATCH" -lt 1 ] && WORKER_BATCH=1
+batch_of() { # workers
+  local b=$((WAIT_LIMIT / (2 * $1)))
+  [ "$b" -gt "$DURABLE_BATCH" ] && b=$DURABLE_BATCH
+  [ "$b" -lt 1 ] && b=1
+  echo "$b"
+}
+ONE_BATCH=$(batch_of 1)
+WORKER_BATCH=$(batch_of "$WORKERS")
+# The old floors' batches, as the update made them before a worker had two.
+OLD_WORKER_BATCH=$((WAIT_LIMIT / WORKERS))
+[ "$OLD_WORKER_BATCH" -gt "$DURABLE_BATCH" ] && OLD_WORKER_BATCH=$DURABLE_BATCH
 
 # The build's output is shown only when it fails.
 mkdir -p "$BUILD"
@@ -91,10 +106,13 @@ script_args() {
   done
 }
 
-# Runs the command under bench-peak; sets SECONDS_TAKEN and PEAK_KB.
+# Runs the command under bench-peak; sets SECONDS_TAKEN and PEAK_KB. Status
+# 0 is success, and so is $MEASURE_ALSO_OK (--check's 1: pages would change).
+MEASURE_ALSO_OK=0
 measure() {
-  local report=$WORK/peak.txt
-  if ! "$PEAK" --report "$report" "$@" >/dev/null; then
+  local report=$WORK/peak.txt status=0
+  "$PEAK" --report "$report" "$@" >/dev/null || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne "$MEASURE_ALSO_OK" ]; then
     echo "bench: failed: $*" >&2
     exit 1
   fi
@@ -146,13 +164,26 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 most() { tr ' ' '\n' | grep . | sort -g | tail -n 1; }
 
-echo "$(nproc) hardware threads; default workers $WORKERS, each committing $WORKER_BATCH pages at a time;" \
-  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A T1 TN F1 FN TW
+# The stat and open calls of one update of a fresh copy, a page (strace -c,
+# threads included), when strace is there; sets CALLS.
+count_calls() { # tree copy pages [mosaiker-update options]
+  CALLS="(strace not found)"
+  command -v strace >/dev/null || return 0
+  local -a scripts
+  mapfile -t scripts < <(script_args "$1")
+  strace -f -c -o "$WORK/strace.txt" "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders \
+    --replace-unlike "${scripts[@]}" --quiet "${@:4}" >/dev/null 2>&1 || true
+  CALLS=$(awk -v n="$3" '$NF ~ /stat/ { s += $4 } $NF ~ /^open/ { o += $4 }
+    END { printf "%.2f stat and %.2f open calls a page", s / n, o / n }' "$WORK/strace.txt")
+}
+
+echo "$(nproc) hardware threads; default workers $WORKERS, each committing $WORKER_BATCH pages at a time" \
+  "(one worker $ONE_BATCH); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A T1 TN F1 FN O1 ON TW PK
 for n in $PAGES; do
   tree=$WORK/tree-$n
   "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
-  sides="one many floor1 floorN"
+  sides="one many check floor1 floorN old1 oldN"
   for w in $WINDOW_PAGES; do
     [ "$w" = "$n" ] && sides="$sides window"
   done
@@ -174,8 +205,15 @@ for n in $PAGES; do
       case $side in
       one) run_update "$tree" "$WORK/copy" --jobs 1 ;;
       many) run_update "$tree" "$WORK/copy" ;;
-      floor1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
-      floorN) run_floor "$tree" "$WORK/copy" --durable "$WORKER_BATCH" --threads "$WORKERS" ;;
+      check)
+        MEASURE_ALSO_OK=1
+        run_update "$tree" "$WORK/copy" --check
+        MEASURE_ALSO_OK=0
+        ;;
+      floor1) run_floor "$tree" "$WORK/copy" --durable "$ONE_BATCH" --fair ;;
+      floorN) run_floor "$tree" "$WORK/copy" --durable "$WORKER_BATCH" --threads "$WORKERS" --fair ;;
+      old1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
+      oldN) run_floor "$tree" "$WORK/copy" --durable "$OLD_WORKER_BATCH" --threads "$WORKERS" ;;
       window) run_window "$tree" "$WORK/copy" ;;
       nojournal)
         run_update "$tree" "$WORK/copy" --no-journal
@@ -214,35 +252,51 @@ for n in $PAGES; do
     done
   done
   rm -rf "$WORK/copy"
+  fresh_copy "$tree" "$WORK/copy"
+  count_calls "$tree" "$WORK/copy" "$n" --jobs 1
+  calls1=$CALLS
+  fresh_copy "$tree" "$WORK/copy"
+  count_calls "$tree" "$WORK/copy" "$n" --check
+  callsCheck=$CALLS
+  rm -rf "$WORK/copy" "$XDG_DATA_HOME"
   T1[$n]=$(echo "${times[one]}" | median)
   TN[$n]=$(echo "${times[many]}" | median)
   F1[$n]=$(echo "${times[floor1]}" | median)
   FN[$n]=$(echo "${times[floorN]}" | median)
+  O1[$n]=$(echo "${times[old1]}" | median)
+  ON[$n]=$(echo "${times[oldN]}" | median)
+  TC=$(echo "${times[check]}" | median)
   size=$(du -sm "$tree/site" | cut -f1)
   largest=$(find "$tree/site" -type f -printf '%s\n' | sort -n | tail -n 1)
   printf '%6d pages (%d MB, %d with blocks, largest %d KB), medians of %d:\n' \
     "$n" "$size" "$(wc -l <"$tree/blocks.txt")" "$((largest / 1024))" "$runs"
-  printf '         1 worker %.3f s, single-thread floor %.3f s: ratio %s (target <= 1.05)\n' \
-    "${T1[$n]}" "${F1[$n]}" "$(ratio "${T1[$n]}" "${F1[$n]}")"
-  printf '         %d workers %.3f s, parallel floor %.3f s: ratio %s (target <= 1.15); to 1 worker %s (target <= 0.50)\n' \
-    "$WORKERS" "${TN[$n]}" "${FN[$n]}" "$(ratio "${TN[$n]}" "${FN[$n]}")" "$(ratio "${TN[$n]}" "${T1[$n]}")"
+  printf '         1 worker %.3f s, fair single-thread floor %.3f s: ratio %s (target <= 1.05); old floor %.3f s: %s\n' \
+    "${T1[$n]}" "${F1[$n]}" "$(ratio "${T1[$n]}" "${F1[$n]}")" "${O1[$n]}" "$(ratio "${T1[$n]}" "${O1[$n]}")"
+  printf '         %d workers %.3f s, fair parallel floor %.3f s: ratio %s (target <= 1.00); old floor %.3f s: %s; to 1 worker %s\n' \
+    "$WORKERS" "${TN[$n]}" "${FN[$n]}" "$(ratio "${TN[$n]}" "${FN[$n]}")" "${ON[$n]}" "$(ratio "${TN[$n]}" "${ON[$n]}")" \
+    "$(ratio "${TN[$n]}" "${T1[$n]}")"
+  printf '         --check %.3f s: ratio to the update %s\n' "$TC" "$(ratio "$TC" "${TN[$n]}")"
+  printf '         calls: update (1 worker) %s; --check %s\n' "$calls1" "$callsCheck"
   if [ -n "${times[nojournal]:-}" ]; then
     noj=$(echo "${times[nojournal]}" | median)
     std=$(echo "${times[steady]}" | median)
     printf '         without a journal %.3f s: with one %sx, removing an earlier one too %.3f s, %sx (target <= 1.20)\n' \
       "$noj" "$(ratio "${TN[$n]}" "$noj")" "$std" "$(ratio "$std" "$noj")"
   fi
-  printf '         the journal of one update: %s\n' "$kept"
+  [ -n "$kept" ] && printf '         the journal of one update: %s\n' "$kept"
   if [ -n "${times[window]:-}" ]; then
     TW[$n]=$(echo "${times[window]}" | median)
     printf '         the window %.3f s: ratio to the console %s (target <= 1.10)\n' \
       "${TW[$n]}" "$(ratio "${TW[$n]}" "${TN[$n]}")"
   fi
-  # Both hold the report, an entry per page; the workers add their own.
   p1=$(echo "${peaks[one]}" | most)
   pn=$(echo "${peaks[many]}" | most)
-  printf '         peak memory: 1 worker %d KB, %d workers %d KB, %d KB more (bound %d KB: workers x largest page + 16 MB)\n' \
-    "$p1" "$WORKERS" "$pn" "$((pn - p1))" "$((WORKERS * largest / 1024 + 16384))"
+  PK[$n]=$pn
+  printf '         peak memory: 1 worker %d KB, %d workers %d KB, --check %d KB' \
+    "$p1" "$WORKERS" "$pn" "$(echo "${peaks[check]}" | most)"
+  [ -n "${peaks[window]:-}" ] && printf ', the window %d KB (%d KB more than the console)' \
+    "$(echo "${peaks[window]}" | most)" "$(($(echo "${peaks[window]}" | most) - pn))"
+  printf '\n'
   for side in $sides; do
     printf '         runs %s:%s\n' "$side" "${times[$side]}"
   done
@@ -250,11 +304,15 @@ for n in $PAGES; do
 done
 
 read -r -a sizes <<<"$PAGES"
-if [ "${#sizes[@]}" -ge 2 ]; then
-  a=${sizes[0]} b=${sizes[1]}
-  printf 'growth %d -> %d pages (%sx): 1 worker %sx, %d workers %sx (target <= 11x for 10x), floors %sx and %sx\n' \
+for ((k = 1; k < ${#sizes[@]}; ++k)); do
+  a=${sizes[$((k - 1))]} b=${sizes[$k]}
+  printf 'growth %d -> %d pages (%sx): 1 worker %sx, %d workers %sx, fair floors %sx and %sx; peak memory %d KB -> %d KB (%+d KB)\n' \
     "$a" "$b" "$(ratio "$b" "$a")" "$(ratio "${T1[$b]}" "${T1[$a]}")" "$WORKERS" "$(ratio "${TN[$b]}" "${TN[$a]}")" \
-    "$(ratio "${F1[$b]}" "${F1[$a]}")" "$(ratio "${FN[$b]}" "${FN[$a]}")"
+    "$(ratio "${F1[$b]}" "${F1[$a]}")" "$(ratio "${FN[$b]}" "${FN[$a]}")" "${PK[$a]}" "${PK[$b]}" "$((PK[$b] - PK[$a]))"
+done
+if [ "${#sizes[@]}" -ge 2 ]; then
+  a=${sizes[0]} b=${sizes[$((${#sizes[@]} - 1))]}
+  printf 'peak memory at %d pages %+d KB of that at %d (target: within 8192 KB)\n' "$b" "$((PK[$b] - PK[$a]))" "$a"
 fi
 
 # Peak memory: one page with one block, 1 KB and then $BIG bytes.
@@ -274,3 +332,34 @@ for jobs in 1 "$WORKERS"; do
   printf 'peak RSS of an update with --jobs %d: 1 KB page %d KB, %d MB page %d KB, difference %d KB (target <= 2048 KB)\n' \
     "$jobs" "${RSS[1024-$jobs]}" "$((BIG / 1024 / 1024))" "${RSS[$BIG-$jobs]}" "$((RSS[$BIG-$jobs] - RSS[1024-$jobs]))"
 done
+
+# A page of many blocks: the time a block takes on a page of 100,000 next to
+# a page of 100 (each block a stale copy of the first script, all replaced),
+# the time of a page without blocks (the program's start) taken off; the
+# best of five runs.
+declare -A BLOCK_S BLOCK_US
+for blocks in 0 100 100000; do
+  tree=$WORK/blocks-$blocks
+  mkdir -p "$tree/site"
+  "$GENTREE" --out "$WORK/blocks-src" --pages 1 --seed "$SEED"
+  mkdir -p "$tree/scripts"
+  cp "$WORK/blocks-src/scripts/"*.js "$tree/scripts/"
+  awk -v n="$blocks" 'NR == FNR { text = text $0 "\n"; next } END {
+      sub(/version [0-9]+/, "version 0", text)
+      for (i = 0; i < n; ++i) printf "<p>text %d</p>\n%s", i, text }' "$tree/scripts/nav.js" /dev/null >"$tree/site/p.html"
+  rm -rf "$WORK/blocks-src"
+  best=""
+  for ((i = 0; i < 5; ++i)); do
+    rm -rf "$WORK/copy" "$XDG_DATA_HOME"
+    cp -r "$tree/site" "$WORK/copy"
+    sync
+    measure "$UPDATE" --folder "$WORK/copy" --extensions html --replace-unlike --quiet --jobs 1 --script "$tree/scripts/nav.js"
+    best=$(printf '%s\n%s\n' "$best" "$SECONDS_TAKEN" | grep . | sort -g | head -n 1)
+  done
+  BLOCK_S[$blocks]=$best
+  [ "$blocks" -gt 0 ] && BLOCK_US[$blocks]=$(awk -v s="$best" -v z="${BLOCK_S[0]}" -v n="$blocks" \
+    'BEGIN { printf "%.2f", (s - z) * 1e6 / n }')
+  rm -rf "$tree" "$WORK/copy"
+done
+printf 'a page of 100,000 blocks: %s us a block; of 100 blocks: %s us a block; ratio %s (target <= 1.20)\n' \
+  "${BLOCK_US[100000]}" "${BLOCK_US[100]}" "$(ratio "${BLOCK_US[100000]}" "${BLOCK_US[100]}")"
