@@ -6,6 +6,7 @@
 #include "UpdateRun.h"
 
 class CConsoleWnd;
+class CJsonReport;
 class CMosaikerDoc;
 
 // Writes "path:line: warning: text" on stderr (without the line when it is 0).
@@ -35,8 +36,12 @@ public:
     // A look stops once stdout cannot be written: no more of its diff can
     // reach the user.
     BOOL ContinueRun() override;
+    // With --format json every result and note goes to the JSON report
+    // instead, and stderr keeps only the errors.
+    void SetJson(CJsonReport* pJson) { m_pJson = pJson; }
 
 private:
+    CJsonReport* m_pJson = nullptr;
     CMosaikerDoc* m_pDoc;
     CConsoleWnd* m_pWnd;
     bool m_bWarn;

@@ -32,6 +32,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_bKeepLineEnds = other.m_bKeepLineEnds;
     m_bFollowLinksOut = other.m_bFollowLinksOut;
     m_nCount = other.m_nCount;
+    m_strSite = other.m_strSite;
     return *this;
 }
 
@@ -51,6 +52,8 @@ CRunOptions CDataObj::RunOptions() const
     options.nWorkers = m_nWorkers;
     options.nKeepRuns = m_nKeepRuns;
     options.bFollowLinksOut = m_bFollowLinksOut;
+    options.bSiteMemory = !m_strSite.IsEmpty();
+    options.nEditedRule = m_nEditedRule;
     return options;
 }
 

@@ -82,6 +82,12 @@ public:
     BOOL m_bFollowLinksOut = FALSE;
     // Threads that rewrite pages (CRunOptions::nWorkers); not stored.
     int m_nWorkers = 0;
+    // The site file the settings come from (CSiteFile), empty when they are
+    // the profile's: with one, the run keeps the site's memory beside it.
+    CString m_strSite;
+    // What a run does with blocks edited by hand since they were written
+    // (UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE).
+    int m_nEditedRule = UNLIKE_ASK;
 
     DECLARE_MESSAGE_MAP()
 
