@@ -22,6 +22,62 @@ void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* te
     ConsoleFlush(stderr);
 }
 
+CConsoleSpill::CConsoleSpill() : m_pFile(std::tmpfile())
+{
+}
+
+CConsoleSpill::~CConsoleSpill()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+void CConsoleSpill::Add(const char* data, size_t len)
+{
+    if (m_pFile && m_strMemory.empty() && std::fwrite(data, 1, len, m_pFile) == len)
+        return;
+    m_strMemory.append(data, len);
+}
+
+void CConsoleSpill::CopyTo(FILE* pStream)
+{
+    if (m_pFile && std::fflush(m_pFile) == 0) {
+        std::rewind(m_pFile);
+        char buf[64 * 1024];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, m_pFile)) > 0)
+            ConsoleWrite(pStream, buf, n);
+    }
+    ConsoleWrite(pStream, m_strMemory.data(), m_strMemory.size());
+}
+
+void CConsoleFrontEnd::Report(const CSource& source)
+{
+    std::vector<CReportLine> lines;
+    AppendReportLines(source, m_style, m_strPrevFolder, lines);
+    for (const CReportLine& line : lines) {
+        const CString strLine = CString(' ', 4 * line.GetLevel()) + line.m_strText + "\n";
+        if (m_bHoldReport)
+            m_report.Add(strLine, (size_t)strLine.GetLength());
+        else
+            ConsoleWrite(stdout, strLine, (size_t)strLine.GetLength());
+    }
+    if (source.m_nState == SOURCE_FAILED) {
+        const CString strLine = PrintableText(source.m_strFolder + source.m_strFileName) + ": " +
+                                PrintableText(source.m_strFailure) + "\n";
+        m_failures.Add(strLine, (size_t)strLine.GetLength());
+    }
+}
+
+void CConsoleFrontEnd::Finish()
+{
+    ConsoleFlush(stdout);
+    m_report.CopyTo(stdout);
+    ConsoleFlush(stdout);
+    m_failures.CopyTo(stderr);
+    ConsoleFlush(stderr);
+}
+
 void CConsoleFrontEnd::OnProgressStart(int nPages)
 {
     m_pWnd->OnProgressStart((WPARAM)nPages, 0);
@@ -39,8 +95,12 @@ void CConsoleFrontEnd::OnPageDone(const CPageResult& result, BOOL bLook)
         for (const CReportWarning& warning : result.m_warnings)
             if (m_bWarn || warning.m_bUnlike)
                 PrintWarning(m_pWnd, strPath, warning.m_nLine, warning.m_strText);
-        if (CSource* pSource = m_pDoc->AddPageResult(result))
-            pSource->m_strDiff.Empty();
+        CSource source;
+        CMosaikerDoc::FillSource(source, result);
+        source.m_strDiff.Empty();
+        if (!m_bHoldReport)
+            m_pWnd->ClearProgress();
+        Report(source);
         if (!result.m_strDiff.empty()) {
             m_pWnd->ClearProgress();
             ConsoleWrite(stdout, result.m_strDiff.data(), result.m_strDiff.size());
@@ -71,7 +131,9 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 {
     if (m_pJson)
         return m_pJson->FolderFailed(folder, dwError);
-    m_pDoc->AddPageResult(FolderFailure(folder, dwError));
+    CSource source;
+    CMosaikerDoc::FillSource(source, FolderFailure(folder, dwError));
+    Report(source);
 }
 
 void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)

@@ -393,7 +393,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     CPreviewSink sink(options.bDiff);
     if (options.bCheck)
         run.pPreview = &sink;
-    CConsoleFrontEnd frontEnd(&doc, &wnd, options.bCheck || options.bWarn);
+    CConsoleFrontEnd frontEnd(&wnd, options.bCheck || options.bWarn,
+                              options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE,
+                              options.bDiff);
     std::unique_ptr<CJsonReport> pJson;
     if (options.bJson) {
         pJson.reset(new CJsonReport(options.bDiff ? "diff" : options.bCheck ? "check" : "update", strSite));
@@ -412,18 +414,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         return nStatus;
     }
 
-    // The report, as the window draws it, in the console's way.
-    for (const CReportLine& line :
-         GetReportLines(doc.m_sources, options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE))
-        ConsolePrint(stdout, "%s%s\n", (LPCTSTR)CString(' ', 4 * line.GetLevel()), (LPCTSTR)line.m_strText);
-    ConsoleFlush(stdout);
-    for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
-        if (pSource && pSource->m_nState == SOURCE_FAILED)
-            ConsolePrint(stderr, "%s: %s\n",
-                         (LPCTSTR)PrintableText(pSource->m_strFolder + pSource->m_strFileName),
-                         (LPCTSTR)PrintableText(pSource->m_strFailure));
-    }
+    // The report, as the window draws it, in the console's way: told as the
+    // pages were, what was held for the end follows.
+    frontEnd.Finish();
 
     if (summary.nUnlikeBlocks > 0 || summary.nEditedBlocks > 0)
         nResult = 0;

@@ -226,6 +226,7 @@ void CDigestStore::Record(std::map<std::string, std::vector<CTextDigest>>& diges
 
 BOOL CDigestStore::Load(const char* path)
 {
+    ++m_nVersion;
     m_digests.clear();
     m_added.clear();
     m_nDamagedLine = 0;
@@ -324,6 +325,14 @@ const std::vector<CTextDigest>* CDigestStore::Find(const CString& strScript) con
 
 void CDigestStore::Add(const CString& strScript, const CTextDigest& digest)
 {
+    // The newest already, as every page of a run tells it again: nothing changes.
+    auto newest = [&](const std::map<std::string, std::vector<CTextDigest>>& digests) {
+        auto it = digests.find(strScript.str());
+        return it != digests.end() && !it->second.empty() && it->second.back() == digest;
+    };
+    if (newest(m_digests) && newest(m_added))
+        return;
+    ++m_nVersion;
     try {
         Record(m_digests, strScript.str(), digest);
         // Only the newest 16 of a path can outlive the replay in Save, so a

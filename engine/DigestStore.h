@@ -2,6 +2,7 @@
 // block holding an earlier text of its script is still known as its own.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     const std::map<std::string, std::vector<CTextDigest>>& Added() const { return m_added; }
     // Holds digests read from elsewhere (a site's memory) as if loaded.
     void ForgetAdded() { m_added.clear(); }
+    // Changes whenever what Find gives may have changed.
+    // Read without the store's lock: a change made under it shows at once.
+    unsigned Version() const { return m_nVersion.load(std::memory_order_acquire); }
 
 private:
     static void Record(std::map<std::string, std::vector<CTextDigest>>& digests, const std::string& strScript,
@@ -71,6 +75,7 @@ private:
 
     std::map<std::string, std::vector<CTextDigest>> m_digests;
     std::map<std::string, std::vector<CTextDigest>> m_added; // since the last Load or Save, as m_digests
+    std::atomic<unsigned> m_nVersion{0};
     int m_nDamagedLine = 0;
     BOOL m_bUnreadable = FALSE;
 };

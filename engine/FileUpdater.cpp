@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "PreviewSink.h"
 #include "SiteMemory.h"
 
 namespace {
@@ -506,26 +507,21 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
 }
 
 // Writes the page's new text into a sink that compares it with the page's
-// bytes. FALSE when the page cannot be read (m_writeFailure says why).
+// bytes as pass 2 reads them, stopping at the first difference, so the page
+// is not opened again. FALSE when the page cannot be read (m_writeFailure
+// says why).
 BOOL CFileUpdater::SameText(const CPageFile& page, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
 {
     *pSame = FALSE;
     m_writeFailure = CPageOutcome();
-    CCompareSink compare;
+    CPreviewSink compare(false, true);
     compare.m_lineEnd = lineEnd;
-    if (!compare.Begin(page)) {
-        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
-        return FALSE;
-    }
-    BOOL bOk = WriteBlocks(compare, blocks);
-    if (!bOk && compare.m_failure == UPDATE_OK && !compare.m_bDiffers)
+    compare.Begin(page);
+    const BOOL bOk = WriteBlocks(compare, blocks);
+    if (!bOk && !compare.Differs())
         return FALSE; // the page, read again, failed
-    BOOL bSame = compare.End(bOk);
-    if (compare.m_failure != UPDATE_OK) {
-        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
-        return FALSE;
-    }
-    *pSame = bSame;
+    compare.End(bOk);
+    *pSame = bOk && !compare.WouldChange();
     return TRUE;
 }
 

@@ -138,6 +138,10 @@ public:
     // once the sink has a batch.
     void Rewrite(CSlot* pSlot)
     {
+        // The script files are looked at again once a batch: a script
+        // changed while the run goes reaches the next batch's pages.
+        if (m_nRewritten++ % std::max(1, m_pool.m_settings.nBatch) == 0)
+            m_texts.Expire();
         pSlot->result =
             m_updater.Rewrite(pSlot->page, m_pool.m_settings.scripts, m_texts, *m_pSink, m_options);
         if (pSlot->result.m_bTaken) {
@@ -205,6 +209,7 @@ private:
     CRewriteOptions m_options;
     CSaveSink m_saveSink;
     CPageSink* m_pSink;
+    int m_nRewritten = 0;
     std::vector<CSlot*> m_pending; // taken by the sink, not yet committed
     std::vector<CSlot*> m_done;    // done, not yet marked so for the pool
     std::thread m_thread;

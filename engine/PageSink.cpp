@@ -18,11 +18,13 @@ CRTFILE* CPageFile::Open(const char* mode, AFX_FILE_STATE* pState) const
 
 BOOL CPageSink::SetSaveTarget(CSaveFile& file, const CPageFile& page)
 {
-    if (!(page.m_pFolder ? file.SetFileName(page.m_pFolder, page.m_strName, page.m_bLink)
-                         : file.SetFileName(page.m_strPath)))
+    const AFX_FILE_STATE* pRead = page.m_bState ? &page.m_state : nullptr;
+    if (page.m_pFolder)
+        return file.SetFileName(page.m_pFolder, page.m_strName, page.m_bLink, pRead);
+    if (!file.SetFileName(page.m_strPath))
         return FALSE;
-    if (page.m_bState)
-        file.SetExpected(page.m_state);
+    if (pRead)
+        file.SetExpected(*pRead);
     return TRUE;
 }
 
@@ -74,67 +76,4 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
         break;
     }
     return outcome;
-}
-
-CCompareSink::~CCompareSink()
-{
-    Close();
-}
-
-void CCompareSink::Close()
-{
-    if (m_pPage) {
-        crt_fclose(m_pPage);
-        m_pPage = nullptr;
-    }
-}
-
-BOOL CCompareSink::Begin(const CPageFile& page)
-{
-    Close();
-    m_failure = UPDATE_OK;
-    m_dwError = 0;
-    m_bDiffers = FALSE;
-    m_chLast = 0;
-    m_pPage = page.Open("rb", nullptr);
-    if (!m_pPage)
-        return Refuse(UPDATE_FAIL_READ, GetLastError());
-    return TRUE;
-}
-
-BOOL CCompareSink::Write(const char* data, size_t len)
-{
-    if (!m_pPage || m_bDiffers)
-        return FALSE;
-    char bytes[4096], page[4096];
-    for (size_t at = 0; at < len;) {
-        size_t used = 0;
-        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used, m_lineEnd,
-                                 at > 0 ? data[at - 1] : m_chLast);
-        if (crt_fread(page, used, m_pPage) != used || std::memcmp(page, bytes, used) != 0) {
-            m_bDiffers = TRUE;
-            if (crt_ferror(m_pPage))
-                Refuse(UPDATE_FAIL_READ, GetLastError());
-            return FALSE;
-        }
-    }
-    if (len > 0)
-        m_chLast = data[len - 1];
-    return TRUE;
-}
-
-BOOL CCompareSink::End(BOOL bComplete)
-{
-    BOOL bSame = FALSE;
-    if (bComplete && m_pPage && !m_bDiffers) {
-        // Equal so far: the page must end where the new text ends.
-        char c;
-        m_bDiffers = crt_fread(&c, 1, m_pPage) != 0;
-        if (crt_ferror(m_pPage))
-            Refuse(UPDATE_FAIL_READ, GetLastError());
-        else
-            bSame = !m_bDiffers;
-    }
-    Close();
-    return bSame;
 }

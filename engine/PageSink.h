@@ -106,25 +106,3 @@ protected:
     // The failure of a save, in the rewrite's terms.
     static CPageOutcome OutcomeOf(const CSaveFile& file);
 };
-
-// Compares the new text of a page with the page's bytes as the file would
-// hold them, and puts nothing anywhere, so that a page whose new text is its
-// old one is never written. Write returns FALSE at the first difference,
-// which ends the rewrite early; m_bDiffers then tells it from a failure.
-class CCompareSink : public CPageSink {
-public:
-    ~CCompareSink() override;
-    BOOL Begin(const CPageFile& page) override;
-    BOOL Write(const char* data, size_t len) override;
-    // TRUE when the page holds exactly the new text.
-    BOOL End(BOOL bComplete) override;
-    void Commit(std::vector<CPageOutcome>&) override {}
-
-    BOOL m_bDiffers = FALSE;
-
-private:
-    void Close();
-
-    CRTFILE* m_pPage = nullptr;
-    char m_chLast = 0; // the last byte of text compared
-};

@@ -134,6 +134,7 @@ int CUpdateRun::Walks(const CString& strFolder)
     m_nCount = 0;
     m_walked.clear();
     m_pagesWalked.clear();
+    m_multiNamed.clear();
     m_countFailures.clear();
     m_strRealRoot.Empty();
     if (AfxGetRealPath(strFolder, m_strRealRoot))
@@ -413,6 +414,8 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
         return 1;
     }
     const char* folder = strPath;
+    m_strWalking = strPath;
+    m_walkingId = pFolder->Id();
     // Each real folder is walked once per walk, wherever links lead: links
     // between sibling folders would otherwise walk them round and round, and
     // a page reached by two paths would be updated twice. Both walks decide
@@ -430,7 +433,10 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
     }
 
     WIN32_FIND_DATA fd;
-    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd);
+    // The counting walk looks at every entry; the later walks take a plain
+    // file for a page of one name, as the counting walk found, and look
+    // again only at the pages it found with several.
+    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd, !bCount);
     if (hFind == INVALID_HANDLE_VALUE) {
         FolderFailed(strPath, GetLastError(), bCount);
         return 0;
@@ -476,17 +482,42 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             }
             continue;
         }
+        if (bCount && (fd.afxNames > 1 || fd.afxLink)) {
+            // A page with several names, and the page a link leads to: the
+            // walks that write look at them again, to meet each once.
+            m_multiNamed.emplace(pFolder->Id(), std::string(fd.cFileName));
+            CString strReal;
+            AFX_FILE_ID folderId;
+            if (fd.afxLink && AfxGetRealPath(CString(folder) + fd.cFileName, strReal)) {
+                const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
+                if (nSep >= 0 &&
+                    AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
+                    m_multiNamed.emplace(folderId, strReal.Mid(nSep + 1).str());
+            }
+        } else if (!bCount && fd.afxNames == 0 &&
+                   m_multiNamed.count({pFolder->Id(), std::string(fd.cFileName)})) {
+            AFX_FILE_STATE state;
+            if (AfxGetFileStateAt(*pFolder, fd.cFileName, FALSE, &state)) {
+                fd.afxId = state.id;
+                fd.afxNames = state.nLinks;
+            }
+        }
         // A page reached by a second path (a link to it, another name of
         // it) is the same file: both walks leave it out alike.
-        auto page = m_pagesWalked.emplace(fd.afxId, CString());
-        if (!page.second) {
+        CString strUpdatedAs;
+        if (WalkedAlready(fd, strUpdatedAs)) {
             if (!bCount && !m_bLook) {
                 Tell(TRUE);
-                m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
+                m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, strUpdatedAs);
             }
             continue;
         }
-        page.first->second = CString(folder) + fd.cFileName;
+        // Only a page with more than one name can be met again: the walk
+        // remembers those alone, so that its memory does not grow with the
+        // tree. A plain page is met again only through a link to it, which
+        // looks at the folder it lies in.
+        if (fd.afxLink || fd.afxNames > 1)
+            m_pagesWalked.emplace(fd.afxId, CString(folder) + fd.cFileName);
         if (bCount) {
             ++m_nCount;
             continue;
@@ -513,6 +544,38 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             nResult = 0;
     }
     return nResult;
+}
+
+BOOL CUpdateRun::WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs) const
+{
+    auto page = m_pagesWalked.find(fd.afxId);
+    if (page != m_pagesWalked.end()) {
+        strUpdatedAs = page->second;
+        return TRUE;
+    }
+    if (!fd.afxLink)
+        return FALSE;
+    // A link to a plain page of a folder walked already, whose own name the
+    // walk took: that page was updated there.
+    CString strReal;
+    if (!AfxGetRealPath(m_strWalking + fd.cFileName, strReal))
+        return FALSE;
+    const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
+    const CString strName = strReal.Mid(nSep + 1);
+    const char* pDot = _mbsrchr(strName, '.');
+    AFX_FILE_ID folderId;
+    if (nSep < 0 || !pDot || !_mbsstr(m_options.strExtensions, pDot + 1) ||
+        !AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
+        return FALSE;
+    auto folder = m_walked.find(folderId);
+    if (folder == m_walked.end())
+        return FALSE;
+    // A folder's pages come before its subfolders, in the order of their
+    // names: of the folder being walked, only a name before this one is done.
+    if (folderId == m_walkingId && std::strcmp(strName, fd.cFileName) >= 0)
+        return FALSE;
+    strUpdatedAs = folder->second + strName;
+    return TRUE;
 }
 
 BOOL CUpdateRun::IsOutside(CString strReal) const

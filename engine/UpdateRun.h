@@ -196,7 +196,16 @@ private:
     // The folders and the pages of the walk under way, by identity, each
     // with the path it was walked as: each real one is walked once.
     std::map<AFX_FILE_ID, CString> m_walked;
+    // Pages with more than one name (or reached by a link) only.
     std::map<AFX_FILE_ID, CString> m_pagesWalked;
+    // The pages with more than one name, as the counting walk found them:
+    // the folder and the name.
+    std::set<std::pair<AFX_FILE_ID, std::string>> m_multiNamed;
+    CString m_strWalking; // the folder whose entries the walk looks at
+    AFX_FILE_ID m_walkingId = {0, 0};
+    // Whether the page entry fd of m_strWalking was updated already by
+    // another path, which strUpdatedAs then names.
+    BOOL WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs) const;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -31,6 +31,10 @@ struct FindState {
     std::string folder; // with its trailing separator, "" for the current folder
     std::vector<std::string> names;
     std::set<std::string> links; // the names that are symbolic links
+    // With a light listing, the names the folder lists as regular files,
+    // which are told without a look at each.
+    bool light = false;
+    std::set<std::string> regular;
     size_t next = 0;
     // The listed folder's real path and every folder above it, as (device, inode).
     std::set<std::pair<dev_t, ino_t>> ancestors;
@@ -136,6 +140,10 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
 {
     std::memset(pData, 0, sizeof(*pData));
     std::strncpy(pData->cFileName, name.c_str(), MAX_PATH - 1);
+    if (s.light && s.regular.count(name)) {
+        pData->dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE | (name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0);
+        return;
+    }
     struct stat st;
     if (fstatat(s.dirfd, name.c_str(), &st, 0) != 0) {
         // A dangling link, or an entry gone since the folder was read.
@@ -150,6 +158,7 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
     pData->afxId.volume = (uint64_t)st.st_dev;
     pData->afxId.index = (uint64_t)st.st_ino;
     pData->afxLink = s.links.count(name) ? TRUE : FALSE;
+    pData->afxNames = (DWORD)st.st_nlink;
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);
@@ -185,7 +194,7 @@ void CollectAncestors(const char* folder, FindState* s)
 
 namespace {
 HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
-              LPWIN32_FIND_DATA lpFindFileData);
+              LPWIN32_FIND_DATA lpFindFileData, bool bLight = false);
 
 HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
 {
@@ -211,9 +220,10 @@ HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
 
 // Lists the open folder dirfd, which the handle then owns (closed on failure).
 HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
-              LPWIN32_FIND_DATA lpFindFileData)
+              LPWIN32_FIND_DATA lpFindFileData, bool bLight)
 {
     std::unique_ptr<FindState> s(new FindState);
+    s->light = bLight;
     s->dirfd = dirfd;
     s->folder = folder;
     const char* dirPath = folder.empty() ? "." : folder.c_str();
@@ -247,6 +257,8 @@ HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
                 (e->d_type == DT_UNKNOWN && fstatat(dirfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
                  S_ISLNK(lst.st_mode)))
                 s->links.insert(e->d_name);
+            else if (s->light && e->d_type == DT_REG)
+                s->regular.insert(e->d_name);
         }
     }
     dir.reset();
@@ -264,7 +276,7 @@ HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
 }
 } // namespace
 
-HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData)
+HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData, BOOL bLight)
 {
     if (!lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -276,7 +288,7 @@ HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData
             SetLastError(AfxErrnoToWin32(errno));
             return INVALID_HANDLE_VALUE;
         }
-        return FindIn(dirfd, folder.Path().str(), "*", lpFindFileData);
+        return FindIn(dirfd, folder.Path().str(), "*", lpFindFileData, bLight != FALSE);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;

@@ -16,6 +16,8 @@ struct AFX_FILE_STATE {
     long long nSize = 0;
     long long nModified = 0; // nanoseconds since 1970
     unsigned nLinks = 0;     // the names the file has
+    unsigned nMode = 0;      // its type and permission bits
+    unsigned uid = 0, gid = 0;
     // The same file with the same text, as far as the system tells: a save
     // by another program gives it a new identity (a rename over it) or a new
     // modification time. The inode's change time is no part of it, as
@@ -59,8 +61,11 @@ private:
     AFX_FILE_ID m_id = {0, 0};
 };
 
-// Like FindFirstFile with "*" in the open folder.
-HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData);
+// Like FindFirstFile with "*" in the open folder. With bLight an entry the
+// folder lists as a regular file is told from its name alone, with no look
+// at the file: FILE_ATTRIBUTE_ARCHIVE (and HIDDEN) only, afxNames 0 and no
+// identity.
+HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData, BOOL bLight = FALSE);
 
 // Like crt_fopen with "rt" or "rb", of the entry name of folder: a symbolic
 // link only with bFollowLink (an entry that has become one since it was

@@ -27,15 +27,19 @@ long long Nanoseconds(const struct timespec& ts)
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-void StateOf(const struct stat& st, AFX_FILE_STATE* pState)
+} // namespace
+
+void AfxFileStateOf(const struct stat& st, AFX_FILE_STATE* pState)
 {
     pState->id.volume = (uint64_t)st.st_dev;
     pState->id.index = (uint64_t)st.st_ino;
     pState->nSize = (long long)st.st_size;
     pState->nModified = Nanoseconds(st.st_mtim);
     pState->nLinks = (unsigned)st.st_nlink;
+    pState->nMode = (unsigned)st.st_mode;
+    pState->uid = (unsigned)st.st_uid;
+    pState->gid = (unsigned)st.st_gid;
 }
-} // namespace
 
 CFolderRef::CFolderRef(int fd, const CString& strPath) : m_fd(fd), m_strPath(strPath)
 {
@@ -130,7 +134,7 @@ CRTFILE* crt_fopenat(const CFolderRef& folder, LPCTSTR name, const char* mode, B
         return nullptr;
     }
     if (pState)
-        StateOf(st, pState);
+        AfxFileStateOf(st, pState);
     // O_NONBLOCK has no effect on a regular file's reads, so it may stay.
     CRTFILE* f = crt_fdopen(fd, mode);
     if (!f)
@@ -145,7 +149,7 @@ BOOL AfxGetFileState(LPCTSTR path, AFX_FILE_STATE* pState)
         SetLastError(path ? AfxPathErrnoToWin32(errno, path) : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    StateOf(st, pState);
+    AfxFileStateOf(st, pState);
     return TRUE;
 }
 
@@ -156,6 +160,6 @@ BOOL AfxGetFileStateAt(const CFolderRef& folder, LPCTSTR name, BOOL bFollowLink,
         SetLastError(AfxPathErrnoToWin32(errno, folder.Path() + name));
         return FALSE;
     }
-    StateOf(st, pState);
+    AfxFileStateOf(st, pState);
     return TRUE;
 }

@@ -127,18 +127,26 @@ BOOL CSaveFile::SetFileName(const char* path)
     return TRUE;
 }
 
-BOOL CSaveFile::SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink)
+BOOL CSaveFile::SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink,
+                            const AFX_FILE_STATE* pRead)
 {
     if (!pFolder || !name) {
         Reset();
         return FailSystem(ERROR_INVALID_PARAMETER);
     }
-    if (bLink)
-        return SetFileName(pFolder->Path() + name);
+    if (bLink) {
+        if (!SetFileName(pFolder->Path() + name))
+            return FALSE;
+        if (pRead)
+            SetExpected(*pRead);
+        return TRUE;
+    }
     Reset();
     if (!Name(pFolder->Path() + name))
         return FALSE;
     m_pFolder = pFolder;
+    if (pRead)
+        SetExpected(*pRead);
     if (!CheckTarget())
         return FALSE;
     m_state = STATE_NAMED;

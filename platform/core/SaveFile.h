@@ -56,8 +56,11 @@ public:
     // The entry name of an open folder (the folder a walk holds), reached
     // through it alone, so that a path changed meanwhile cannot redirect
     // the save. An entry that was a link when listed (bLink) is saved by
-    // its path as above.
-    BOOL SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink);
+    // its path as above. pRead (may be null): what the target was when it
+    // was read, as SetExpected takes it, which then also serves for the
+    // target's checks and its mode and owner, without looking again.
+    BOOL SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink,
+                     const AFX_FILE_STATE* pRead = nullptr);
     // What the target was when its text was read: just before the rename it
     // is looked at again, and a target changed meanwhile (another size,
     // modification time or identity) is not replaced
@@ -162,4 +165,5 @@ private:
     BOOL m_bExpected = FALSE; // m_expected to be compared before the rename
     AFX_FILE_STATE m_expected;
     BOOL m_bOwnerLost = FALSE;
+    BOOL m_bReadOnlyNow = FALSE; // at the last look before the rename
 };

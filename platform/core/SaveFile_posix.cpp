@@ -42,12 +42,17 @@ int OpenUnnamed(int dirfd)
 }
 } // namespace
 
-// The target as it is in its folder: there, a regular file we may replace.
+// The target as it is in its folder (or as it was read, SetExpected): there,
+// a regular file we may replace.
 BOOL CSaveFile::CheckTarget()
 {
     struct stat st;
-    if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (m_bExpected) {
+        st.st_mode = (mode_t)m_expected.nMode;
+        st.st_uid = (uid_t)m_expected.uid;
+    } else if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailSystem(AfxPathErrnoToWin32(errno, m_strTarget));
+    }
     // Listed as no link, a link now: not followed.
     if (S_ISLNK(st.st_mode))
         return FailSystem(ERROR_CANT_RESOLVE_FILENAME);
@@ -56,10 +61,18 @@ BOOL CSaveFile::CheckTarget()
     return TRUE;
 }
 
+// One look serves both: the page as it was read, and still writable.
 BOOL CSaveFile::IsAsExpected()
 {
+    struct stat st;
+    if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FALSE;
     AFX_FILE_STATE now;
-    return AfxGetFileStateAt(*m_pFolder, Leaf(m_strTarget), FALSE, &now) && now == m_expected;
+    AfxFileStateOf(st, &now);
+    if (now != m_expected)
+        return FALSE;
+    m_bReadOnlyNow = S_ISREG(st.st_mode) && AfxIsReadOnlyAt(m_pFolder->Fd(), Leaf(m_strTarget), st);
+    return TRUE;
 }
 
 BOOL CSaveFile::RenameOver()
@@ -69,10 +82,14 @@ BOOL CSaveFile::RenameOver()
         return FALSE;
     }
     const int dirfd = m_pFolder->Fd();
-    // A target made read-only meanwhile is not replaced.
+    // A target made read-only meanwhile is not replaced; what it is was
+    // looked at just before, with what it was read as, when that is known.
     struct stat st;
-    if (fstatat(dirfd, Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        AfxIsReadOnlyAt(dirfd, Leaf(m_strTarget), st)) {
+    const BOOL bReadOnly = m_bExpected
+                               ? m_bReadOnlyNow
+                               : fstatat(dirfd, Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     S_ISREG(st.st_mode) && AfxIsReadOnlyAt(dirfd, Leaf(m_strTarget), st);
+    if (bReadOnly) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -92,7 +109,11 @@ BOOL CSaveFile::CopyMode()
         return FALSE;
     }
     struct stat st;
-    if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, 0) != 0) {
+    if (m_bExpected) {
+        st.st_mode = (mode_t)m_expected.nMode;
+        st.st_uid = (uid_t)m_expected.uid;
+        st.st_gid = (gid_t)m_expected.gid;
+    } else if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, 0) != 0) {
         SetLastError(AfxPathErrnoToWin32(errno, m_strTarget));
         return FALSE;
     }

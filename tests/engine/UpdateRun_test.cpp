@@ -310,6 +310,57 @@ TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "elsewhere.html"));
 }
 
+// A page with two paths is updated once, under the path the walk meets
+// first (a folder's pages in name order, then its subfolders), and the
+// other is named; the walk remembers only pages with more than one name.
+TEST_F(UpdateRunTest, APageReachedTwiceIsUpdatedOnceUnderItsFirstPath)
+{
+    struct CRecorder : CWindowFrontEnd {
+        using CWindowFrontEnd::CWindowFrontEnd;
+        void OnPageSkipped(const char* path, const char* updatedAs) override
+        {
+            told.push_back(Rel(path) + " as " + Rel(updatedAs));
+        }
+        std::string Rel(const std::string& path) const { return path.substr(base.size()); }
+        std::string base;
+        std::vector<std::string> told;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // under site/: name, target (symlink)
+        std::vector<std::pair<std::string, std::string>> hard;  // under site/: new name, existing page
+        std::vector<std::string> told;
+    } rows[] = {
+        {"a link to a page after it", {{"a.html", "b.html"}}, {}, {"b.html as a.html"}},
+        {"a link to a page before it", {{"c.html", "b.html"}}, {}, {"c.html as b.html"}},
+        {"a link to a page of the folder above", {{"sub/l.html", "../b.html"}}, {}, {"sub/l.html as b.html"}},
+        {"a link to a page of a subfolder", {{"l.html", "sub/s.html"}}, {}, {"sub/s.html as l.html"}},
+        {"two names of one page", {}, {{"sub/h.html", "b.html"}}, {"sub/h.html as b.html"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(0, system(("rm -rf '" + dir / "site" + "'").c_str()));
+        Folder("");
+        Folder("sub");
+        Page("b.html");
+        Page("sub/s.html");
+        for (const auto& link : row.links)
+            ASSERT_EQ(0, symlink(link.second.c_str(), (dir / ("site/" + link.first)).c_str()));
+        for (const auto& name : row.hard)
+            ASSERT_EQ(0,
+                      link((dir / ("site/" + name.second)).c_str(), (dir / ("site/" + name.first)).c_str()));
+        CRecorder recorder(&wnd, &doc);
+        recorder.base = dir / "site/";
+        EXPECT_EQ(1, data.Update(&recorder));
+        EXPECT_EQ(row.told, recorder.told);
+        // Once: a second update of the same text would leave it unchanged,
+        // so only the count of pages told shows it.
+        EXPECT_EQ(2, data.m_summary.nPages);
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/sub/s.html"));
+    }
+}
+
 // A run that looks before it writes tells each folder and page it leaves
 // out once, in the walk that writes, whichever way the question goes; the
 // checking walk's pages come as looks, so a front end shows each page's
