@@ -8,6 +8,7 @@
 #include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Profile.h"
+#include "SiteFile.h"
 #include "WindowFrontEnd.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
@@ -151,6 +152,14 @@ int CDataObj::Load()
 
 int CDataObj::Save()
 {
+    // A site's settings go to its own file, never to the profile.
+    if (!m_strSite.IsEmpty()) {
+        CString strError;
+        if (CSiteFile::Save(m_strSite, *this, FALSE, strError))
+            return 1;
+        MessageBox(nullptr, strError, "Mosaiker", MB_ICONERROR);
+        return 0;
+    }
     int n = m_scripts.GetSize();
     CWinApp* pApp = AfxGetApp();
     int nOld = (int)pApp->GetProfileInt("Folders", "Count", 0);

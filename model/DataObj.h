@@ -24,6 +24,9 @@ public:
     // The "Folders" values alone, for a caller that brings its own list;
     // m_nCount is the stored count, 0 when it reads as negative.
     int LoadSettings();
+    // With a site file (m_strSite), the settings go to it (CSiteFile::Save)
+    // and the profile is left alone; 0, with a box naming the file, when it
+    // cannot be written.
     int Save();
 
     // The update run over these settings (CUpdateRun). Its front end, or
