@@ -5,6 +5,7 @@
 
 #include "ConsoleOut.h"
 #include "ConsoleWnd.h"
+#include "JsonReport.h"
 #include "MosaikerDoc.h"
 #include "Printable.h"
 
@@ -87,7 +88,9 @@ void CConsoleFrontEnd::OnProgressStart(int nPages)
 // checking walk comes again in the walk that writes: only that one is shown.
 void CConsoleFrontEnd::OnPageDone(const CPageResult& result, BOOL bLook)
 {
-    if (!bLook) {
+    if (!bLook && m_pJson) {
+        m_pJson->Page(result, true);
+    } else if (!bLook) {
         const CString strPath = result.Path();
         for (const CReportWarning& warning : result.m_warnings)
             if (m_bWarn || warning.m_bUnlike)
@@ -114,16 +117,20 @@ void CConsoleFrontEnd::OnProgressEnd()
 
 void CConsoleFrontEnd::OnFolderSkipped(const char* folder, const char* walkedAs)
 {
-    if (!m_bWarn)
+    if (!m_bWarn && !m_pJson)
         return;
     std::string strText = walkedAs
                               ? std::string("the same folder as ") + walkedAs + ", walked already; skipped"
                               : std::string("leads to a folder that holds it; skipped");
+    if (m_pJson)
+        return m_pJson->Skipped(folder, strText.c_str());
     PrintWarning(m_pWnd, folder, 0, strText.c_str());
 }
 
 void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 {
+    if (m_pJson)
+        return m_pJson->FolderFailed(folder, dwError);
     CSource source;
     CMosaikerDoc::FillSource(source, FolderFailure(folder, dwError));
     Report(source);
@@ -131,6 +138,8 @@ void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 
 void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
 {
+    if (m_pJson)
+        return m_pJson->Warning(path, strText);
     m_pWnd->ClearProgress();
     ConsolePrint(stderr, "mosaiker-update: warning: %s: %s\n", (LPCTSTR)PrintableText(path),
                  (LPCTSTR)PrintableText(strText));
@@ -139,6 +148,8 @@ void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
 
 void CConsoleFrontEnd::ShowError(const CString& strText)
 {
+    if (m_pJson)
+        m_pJson->Error(strText);
     m_pWnd->ClearProgress();
     ConsolePrint(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
     ConsoleFlush(stderr);
@@ -146,14 +157,18 @@ void CConsoleFrontEnd::ShowError(const CString& strText)
 
 void CConsoleFrontEnd::OnLinkOut(const char* path)
 {
+    if (m_pJson)
+        return m_pJson->Skipped(path, kLinkOutText);
     PrintWarning(m_pWnd, path, 0, kLinkOutText);
 }
 
 void CConsoleFrontEnd::OnPageSkipped(const char* path, const char* updatedAs)
 {
-    if (!m_bWarn)
+    if (!m_bWarn && !m_pJson)
         return;
     std::string strText = std::string("the same page as ") + updatedAs + ", updated already";
+    if (m_pJson)
+        return m_pJson->Skipped(path, strText.c_str());
     PrintWarning(m_pWnd, path, 0, strText.c_str());
 }
 

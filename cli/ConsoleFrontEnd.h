@@ -10,6 +10,7 @@
 #include "UpdateRun.h"
 
 class CConsoleWnd;
+class CJsonReport;
 class CMosaikerDoc;
 
 // Writes "path:line: warning: text" on stderr (without the line when it is 0).
@@ -63,8 +64,12 @@ public:
     // A look stops once stdout cannot be written: no more of its diff can
     // reach the user.
     BOOL ContinueRun() override;
+    // With --format json every result and note goes to the JSON report
+    // instead, and stderr keeps only the errors.
+    void SetJson(CJsonReport* pJson) { m_pJson = pJson; }
 
 private:
+    CJsonReport* m_pJson = nullptr;
     void Report(const CSource& source);
 
     CConsoleWnd* m_pWnd;

@@ -8,14 +8,23 @@
 // on one line, then the "Options:" and "Exit status:" sections.
 const char* const kUsage =
     "Usage: mosaiker-update [--folder DIR] [--script FILE]... [OPTION]...\n"
+    "  or:  mosaiker-update --init [--folder DIR | --site FILE] [--script FILE]... [OPTION]...\n"
     "  or:  mosaiker-update --history\n"
     "  or:  mosaiker-update --undo [N]\n"
     "\n"
     "Updates every page of the source folder so that each marked block holds the current\n"
-    "text of its script file, then prints what was done. Without options it runs the\n"
-    "settings stored by Mosaiker; it reads them and never writes them.\n"
+    "text of its script file, then prints what was done. Inside a site (a folder with a\n"
+    "mosaiker.ini, looked for from the working folder upwards) it runs the site's\n"
+    "settings; elsewhere the settings stored by Mosaiker. It reads them and never\n"
+    "writes them.\n"
     "\n"
     "Options:\n"
+    "  --site FILE         the site file (mosaiker.ini, or the folder that holds it) whose\n"
+    "                      settings the run takes; the source folder is its folder\n"
+    "  --no-site           the settings stored by Mosaiker, even inside a site\n"
+    "  --init              write a site file (mosaiker.ini in --folder DIR, the working\n"
+    "                      folder, or at --site FILE) from the options given; an existing\n"
+    "                      one is never written over\n"
     "  --folder DIR        the source folder for this run\n"
     "  --extensions LIST   the extension list for this run, such as html,htm,asp\n"
     "  --subfolders        walk the subfolders too\n"
@@ -25,6 +34,10 @@ const char* const kUsage =
     "  --crlf              write every page with CR LF line ends (the stored setting aside)\n"
     "  --replace-unlike    also replace a block that does not look like its script, with the\n"
     "                      script it is most like\n"
+    "  --replace-edited    also replace a block of a site edited by hand since it was written\n"
+    "  --files FILE...     update only these pages (- reads their names from stdin, one a\n"
+    "                      line); other names that are no page of the run are passed over\n"
+    "  --format FORMAT     text (the default) or json: the report as one JSON document\n"
     "  --check             write nothing: show what an update would do, \" (changed)\" after\n"
     "                      each page it would change; exit 1 if some page would change or fail\n"
     "                      or blocks unlike their script would be left\n"
@@ -130,6 +143,37 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.scripts.push_back(value);
             continue;
         }
+        if (!TakeValue(arg, "--site", argc, argv, i, value, bMatched, strError))
+            return false;
+        if (bMatched) {
+            if (value.empty()) {
+                strError = "--site needs the path of a site file";
+                return false;
+            }
+            options.strSite = value;
+            continue;
+        }
+        if (!TakeValue(arg, "--format", argc, argv, i, value, bMatched, strError))
+            return false;
+        if (bMatched) {
+            if (value != "json" && value != "text") {
+                strError = "--format takes text or json, not \"" + value + "\"";
+                return false;
+            }
+            options.bJson = value == "json";
+            continue;
+        }
+        if (std::strcmp(arg, "--files") == 0) {
+            // The names that follow, up to the next option; "-" reads them from stdin.
+            options.bFiles = true;
+            while (i + 1 < argc && (argv[i + 1][0] != '-' || std::strcmp(argv[i + 1], "-") == 0))
+                options.files.push_back(argv[++i]);
+            if (options.files.empty()) {
+                strError = "--files needs the names of pages, or - to read them from stdin";
+                return false;
+            }
+            continue;
+        }
         if (!TakeValue(arg, "--jobs", argc, argv, i, value, bMatched, strError))
             return false;
         if (bMatched) {
@@ -163,6 +207,12 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.nKeepLineEnds = nKeepLineEnds;
         } else if (std::strcmp(arg, "--replace-unlike") == 0) {
             options.bReplaceUnlike = true;
+        } else if (std::strcmp(arg, "--replace-edited") == 0) {
+            options.bReplaceEdited = true;
+        } else if (std::strcmp(arg, "--no-site") == 0) {
+            options.bNoSite = true;
+        } else if (std::strcmp(arg, "--init") == 0) {
+            options.bInit = true;
         } else if (std::strcmp(arg, "--check") == 0) {
             options.bCheck = true;
         } else if (std::strcmp(arg, "--diff") == 0) {
@@ -200,14 +250,37 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             return false;
         }
     }
-    // Looking back at the journal is a run of its own.
-    int nModes = (options.bHistory ? 1 : 0) + (options.bUndo ? 1 : 0);
+    // Looking back at the journal is a run of its own, and so is writing a site file.
+    int nModes = (options.bHistory ? 1 : 0) + (options.bUndo ? 1 : 0) + (options.bInit ? 1 : 0);
     bool bUpdateOptions = options.bFolder || options.bExtensions || options.nSubfolders >= 0 ||
-                          !options.scripts.empty() || options.bCheck || options.bWarn || options.bNoJournal;
-    if (nModes > 1 || (nModes == 1 && bUpdateOptions)) {
-        strError = nModes > 1 ? std::string("--history and --undo exclude each other")
-                              : std::string(options.bHistory ? "--history" : "--undo") +
-                                    " takes none of the options of an update";
+                          !options.scripts.empty() || options.bCheck || options.bWarn || options.bNoJournal ||
+                          options.bFiles || !options.strSite.empty() || options.bNoSite ||
+                          options.bReplaceEdited;
+    if (nModes > 1) {
+        strError = options.bInit ? "--init excludes --history and --undo"
+                                 : "--history and --undo exclude each other";
+        return false;
+    }
+    if ((options.bHistory || options.bUndo) && bUpdateOptions) {
+        strError = std::string(options.bHistory ? "--history" : "--undo") +
+                   " takes none of the options of an update";
+        return false;
+    }
+    if (options.bInit && (options.bCheck || options.bWarn || options.bFiles || options.bNoSite ||
+                          options.bReplaceUnlike || options.bReplaceEdited || options.bJson)) {
+        strError = "--init takes only the folder, site file and settings it writes";
+        return false;
+    }
+    if (options.bFolder && !options.strSite.empty() && !options.bInit) {
+        strError = "--folder and --site exclude each other: a site's source folder is its site file's folder";
+        return false;
+    }
+    if (options.bNoSite && !options.strSite.empty()) {
+        strError = "--site and --no-site exclude each other";
+        return false;
+    }
+    if (options.bJson && options.bHistory) {
+        strError = "--history has no JSON form";
         return false;
     }
     return true;

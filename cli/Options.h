@@ -23,8 +23,15 @@ struct CUpdateOptions {
     bool bFollowLinksOut = false;
     bool bHistory = false;
     bool bUndo = false;
-    int nUndoRun = 0; // --undo N; 0 for the last update kept
-    int nJobs = 0;    // pages rewritten at once; 0: the machine's default
+    int nUndoRun = 0;    // --undo N; 0 for the last update kept
+    int nJobs = 0;       // pages rewritten at once; 0: the machine's default
+    std::string strSite; // --site FILE: the site file (or a folder holding one)
+    bool bNoSite = false;
+    bool bInit = false;
+    bool bReplaceEdited = false;
+    bool bJson = false; // --format json
+    bool bFiles = false;
+    std::vector<std::string> files; // --files: the pages of the run ("-": their names on stdin)
 };
 
 // Fills options from argv; false with a one-line message on a usage error.

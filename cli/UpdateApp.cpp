@@ -4,16 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 
 #include "BuildInfo.h"
 #include "Check.h"
 #include "ConsoleFrontEnd.h"
 #include "ConsoleOut.h"
 #include "Journal.h"
+#include "JsonReport.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "PreviewSink.h"
 #include "Printable.h"
+#include "SiteFile.h"
+#include "SiteMemory.h"
 
 namespace {
 const char* const kProgram = "mosaiker-update";
@@ -68,6 +73,72 @@ bool MakeEntry(CDataObj& data, const std::string& strFile, CSctipt& entry, std::
     return false;
 }
 
+// The site file --site names: the file, or mosaiker.ini in the folder named.
+CString SitePath(const std::string& strSite)
+{
+    const DWORD dwAttr = GetFileAttributes(strSite.c_str());
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY))
+        return CString(strSite.c_str()) + (strSite.back() == '/' ? "" : "/") + CSiteFile::kFileName;
+    return strSite.c_str();
+}
+
+// Names given to --files are outside input: at most this many, each at most
+// a path long, so that no input can make the run hold more.
+const size_t kMaxFiles = 1000000;
+
+// The pages of --files as the walk of strFolder forms their paths; names
+// outside the folder are passed over (a hook gives every staged file), and
+// the walk leaves out what a link leads out of it. FALSE with strError.
+bool OnlyPages(const std::vector<std::string>& files, const CString& strFolder, std::set<std::string>& pages,
+               std::string& strError)
+{
+    CString strWalk = strFolder;
+    if (strWalk.IsEmpty() || strWalk.Right(1) != "/")
+        strWalk += "/";
+    CString strRoot = AfxSiteFullPath(strWalk);
+    if (strRoot.Right(1) != "/")
+        strRoot += "/";
+    std::vector<std::string> names;
+    for (const std::string& file : files) {
+        if (file != "-") {
+            names.push_back(file);
+            continue;
+        }
+        // One name a line, as git diff --name-only gives them.
+        std::string line;
+        int c;
+        while ((c = std::getchar()) != EOF) {
+            if (c != '\n') {
+                if (line.size() >= MAX_PATH) {
+                    strError = "a name read from stdin for --files is longer than a path";
+                    return false;
+                }
+                line += (char)c;
+                continue;
+            }
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                names.push_back(line);
+            line.clear();
+            if (names.size() > kMaxFiles) {
+                strError = "more than " + std::to_string(kMaxFiles) + " names for --files";
+                return false;
+            }
+        }
+        if (!line.empty())
+            names.push_back(line);
+    }
+    for (const std::string& name : names) {
+        if (name.size() >= MAX_PATH)
+            continue;
+        const CString strFull = AfxSiteFullPath(name.c_str());
+        if (!AfxSiteIsInside(strFull, strRoot))
+            continue;
+        pages.insert((strWalk + strFull.Mid(strRoot.GetLength())).str());
+    }
+    return true;
+}
 } // namespace
 
 // Without a name of its own the application takes "Mosaiker" from the string
@@ -96,6 +167,8 @@ int CUpdateApp::Run(int argc, char** argv)
     }
     if (options.bHistory)
         return RunHistory();
+    if (options.bInit)
+        return RunInit(options);
     if (options.bUndo)
         return RunUndo(options);
     return RunUpdate(options);
@@ -128,15 +201,27 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
         runs = CJournal(strJournal).ListRuns();
     CJournal journal(strJournal);
     CJournalRunInfo run;
+    // With --format json every message of the run is in the document too.
+    std::unique_ptr<CJsonReport> pJson;
+    if (options.bJson)
+        pJson.reset(new CJsonReport("undo", CString()));
+    auto fail = [&](int nStatus, const CString& strText) {
+        ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)strText);
+        if (pJson) {
+            pJson->Error(strText);
+            pJson->CloseUndo(0, 0, nStatus);
+        }
+        return nStatus;
+    };
     if (options.nUndoRun == 0 && !runs.empty())
         run = runs.front();
     else if (options.nUndoRun == 0 || !journal.FindRun(options.nUndoRun, run)) {
+        CString strText;
         if (options.nUndoRun == 0)
-            ConsolePrint(stderr, "%s: no update is kept for undo\n", kProgram);
+            strText = "no update is kept for undo";
         else
-            ConsolePrint(stderr, "%s: no update %d is kept for undo (see --history)\n", kProgram,
-                         options.nUndoRun);
-        return 2;
+            strText.Format("no update %d is kept for undo (see --history)", options.nUndoRun);
+        return fail(2, strText);
     }
 
     CMosaikerDoc doc;
@@ -146,24 +231,36 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     UndoResult result = journal.Undo(run.m_nNumber, pages, &wnd);
     wnd.ClearProgress();
     switch (result) {
-    case UNDO_NO_RUN:
-        ConsolePrint(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
-        return 2;
+    case UNDO_NO_RUN: {
+        CString strText;
+        strText.Format("update %d cannot be read from the journal", run.m_nNumber);
+        return fail(2, strText);
+    }
     case UNDO_BUSY:
-        ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)journal.m_strBusy);
-        return 1;
+        return fail(1, journal.m_strBusy);
     case UNDO_LATER_RUNS: {
         std::string strLater;
         for (int n : journal.LaterRunsTouching(run.m_nNumber))
             strLater += (strLater.empty() ? " " : ", ") + std::to_string(n);
-        ConsolePrint(stderr,
-                     "%s: update %d changed pages that later updates changed again; undo those first:%s\n",
-                     kProgram, run.m_nNumber, strLater.c_str());
-        return 1;
+        CString strText;
+        strText.Format("update %d changed pages that later updates changed again; undo those first:%s",
+                       run.m_nNumber, strLater.c_str());
+        return fail(1, strText);
     }
     case UNDO_DONE:
     case UNDO_PARTLY:
         break;
+    }
+    const int nStatus = result == UNDO_DONE ? 0 : 1;
+    if (pJson) {
+        int nRestored = 0, nLeft = 0;
+        for (const CUndoPage& page : pages) {
+            const bool bRestored = page.m_outcome == UNDO_RESTORED;
+            pJson->UndoPage(page.m_strPath, bRestored, page.m_strReason);
+            ++(bRestored ? nRestored : nLeft);
+        }
+        pJson->CloseUndo(nRestored, nLeft, nStatus);
+        return nStatus;
     }
     // The pages restored on stdout, those left on stderr with the reason.
     for (const CUndoPage& page : pages)
@@ -177,16 +274,65 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     return result == UNDO_DONE ? 0 : 1;
 }
 
+int CUpdateApp::RunInit(const CUpdateOptions& options)
+{
+    CString strPath;
+    if (!options.strSite.empty())
+        strPath = SitePath(options.strSite);
+    else if (options.bFolder)
+        strPath = CString(options.strFolder.c_str()) + (options.strFolder.back() == '/' ? "" : "/") +
+                  CSiteFile::kFileName;
+    else
+        strPath = CSiteFile::kFileName;
+    // The settings given, the defaults for the others: never the profile's,
+    // which are one user's.
+    CDataObj data;
+    data.m_strFolder = CSiteFile::FolderOf(strPath);
+    data.m_strExtensions = options.bExtensions ? options.strExtensions.c_str() : "html,htm,asp";
+    data.m_bIncludeSubfolders = options.nSubfolders != 0;
+    data.m_bKeepLineEnds = options.nKeepLineEnds != 0;
+    data.m_bFollowLinksOut = options.bFollowLinksOut;
+    data.m_nKeepRuns = options.bNoJournal ? 0 : (int)CDataObj::kDefaultKeepRuns;
+    for (const std::string& strFile : options.scripts) {
+        CSctipt entry;
+        std::string strError;
+        if (!MakeEntry(data, strFile, entry, strError))
+            return UsageError(strError);
+        data.m_scripts.Add(entry);
+    }
+    CString strError;
+    if (!CSiteFile::Save(strPath, data, TRUE, strError)) {
+        ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)PrintableText(strError));
+        return 1;
+    }
+    ConsolePrint(stdout, "%s\n", (LPCTSTR)PrintableText(strPath));
+    return 0;
+}
+
 int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 {
     // The document is never marked changed, so it never saves the settings.
     CMosaikerDoc doc;
     CDataObj& data = doc.m_data;
-    // Scripts given here replace the stored list, which is then never read.
-    if (options.scripts.empty())
+    // A site's own settings: the file named, or the one the working folder
+    // lies in, unless the folder is given or the profile asked for.
+    CString strSite;
+    if (!options.strSite.empty())
+        strSite = SitePath(options.strSite);
+    else if (!options.bNoSite && !options.bFolder)
+        CSiteFile::Find(strSite);
+    if (!strSite.IsEmpty()) {
+        CString strError;
+        if (!CSiteFile::Load(strSite, data, strError)) {
+            ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)PrintableText(strError));
+            return 1;
+        }
+    } else if (options.scripts.empty()) {
+        // Scripts given here replace the stored list, which is then never read.
         data.Load();
-    else
+    } else {
         data.LoadSettings();
+    }
     if (options.bFolder)
         data.m_strFolder = options.strFolder.c_str();
     if (options.bExtensions)
@@ -196,6 +342,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     if (options.nKeepLineEnds >= 0)
         data.m_bKeepLineEnds = options.nKeepLineEnds;
     data.m_nUnlikeRule = options.bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
+    data.m_nEditedRule = options.bReplaceEdited ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE;
     if (options.bNoJournal)
         data.m_nKeepRuns = 0;
     if (options.bFollowLinksOut)
@@ -234,23 +381,44 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
 
     CRunOptions run = data.RunOptions();
     run.nWorkers = options.nJobs;
+    if (options.bFiles) {
+        auto pOnly = std::make_shared<std::set<std::string>>();
+        std::string strError;
+        if (!OnlyPages(options.files, data.m_strFolder, *pOnly, strError)) {
+            AfxSetModalUI(pPrevUI);
+            return UsageError(strError);
+        }
+        run.pOnly = pOnly;
+    }
     CPreviewSink sink(options.bDiff);
     if (options.bCheck)
         run.pPreview = &sink;
     CConsoleFrontEnd frontEnd(&wnd, options.bCheck || options.bWarn,
                               options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE,
                               options.bDiff);
+    std::unique_ptr<CJsonReport> pJson;
+    if (options.bJson) {
+        pJson.reset(new CJsonReport(options.bDiff ? "diff" : options.bCheck ? "check" : "update", strSite));
+        frontEnd.SetJson(pJson.get());
+    }
     CUpdateRun update(run, frontEnd);
     int nResult = update.Run();
     const CRunSummary& summary = update.Summary();
     wnd.ClearProgress();
     AfxSetModalUI(pPrevUI);
+    if (pJson) {
+        const BOOL bLeft = summary.nUnlikeBlocks > 0 || summary.nEditedBlocks > 0;
+        const int nStatus = options.bCheck ? (!nResult || bLeft || summary.nChanged > 0 ? 1 : 0)
+                                           : (nResult && !bLeft ? 0 : 1);
+        pJson->Close(summary, nStatus);
+        return nStatus;
+    }
 
     // The report, as the window draws it, in the console's way: told as the
     // pages were, what was held for the end follows.
     frontEnd.Finish();
 
-    if (summary.nUnlikeBlocks > 0)
+    if (summary.nUnlikeBlocks > 0 || summary.nEditedBlocks > 0)
         nResult = 0;
     if (options.bCheck)
         return (nResult == 0 || summary.nChanged > 0) ? 1 : 0;

@@ -23,4 +23,5 @@ private:
     int RunUpdate(const CUpdateOptions& options);
     int RunHistory();
     int RunUndo(const CUpdateOptions& options);
+    int RunInit(const CUpdateOptions& options);
 };

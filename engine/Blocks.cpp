@@ -101,8 +101,9 @@ struct CRecord {
     int nBegins = 0;                  // lines that held a begin mark
     int nNear = 0;                    // lines that held its end mark's text anywhere
     bool bNonBlank = false;           // a line held more than blanks and tabs
-    int nLines = 0;                   // counted while the digest is kept
-    std::unique_ptr<CSha256> pDigest; // null once the text can be none written before
+    int nLines = 0;                   // inner lines so far
+    std::unique_ptr<CSha256> pDigest; // of its inner lines, while open
+    CTextDigest digest;               // once closed: what the site memory compares
     std::vector<uint32_t> counts;     // of each trigram of the script
     long long nShared = 0, nTotal = 0;
     // Once closed.
@@ -133,17 +134,12 @@ struct CEntryScan {
     const CScriptShape* pShape;
     CMarkKey begin, end;
     bool bUsable;
-    int nCloseAt;     // the hit that closes: k + 1
-    int nDigestLines; // most inner lines of a text it can be exactly; -1 for none
+    int nCloseAt; // the hit that closes: k + 1
 
     explicit CEntryScan(const CScriptShape& shape)
         : pShape(&shape), begin(shape.m_strBeginMark), end(shape.m_strEndMark),
-          bUsable(!begin.IsEmpty() && !end.IsEmpty()), nCloseAt(shape.m_bText ? shape.m_nEndInside + 1 : 1),
-          nDigestLines(shape.m_bText ? shape.m_digest.m_nLines : -1)
+          bUsable(!begin.IsEmpty() && !end.IsEmpty()), nCloseAt(shape.m_bText ? shape.m_nEndInside + 1 : 1)
     {
-        for (const CTextDigest& d : shape.m_written)
-            if (d.m_nLines > nDigestLines)
-                nDigestLines = d.m_nLines;
     }
 };
 
@@ -189,12 +185,11 @@ public:
             r.bNonBlank = r.bNonBlank || !bBlank;
             if (e.end.FindAnywhere(p, len) != npos)
                 ++r.nNear;
-            if (r.pDigest) {
-                if (++r.nLines > e.nDigestLines)
-                    r.pDigest.reset();
-                else
-                    AddLine(*r.pDigest, p, len);
-            }
+            // Taken whatever its length: a page's record of the text last
+            // written there is compared with it (CSiteMemory).
+            ++r.nLines;
+            if (r.pDigest)
+                AddLine(*r.pDigest, p, len);
             if (e.pShape->m_bText && !bBlank) {
                 if (!bTrigrams) {
                     m_trigrams.clear();
@@ -226,7 +221,6 @@ public:
 private:
     void Open(int nEntry, crt_fpos_t posBegin, int nLine, const std::string& strLine)
     {
-        const CEntryScan& e = m_entries[(size_t)nEntry];
         m_records.emplace_back();
         CRecord& r = m_records.back();
         r.nEntry = nEntry;
@@ -234,8 +228,7 @@ private:
         r.posBegin = posBegin;
         r.nLine = nLine;
         r.strLine = strLine;
-        if (e.nDigestLines >= 0)
-            r.pDigest = std::make_unique<CSha256>();
+        r.pDigest = std::make_unique<CSha256>();
     }
 
     // The trigrams of the piece being read, counted for the record as far as
@@ -278,6 +271,7 @@ private:
                 bOwn = shape.m_bText && d == shape.m_digest;
                 for (const CTextDigest& w : shape.m_written)
                     bOwn = bOwn || w == d;
+                r.digest = d;
             }
         }
         if (bOwn && bClean) {
@@ -437,6 +431,8 @@ private:
         b.m_nEndLine = r.nEndLine;
         b.m_nLikest = r.nEntry;
         b.m_nScore = r.nScore;
+        b.m_digest = r.digest;
+        b.m_bBlank = r.nClass == LIKE_BLANK;
         b.m_bUnlike = pLike ? FALSE : TRUE;
         b.m_nOwner = pLike || (m_bReplaceUnlike && pChosen == pTaking) ? r.nEntry : -1;
         m_result.m_blocks.push_back(b);

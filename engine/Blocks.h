@@ -177,6 +177,8 @@ struct CFoundBlock {
     // one of the entry's own texts).
     int m_nScore = 0;
     BOOL m_bUnlike = FALSE; // like none of its candidates (even when replaced)
+    CTextDigest m_digest;   // of its inner lines, as a text's (CTextDigest)
+    BOOL m_bBlank = FALSE;  // its inner lines hold only blanks and tabs, if any
 };
 
 enum BlockEventKind {

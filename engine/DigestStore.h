@@ -60,6 +60,11 @@ public:
     BOOL Save(const char* path, CString* pKept = nullptr);
     // Something was added since the last Load or Save.
     BOOL IsChanged() const { return !m_added.empty(); }
+    // What was added since, by script path, oldest first: what a site's
+    // memory (CSiteMemory) saves in place of Save.
+    const std::map<std::string, std::vector<CTextDigest>>& Added() const { return m_added; }
+    // Holds digests read from elsewhere (a site's memory) as if loaded.
+    void ForgetAdded() { m_added.clear(); }
     // Changes whenever what Find gives may have changed.
     // Read without the store's lock: a change made under it shows at once.
     unsigned Version() const { return m_nVersion.load(std::memory_order_acquire); }

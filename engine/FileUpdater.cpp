@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "PreviewSink.h"
+#include "SiteMemory.h"
 
 namespace {
 const int kLineSize = 256;
@@ -99,14 +101,17 @@ CString Name(const CRunScripts& scripts, int nEntry)
 
 // The page's notes in page order: each block left unlike (with the script it
 // is most like) and each begin mark that does not pair up.
-void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& found)
+void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& found,
+          const std::vector<CString>& edited)
 {
     for (const CBlockEvent& e : found.m_events) {
         CString strText;
         switch (e.m_kind) {
         case BLOCK_EVENT_UNLIKE:
-            for (const CFoundBlock& b : found.m_blocks) {
-                if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine) {
+            for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+                const CFoundBlock& b = found.m_blocks[i];
+                // One edited by hand is named so, by the guard.
+                if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine && edited[i].IsEmpty()) {
                     result.m_unlike.push_back(
                         CReportUnlike{b.m_nBeginLine, b.m_nEndLine, Name(scripts, b.m_nLikest), b.m_nScore});
                     result.m_warnings.push_back(CReportWarning{
@@ -132,20 +137,127 @@ void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& fo
 
 // What the report lists under the page, in page order: the script of each
 // block replaced (when the page's new text is in place or was its text
-// already) and each block left because it is like none of its candidates.
+// already) and each block left because it is like none of its candidates,
+// or was edited by hand since it was written (edited: the date, or empty).
 void List(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& texts,
-          const CPageBlocks& found, BOOL bReplaced)
+          const CPageBlocks& found, const std::vector<CString>& edited, BOOL bReplaced)
 {
-    for (const CFoundBlock& b : found.m_blocks) {
+    for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+        const CFoundBlock& b = found.m_blocks[i];
         if (b.m_nOwner < 0) {
             CString strLine;
-            strLine.Format("line %d: block unlike %s left unchanged", b.m_nBeginLine,
-                           (LPCTSTR)Name(scripts, b.m_nLikest));
+            if (!edited[i].IsEmpty())
+                strLine.Format("line %d: block of %s edited by hand since %s left unchanged", b.m_nBeginLine,
+                               (LPCTSTR)Name(scripts, b.m_nLikest), (LPCTSTR)edited[i]);
+            else
+                strLine.Format("line %d: block unlike %s left unchanged", b.m_nBeginLine,
+                               (LPCTSTR)Name(scripts, b.m_nLikest));
             result.m_lines.push_back(strLine);
         } else if (bReplaced && texts.Text((size_t)b.m_nOwner)) {
             result.m_lines.push_back(scripts[(size_t)b.m_nOwner].File());
+            result.m_scripts.push_back(scripts[(size_t)b.m_nOwner].File());
         }
     }
+}
+
+// The script a block is counted under: its owner, or the one it is most like.
+int ScriptOf(const CFoundBlock& b)
+{
+    return b.m_nOwner >= 0 ? b.m_nOwner : b.m_nLikest;
+}
+
+// Each block's place among the blocks of its script in the page, from 0:
+// how the site's memory names it.
+std::vector<int> Ordinals(const CPageBlocks& found, const CScriptTexts& texts)
+{
+    std::vector<int> ordinals(found.m_blocks.size(), 0);
+    std::map<std::string, int> counts;
+    for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+        const int s = ScriptOf(found.m_blocks[i]);
+        if (s >= 0)
+            ordinals[i] = counts[texts.Key((size_t)s).str()]++;
+    }
+    return ordinals;
+}
+
+// A block of a script whose text is neither the text last written there
+// nor the script's own now was edited by hand since: it is named and, unless
+// asked otherwise, left (its owner taken away, so that it keeps its lines).
+// One that looks like none of its scripts but holds exactly the text last
+// written there is that script's (its span is that whole text, so it takes
+// no page text); edited, it stays left, named as edited. A blank block
+// holds nothing to lose and waits to be filled; a block with no record
+// keeps the rules alone.
+void Guard(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& texts, CPageBlocks& found,
+           const std::vector<int>& ordinals, const CRewriteOptions& options, std::vector<CString>& edited)
+{
+    std::vector<CSiteMemory::CRecord> records;
+    const CString strPage = result.Path();
+    for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+        CFoundBlock& f = found.m_blocks[i];
+        const int s = ScriptOf(f);
+        if (s < 0 || f.m_bBlank || !texts.Text((size_t)s))
+            continue;
+        const size_t owner = (size_t)s;
+        if (!options.pMemory->FindBlock(strPage, texts.Key(owner), ordinals[i], records))
+            continue;
+        const CScriptShape& shape = texts.Shapes()[owner];
+        BOOL bWritten = FALSE;
+        const CSiteMemory::CRecord* pNewest = nullptr;
+        for (const CSiteMemory::CRecord& r : records) {
+            bWritten = bWritten || r.m_digest == f.m_digest;
+            if (!pNewest || r.m_strTime > pNewest->m_strTime)
+                pNewest = &r;
+        }
+        const BOOL bUnlike = f.m_nOwner < 0;
+        if (bUnlike && bWritten) {
+            f.m_nOwner = s;
+            continue;
+        }
+        if (bWritten || (!bUnlike && shape.m_bText && f.m_digest == shape.m_digest))
+            continue;
+        CEditedBlock e;
+        e.m_nBeginLine = f.m_nBeginLine;
+        e.m_nEndLine = f.m_nEndLine;
+        e.m_strScript = Name(scripts, s);
+        e.m_strScriptFile = scripts[owner].File();
+        e.m_strSince = CSiteMemory::Since(records);
+        e.m_written = pNewest->m_digest;
+        e.m_bReplaced = options.bReplaceEdited && !bUnlike;
+        result.m_edited.push_back(e);
+        if (e.m_bReplaced)
+            continue;
+        edited[i] = e.m_strSince;
+        f.m_nOwner = -1;
+        result.m_warnings.push_back(CReportWarning{f.m_nBeginLine,
+                                                   "block of " + e.m_strScript + " edited by hand since " +
+                                                       e.m_strSince + ": left unchanged",
+                                                   TRUE});
+    }
+}
+
+// The page's blocks as it holds them now, for the site's memory.
+void Remember(CPageResult& result, const CScriptTexts& texts, const CPageBlocks& found,
+              const std::vector<int>& ordinals)
+{
+    for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+        const CFoundBlock& f = found.m_blocks[i];
+        const int s = ScriptOf(f);
+        if (s < 0)
+            continue;
+        CBlockWritten b;
+        b.m_nIndex = ordinals[i];
+        if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner)) {
+            b.m_strScript = texts.Key((size_t)f.m_nOwner);
+            b.m_digest = texts.Shapes()[(size_t)f.m_nOwner].m_digest;
+        } else {
+            b.m_strScript = texts.Key((size_t)s);
+            b.m_digest = f.m_digest;
+            b.m_bKept = TRUE;
+        }
+        result.m_blocks.push_back(b);
+    }
+    result.m_bBlocks = TRUE;
 }
 } // namespace
 
@@ -284,7 +396,16 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
         CloseAll();
         return result;
     }
-    Note(result, scripts, found);
+    const std::vector<int> ordinals = Ordinals(found, texts);
+    std::vector<CString> edited(found.m_blocks.size());
+    if (options.pMemory)
+        Guard(result, scripts, texts, found, ordinals, options, edited);
+    Note(result, scripts, found, edited);
+    // The guard's warnings among the rules', in page order.
+    if (!result.m_edited.empty())
+        std::stable_sort(
+            result.m_warnings.begin(), result.m_warnings.end(),
+            [](const CReportWarning& a, const CReportWarning& b) { return a.m_nLine < b.m_nLine; });
 
     // A block whose script cannot give its text keeps its lines, and so
     // does a block like none of its candidates.
@@ -305,13 +426,15 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
     }
     // A page that is not written still shows its blocks left unlike.
     auto refuse = [&](UpdateFailure failure, DWORD dwError) {
-        List(result, scripts, texts, found, FALSE);
+        List(result, scripts, texts, found, edited, FALSE);
         Fail(result, failure, dwError);
         return result;
     };
     auto done = [&](BOOL bReplaced) {
         CloseAll();
-        List(result, scripts, texts, found, bReplaced);
+        List(result, scripts, texts, found, edited, bReplaced);
+        if (bReplaced && options.pMemory && sink.WritesPages())
+            Remember(result, texts, found, ordinals);
         if (nMissing > 0 && !options.bLookOnly)
             result.m_outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
         return result;

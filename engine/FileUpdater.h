@@ -33,6 +33,7 @@
 #include "ScriptTexts.h"
 
 class CDigestStore;
+class CSiteMemory;
 
 // How a page is rewritten.
 struct CRewriteOptions {
@@ -48,6 +49,11 @@ struct CRewriteOptions {
     // when given); null knows none.
     const CDigestStore* pDigests = nullptr;
     std::mutex* pDigestLock = nullptr;
+    // The site's memory of the text last written into each block: a block
+    // of a script that holds another text was edited by hand, and is left
+    // unless bReplaceEdited. Null: no such memory (the rules alone decide).
+    const CSiteMemory* pMemory = nullptr;
+    BOOL bReplaceEdited = FALSE;
 };
 
 class CFileUpdater {

@@ -45,8 +45,10 @@ CPageResult LinkOutNote(const char* path)
 void CommitOutcome(CPageResult& result, const CPageOutcome& outcome)
 {
     const BOOL bInPlace = outcome.m_failure == UPDATE_OK || outcome.m_failure == UPDATE_FAIL_NOT_DURABLE;
-    if (!bInPlace)
+    if (!bInPlace) {
         result.m_written.clear();
+        result.m_bBlocks = FALSE;
+    }
     if (outcome.m_failure != UPDATE_OK)
         result.m_outcome = outcome;
     if (bInPlace && outcome.m_bOwnerLost)

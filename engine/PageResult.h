@@ -10,6 +10,7 @@
 #include "Afx.h"
 #include "Blocks.h"
 #include "PageSink.h"
+#include "SiteMemory.h"
 #include "Source.h"
 
 // One entry of the script list as a run takes it.
@@ -21,6 +22,18 @@ struct CRunScript {
     CString File() const { return m_strPath + m_strName; }
 };
 typedef std::vector<CRunScript> CRunScripts;
+
+// A block of a script whose text is not the text last written there: it
+// was edited by hand since that date, and is left (or, asked, replaced).
+struct CEditedBlock {
+    int m_nBeginLine = 0;
+    int m_nEndLine = 0;
+    CString m_strScript;     // the script's name
+    CString m_strScriptFile; // its path
+    CString m_strSince;      // the date the text was written, "2026-12-22"
+    CTextDigest m_written;   // the digest of that text (the newest when several)
+    BOOL m_bReplaced = FALSE;
+};
 
 // What became of one page. A rewrite fills it; the run completes the
 // outcome of a page the disk commits later, and the page's report entry is
@@ -38,11 +51,17 @@ struct CPageResult {
     // script inserted and "line N: block unlike NAME left unchanged".
     std::vector<CString> m_lines;
     std::vector<CReportWarning> m_warnings;
+    std::vector<CString> m_scripts;      // the path of each script inserted, in page order
     std::vector<CReportUnlike> m_unlike; // the blocks left unlike
     std::vector<CString> m_missing;      // scripts that gave no text for a block, each once
     // The texts written, by the digest store's key of their script: what a
     // run remembers once the page is in place.
     std::vector<std::pair<CString, CTextDigest>> m_written;
+    std::vector<CEditedBlock> m_edited; // the blocks edited by hand since written
+    // The page's blocks as it holds them once its new text is in place (or
+    // was its text already), for the site's memory; m_bBlocks when known.
+    BOOL m_bBlocks = FALSE;
+    std::vector<CBlockWritten> m_blocks;
     std::string m_strDiff; // a preview's unified diff, when asked for
     // The page is taken by a sink that commits several at once: its outcome
     // is known at the sink's next Commit.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "Check.h"
 #include "DigestStore.h"
@@ -11,6 +12,7 @@
 #include "Journal.h"
 #include "PagePool.h"
 #include "SaveBatch.h"
+#include "SiteMemory.h"
 
 namespace {
 // A folder typed without its trailing separator is walked as if it had one.
@@ -122,6 +124,13 @@ BOOL CUpdateRun::Stopping()
 int CUpdateRun::Walks(const CString& strFolder)
 {
     m_frontEnd.OnRunStart();
+    m_strTime = AfxSiteTime((long long)time(nullptr));
+    m_onlyFolders.clear();
+    if (m_options.pOnly)
+        for (const std::string& strPage : *m_options.pOnly)
+            for (size_t at = strPage.find('/', strFolder.GetLength()); at != std::string::npos;
+                 at = strPage.find('/', at + 1))
+                m_onlyFolders.insert(strPage.substr(0, at + 1));
     m_nCount = 0;
     m_walked.clear();
     m_pagesWalked.clear();
@@ -144,12 +153,19 @@ int CUpdateRun::Walks(const CString& strFolder)
     }
 
     // The digests of the texts written before, read once; the texts this
-    // run puts in place are saved once at its end.
+    // run puts in place are saved once at its end. A site keeps them in its
+    // own memory, with the texts last written into its pages' blocks.
     CDigestStore digests;
     CString strDigests;
     DWORD dwStoreError = 0;
-    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE) && !digests.Load(strDigests))
+    CSiteMemory memory;
+    if (m_options.bSiteMemory) {
+        if (!LoadMemory(memory, digests, strFolder))
+            return 0;
+        m_pMemory = &memory;
+    } else if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE) && !digests.Load(strDigests)) {
         dwStoreError = GetLastError();
+    }
     m_pDigests = &digests;
 
     const int nWorkers = m_options.nWorkers > 0 ? m_options.nWorkers : CPagePool::DefaultWorkers();
@@ -157,6 +173,8 @@ int CUpdateRun::Walks(const CString& strFolder)
     settings.scripts = m_options.scripts;
     settings.rewrite.bKeepLineEnds = m_options.bKeepLineEnds;
     settings.rewrite.pDigests = &digests;
+    settings.rewrite.pMemory = m_pMemory;
+    settings.rewrite.bReplaceEdited = m_options.nEditedRule == RUN_UNLIKE_REPLACE;
     settings.pPreview = m_options.pPreview;
     settings.pKeeper = m_pKeeper;
     // Each worker commits its own batches, as large as the run's while the
@@ -167,7 +185,8 @@ int CUpdateRun::Walks(const CString& strFolder)
     const int nThreads = nWorkers <= 1 ? 0 : nWorkers;
 
     BOOL bReplaceUnlike = m_options.nUnlikeRule == RUN_UNLIKE_REPLACE;
-    if (m_options.nUnlikeRule == RUN_UNLIKE_ASK) {
+    const BOOL bAskEdited = m_pMemory && m_options.nEditedRule == RUN_UNLIKE_ASK;
+    if (m_options.nUnlikeRule == RUN_UNLIKE_ASK || bAskEdited) {
         // The checking walk: before anything is written, the blocks that
         // would be left or replaced against their look.
         m_frontEnd.OnProgressStart(m_nCount);
@@ -185,19 +204,32 @@ int CUpdateRun::Walks(const CString& strFolder)
         if (m_summary.bStopped) {
             m_frontEnd.OnProgressEnd();
             m_pDigests = nullptr;
+            m_pMemory = nullptr;
             return 0;
         }
-        if (m_summary.nUnlikeBlocks > 0) {
+        if (m_summary.nUnlikeBlocks > 0 && m_options.nUnlikeRule == RUN_UNLIKE_ASK) {
             const int nAnswer = m_frontEnd.AskUnlike(UnlikeQuestion(strFolder));
             if (nAnswer != IDYES && nAnswer != IDNO) {
                 m_frontEnd.OnProgressEnd();
                 m_pDigests = nullptr;
+                m_pMemory = nullptr;
                 return 0;
             }
             bReplaceUnlike = nAnswer == IDYES;
         }
+        if (m_summary.nEditedBlocks > 0 && bAskEdited) {
+            const int nAnswer = m_frontEnd.AskEdited(EditedQuestion(strFolder));
+            if (nAnswer != IDYES && nAnswer != IDNO) {
+                m_frontEnd.OnProgressEnd();
+                m_pDigests = nullptr;
+                m_pMemory = nullptr;
+                return 0;
+            }
+            settings.rewrite.bReplaceEdited = nAnswer == IDYES;
+        }
         m_summary = CRunSummary();
         m_firstUnlike.clear();
+        m_firstEdited.clear();
     }
 
     if (!strDigests.IsEmpty())
@@ -212,15 +244,61 @@ int CUpdateRun::Walks(const CString& strFolder)
     Tell(TRUE);
     m_pPool.reset();
     m_pDigests = nullptr;
+    m_pMemory = nullptr;
     CString strKept;
-    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE) &&
-        digests.Save(strDigests, &strKept) && !strKept.IsEmpty()) {
+    if (m_options.bSiteMemory) {
+        // A run over some pages, or one that did not see every folder,
+        // forgets no page it did not see.
+        const BOOL bAll = !m_options.pOnly && !m_summary.bStopped && m_summary.nFoldersFailed == 0;
+        if (!m_options.pPreview && !memory.Save(digests, m_strTime, bAll)) {
+            ++m_summary.nWarnings;
+            m_frontEnd.OnStoreWarning(memory.Folder() + CSiteMemory::kFolderName,
+                                      memory.m_strError + ": what this run wrote is not remembered");
+        }
+    } else if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE) &&
+               digests.Save(strDigests, &strKept) && !strKept.IsEmpty()) {
         ++m_summary.nWarnings;
         m_frontEnd.OnStoreWarning(strDigests, "damaged while the run went: kept as " + FileNameOf(strKept) +
                                                   ", and written anew with what could be read");
     }
     m_frontEnd.OnProgressEnd();
     return nResult && m_nWalkResult && !m_summary.bStopped ? 1 : 0;
+}
+
+BOOL CUpdateRun::LoadMemory(CSiteMemory& memory, CDigestStore& digests, const CString& strFolder)
+{
+    if (!memory.Load(strFolder)) {
+        m_frontEnd.ShowError(memory.m_strError +
+                             "\n\nNo page was written: what the site remembers of the texts "
+                             "written into its pages is not known.");
+        return FALSE;
+    }
+    if (memory.DamagedLines() > 0) {
+        // Every damaged record is named; an update keeps them beside and
+        // writes nothing on a memory it could not read whole.
+        for (const CSiteMemory::CDamage& damage : memory.Damage()) {
+            CString strWhere;
+            strWhere.Format("%s:%d", (LPCTSTR)damage.m_strFile, damage.m_nLine);
+            ++m_summary.nWarnings;
+            m_frontEnd.OnStoreWarning(strWhere, "damaged record");
+        }
+        CString strText;
+        strText.Format("The site's memory holds %d damaged record%s", memory.DamagedLines(),
+                       memory.DamagedLines() == 1 ? "" : "s");
+        if (!m_options.pPreview) {
+            CString strKept;
+            if (memory.KeepDamaged(strKept))
+                strText += " (kept as " + strKept +
+                           "; the records that could be read are written anew). No page "
+                           "was written: look at them, then run again.";
+            else
+                strText += ": " + memory.m_strError + ". No page was written.";
+            m_frontEnd.ShowError(strText);
+            return FALSE;
+        }
+    }
+    memory.FillStore(digests);
+    return TRUE;
 }
 
 void CUpdateRun::TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError)
@@ -268,7 +346,23 @@ void CUpdateRun::Tell(BOOL bWait)
                 for (const auto& written : result.m_written)
                     m_pDigests->Add(written.first, written.second);
             }
+            // The workers read only what the memory loaded: no lock.
+            if (m_pMemory) {
+                m_pMemory->SeePage(result.Path());
+                if (result.m_bBlocks)
+                    m_pMemory->SetPage(result.Path(), result.m_blocks, m_strTime);
+            }
         }
+        BOOL bEdited = FALSE;
+        for (const CEditedBlock& edited : result.m_edited) {
+            if (edited.m_bReplaced)
+                continue;
+            ++m_summary.nEditedBlocks;
+            bEdited = TRUE;
+            if (m_firstEdited.size() < kFirstUnlike)
+                m_firstEdited.push_back(CUnlikeSeen{result.Path(), edited.m_nBeginLine, edited.m_strScript});
+        }
+        m_summary.nEditedPages += bEdited ? 1 : 0;
         if (!result.m_unlike.empty()) {
             m_summary.nUnlikeBlocks += (int)result.m_unlike.size();
             ++m_summary.nUnlikePages;
@@ -379,6 +473,8 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             continue;
         if (!_mbsstr(m_options.strExtensions, pDot + 1))
             continue;
+        if (m_options.pOnly && !m_options.pOnly->count((CString(folder) + fd.cFileName).str()))
+            continue;
         if (fd.afxLink && LeadsOut(CString(folder) + fd.cFileName)) {
             if (!bCount && !m_bLook) {
                 Tell(TRUE);
@@ -443,6 +539,8 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
         const BOOL bSubLink = strSub[strSub.GetLength() - 1] == AFX_PATH_SEP;
         if (bSubLink)
             strSub = strSub.Left(strSub.GetLength() - 1);
+        if (m_options.pOnly && !m_onlyFolders.count((CString(folder) + strSub + AFX_PATH_SEP).str()))
+            continue;
         if (!WalkIn(pFolder, strSub, bSubLink, CString(folder) + strSub + AFX_PATH_SEP, bCount))
             nResult = 0;
     }
@@ -528,6 +626,33 @@ CString CUpdateRun::UnlikeQuestion(const CString& strFolder) const
         strText += "\n" + strMore;
     }
     return strText + "\n\n" + AfxTranslate("Messages", "Replace them too?");
+}
+
+// The question of a checking walk that found blocks edited by hand since
+// they were written, as the one for unlike blocks.
+CString CUpdateRun::EditedQuestion(const CString& strFolder) const
+{
+    CString strText;
+    strText.Format(AfxTranslate("Messages", "%d blocks in %d pages were edited by hand since Mosaiker wrote "
+                                            "them."),
+                   m_summary.nEditedBlocks, m_summary.nEditedPages);
+    strText += "\n";
+    for (const CUnlikeSeen& seen : m_firstEdited) {
+        CString strPath = seen.strPath;
+        if (strPath.Left(strFolder.GetLength()) == strFolder)
+            strPath = strPath.Mid(strFolder.GetLength());
+        CString strLine;
+        strLine.Format(AfxTranslate("Messages", "%s:%d, block of %s"), (LPCTSTR)strPath, seen.nLine,
+                       (LPCTSTR)seen.strLikest);
+        strText += "\n" + strLine;
+    }
+    const int nMore = m_summary.nEditedBlocks - (int)m_firstEdited.size();
+    if (nMore > 0) {
+        CString strMore;
+        strMore.Format(AfxTranslate("Messages", "and %d more"), nMore);
+        strText += "\n" + strMore;
+    }
+    return strText + "\n\n" + AfxTranslate("Messages", "Replace them with their scripts' text?");
 }
 
 void ShowSystemError(DWORD code, const char* context)

@@ -21,6 +21,7 @@
 
 class CPageSink;
 class CDigestStore;
+class CSiteMemory;
 class CPagePool;
 class CSaveKeeper;
 
@@ -47,6 +48,17 @@ struct CRunOptions {
     // A look instead of an update: every page's new text goes to it, on the
     // run's thread, and nothing is written (no page, journal or digest).
     CPageSink* pPreview = nullptr;
+    // The source folder is a site with a site file: its memory, in
+    // ".mosaiker" beside the file, holds the digests of the texts written
+    // (in place of the data folder's store) and the text last written into
+    // each block, which guards the blocks edited by hand since.
+    BOOL bSiteMemory = FALSE;
+    // What a run does with blocks edited by hand since they were written
+    // (RunUnlikeRule: ask after the checking walk, leave, or replace).
+    int nEditedRule = RUN_UNLIKE_LEAVE;
+    // Only these pages (paths as the walk forms them: the folder as typed,
+    // then the path within it) are updated; null for every page.
+    std::shared_ptr<const std::set<std::string>> pOnly;
 };
 
 // What a run did, as the status bar and the console's exit status tell it.
@@ -57,6 +69,8 @@ struct CRunSummary {
     int nWarnings = 0;
     int nUnlikeBlocks = 0; // left because they look like none of their scripts
     int nUnlikePages = 0;
+    int nEditedBlocks = 0; // left because they were edited by hand since written
+    int nEditedPages = 0;
     int nFoldersFailed = 0; // that could not be listed
     int nLinksOut = 0;      // left out: they lead outside the source folder
     BOOL bStopped = FALSE;
@@ -96,6 +110,10 @@ public:
     // Blocks unlike their script were found by the checking walk: IDYES
     // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
     virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
+    // Blocks edited by hand since they were written were found by the
+    // checking walk: IDYES replaces them too, IDNO leaves them, IDCANCEL
+    // writes nothing.
+    virtual int AskEdited(const CString& strQuestion) { return IDNO; }
     // What stops the run, or stops it writing (the journal, a lock held by
     // another run), in a box captioned "Mosaiker" unless the front end says
     // it otherwise.
@@ -147,6 +165,9 @@ private:
     // Tells the pages done, in walk order (bWait: every one in flight).
     void Tell(BOOL bWait);
     CString UnlikeQuestion(const CString& strFolder) const;
+    CString EditedQuestion(const CString& strFolder) const;
+    // The site's memory for the run: FALSE (told) when the run must write nothing.
+    BOOL LoadMemory(CSiteMemory& memory, CDigestStore& digests, const CString& strFolder);
 
     CRunOptions m_options;
     CRunFrontEnd& m_frontEnd;
@@ -158,6 +179,12 @@ private:
     int m_nCount = 0;     // matching pages the counting walk found
     int m_nWalkResult = 1;
     std::vector<CUnlikeSeen> m_firstUnlike;
+    std::vector<CUnlikeSeen> m_firstEdited;
+    CSiteMemory* m_pMemory = nullptr; // with a site file, while the walks go
+    std::string m_strTime;            // when the run started, as the memory writes it
+    // The folders that hold the pages of pOnly (as walked, with their
+    // separator): the others are not entered.
+    std::set<std::string> m_onlyFolders;
     // Whether the link at path (an entry of the walk) leads outside the
     // source folder, and the user did not allow it.
     BOOL LeadsOut(const CString& strPath) const;

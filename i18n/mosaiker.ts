@@ -221,6 +221,18 @@
         <source>Replace them too?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%d blocks in %d pages were edited by hand since Mosaiker wrote them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s:%d, block of %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace them with their scripts&apos; text?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Platform</name>

@@ -8,6 +8,7 @@
 #include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Profile.h"
+#include "SiteFile.h"
 #include "WindowFrontEnd.h"
 
 IMPLEMENT_DYNCREATE(CDataObj, CCmdTarget)
@@ -32,6 +33,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
     m_bKeepLineEnds = other.m_bKeepLineEnds;
     m_bFollowLinksOut = other.m_bFollowLinksOut;
     m_nCount = other.m_nCount;
+    m_strSite = other.m_strSite;
     return *this;
 }
 
@@ -51,6 +53,8 @@ CRunOptions CDataObj::RunOptions() const
     options.nWorkers = m_nWorkers;
     options.nKeepRuns = m_nKeepRuns;
     options.bFollowLinksOut = m_bFollowLinksOut;
+    options.bSiteMemory = !m_strSite.IsEmpty();
+    options.nEditedRule = m_nEditedRule;
     return options;
 }
 
@@ -148,6 +152,14 @@ int CDataObj::Load()
 
 int CDataObj::Save()
 {
+    // A site's settings go to its own file, never to the profile.
+    if (!m_strSite.IsEmpty()) {
+        CString strError;
+        if (CSiteFile::Save(m_strSite, *this, FALSE, strError))
+            return 1;
+        MessageBox(nullptr, strError, "Mosaiker", MB_ICONERROR);
+        return 0;
+    }
     int n = m_scripts.GetSize();
     CWinApp* pApp = AfxGetApp();
     int nOld = (int)pApp->GetProfileInt("Folders", "Count", 0);

@@ -24,6 +24,9 @@ public:
     // The "Folders" values alone, for a caller that brings its own list;
     // m_nCount is the stored count, 0 when it reads as negative.
     int LoadSettings();
+    // With a site file (m_strSite), the settings go to it (CSiteFile::Save)
+    // and the profile is left alone; 0, with a box naming the file, when it
+    // cannot be written.
     int Save();
 
     // The update run over these settings (CUpdateRun). Its front end, or
@@ -82,6 +85,12 @@ public:
     BOOL m_bFollowLinksOut = FALSE;
     // Threads that rewrite pages (CRunOptions::nWorkers); not stored.
     int m_nWorkers = 0;
+    // The site file the settings come from (CSiteFile), empty when they are
+    // the profile's: with one, the run keeps the site's memory beside it.
+    CString m_strSite;
+    // What a run does with blocks edited by hand since they were written
+    // (UNLIKE_ASK, UNLIKE_LEAVE, UNLIKE_REPLACE).
+    int m_nEditedRule = UNLIKE_ASK;
 
     DECLARE_MESSAGE_MAP()
 

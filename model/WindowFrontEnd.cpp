@@ -63,3 +63,9 @@ int CWindowFrontEnd::AskUnlike(const CString& strQuestion)
     return MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, strQuestion, "Mosaiker",
                       MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
 }
+
+int CWindowFrontEnd::AskEdited(const CString& strQuestion)
+{
+    return MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, strQuestion, "Mosaiker",
+                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+}

@@ -24,6 +24,8 @@ public:
     void OnPageDone(const CPageResult& result, BOOL bLook) override;
     void OnProgressEnd() override;
     int AskUnlike(const CString& strQuestion) override;
+    // As the unlike question: No is the default.
+    int AskEdited(const CString& strQuestion) override;
     // The system's box, as it always was, and the folder in the report.
     void OnFolderFailed(const char* folder, DWORD dwError) override;
     // The link in the report, with a warning under it.

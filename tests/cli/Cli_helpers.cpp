@@ -149,13 +149,13 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
     }
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(root.path().c_str()) != 0)
+        if (chdir((root / m_strCwd).c_str()) != 0)
             _exit(127);
         const std::string& outTo = m_strStdoutTo.empty() ? outPath : m_strStdoutTo;
         const std::string& errTo = m_strStderrTo.empty() ? errPath : m_strStderrTo;
         int out = open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = onTerminal ? slave : open(errTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(m_strStdinFrom.empty() ? "/dev/null" : m_strStdinFrom.c_str(), O_RDONLY);
         if (out < 0 || err < 0 || in < 0)
             _exit(127);
         dup2(in, 0);

@@ -57,8 +57,13 @@ protected:
     // Where stdout or stderr go instead of the files the result reads (such
     // as /dev/full, which fails every write); empty for those files.
     std::string m_strStdoutTo, m_strStderrTo;
-    // Where the data folder goes (XDG_DATA_HOME), apart from the profile.
-    std::string DataHome() const { return root / "data"; }
+    // What stdin reads instead of /dev/null; the folder of root the program
+    // runs in (empty: root itself).
+    std::string m_strStdinFrom, m_strCwd;
+    // Where the data folder goes (XDG_DATA_HOME), apart from the profile:
+    // the folder m_strData of root.
+    std::string m_strData = "data";
+    std::string DataHome() const { return root / m_strData; }
     // The journal folder of the program's data folder, with its separator.
     std::string JournalFolder() const
     {
