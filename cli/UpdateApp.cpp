@@ -158,6 +158,9 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     for (const CUndoPage& page : pages)
         if (page.m_outcome != UNDO_RESTORED)
             std::fprintf(stderr, "%s: %s\n", (LPCTSTR)page.m_strPath, (LPCTSTR)page.m_strReason);
+    if (!journal.m_strKept.IsEmpty())
+        std::fprintf(stderr, "%s: update %d is kept in the journal: %s\n", kProgram, run.m_nNumber,
+                     (LPCTSTR)journal.m_strKept);
     return result == UNDO_DONE ? 0 : 1;
 }
 

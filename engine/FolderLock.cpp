@@ -29,8 +29,9 @@ BOOL CFolderLock::Take(const char* folder)
     if (m_hLock != INVALID_HANDLE_VALUE || GetLastError() != ERROR_LOCK_VIOLATION)
         return TRUE;
     if (dwHolder)
-        m_strFailure.Format("Another update or Undo of %s is going on (process %lu); try again when it is done.",
-                            folder, (unsigned long)dwHolder);
+        m_strFailure.Format(
+            "Another update or Undo of %s is going on (process %lu); try again when it is done.", folder,
+            (unsigned long)dwHolder);
     else
         m_strFailure.Format("Another update or Undo of %s is going on; try again when it is done.", folder);
     return FALSE;

@@ -33,10 +33,17 @@ CString CJournal::AbsolutePath(const char* path, BOOL bFolder)
 {
     std::string s = path ? path : "";
     if (s.empty() || s[0] != AFX_PATH_SEP) {
-        char szCurrent[MAX_PATH];
-        DWORD n = GetCurrentDirectory(MAX_PATH, szCurrent);
-        if (n > 0 && n < MAX_PATH)
-            s = std::string(szCurrent, n) + AFX_PATH_SEP + s;
+        // The current folder may be longer than MAX_PATH: a page's path
+        // within it still fits.
+        std::string current(MAX_PATH, '\0');
+        DWORD n = GetCurrentDirectory((DWORD)current.size(), &current[0]);
+        if (n >= current.size()) {
+            current.assign(n, '\0');
+            n = GetCurrentDirectory((DWORD)current.size(), &current[0]);
+        }
+        if (n == 0 || n >= current.size())
+            return CString(); // no current folder: no absolute form
+        s = current.substr(0, n) + AFX_PATH_SEP + s;
     }
     BOOL bTrailing = bFolder || (!s.empty() && s.back() == AFX_PATH_SEP);
     // The steps, with "." and empty ones dropped and ".." taking one back.
@@ -115,10 +122,15 @@ std::vector<int> CJournal::RunNumbers() const
     return numbers;
 }
 
-BOOL CJournal::ReadInfo(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly) const
+BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::vector<CJournalPage>* pPages,
+                       CString* pDamage) const
 {
     info = CJournalRunInfo();
     info.m_nNumber = nNumber;
+    if (pPages)
+        pPages->clear();
+    if (pDamage)
+        pDamage->Empty();
     HANDLE h = CreateFile(RunFolder(nNumber) + kManifestName, GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -128,22 +140,115 @@ BOOL CJournal::ReadInfo(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly) cons
         info.m_bBusy = TRUE;
     CManifestReader reader(h, bHeadOnly ? 1024 : CManifestReader::kChunk);
     std::string line;
-    BOOL bOk = reader.Next(line) && line == kManifestHeader;
-    bOk = bOk && reader.Next(line) && ParseManifestStarted(line, info.m_tStarted);
-    bOk = bOk && reader.Next(line) && ParseManifestFolder(line, info.m_strFolder);
-    // The pages are counted; a "closed" line ends the run.
-    while (bOk && !bHeadOnly && reader.Next(line)) {
-        CJournalPage page;
-        if (ParseManifestPage(line, page)) {
-            if (info.m_nPages < 0x7fffffff)
-                ++info.m_nPages;
-            continue;
+    CManifestReader::LineKind kind = CManifestReader::LINE_WHOLE;
+    // The bytes since the last sum, when the lines are checked.
+    CSha256 sha;
+    int nLine = 0;
+    auto nextHead = [&]() {
+        if (!reader.Next(line, &kind) || kind != CManifestReader::LINE_WHOLE)
+            return FALSE;
+        ++nLine;
+        if (pDamage) {
+            sha.Add(line.data(), line.size());
+            sha.Add("\n", 1);
         }
-        if (IsManifestClosedLine(line))
-            info.m_bClosed = TRUE;
+        return TRUE;
+    };
+    BOOL bOk = nextHead() && line == kManifestHeader;
+    bOk = bOk && nextHead() && ParseManifestStarted(line, info.m_tStarted);
+    bOk = bOk && nextHead() && ParseManifestFolder(line, info.m_strFolder);
+
+    CString strDamage;
+    auto damage = [&](const char* pszFormat, long long n) {
+        if (strDamage.IsEmpty())
+            strDamage.Format(pszFormat, n);
+    };
+    CManifestOptions options;
+    BOOL bClosed = FALSE;
+    long long nClosedPages = 0;
+    int nPages = 0;
+    std::vector<size_t> unsummed; // the pages read since the last sum
+    try {
+        while (bOk && !bHeadOnly && reader.Next(line, &kind)) {
+            const BOOL bFirst = nLine == 3;
+            ++nLine;
+            if (kind == CManifestReader::LINE_TOO_LONG) {
+                damage("line %lld of its manifest cannot be read", nLine);
+                continue;
+            }
+            // The last line of a stop, or cut from a closed run.
+            if (kind == CManifestReader::LINE_CUT_SHORT) {
+                if (bClosed)
+                    damage("line %lld of its manifest cannot be read", nLine);
+                break;
+            }
+            if (bClosed) {
+                damage("line %lld of its manifest comes after its end", nLine);
+                continue;
+            }
+            CJournalPage page;
+            BYTE digest[CSha256::kSize];
+            long long tClosed = 0;
+            if (bFirst && ParseManifestOptions(line, options)) {
+                info.m_bFollowLinksOut = options.m_bFollowLinksOut;
+            } else if (ParseManifestPage(line, page)) {
+                page.m_nLine = nLine;
+                if (nPages < 0x7fffffff)
+                    ++nPages;
+                if (pPages) {
+                    pPages->push_back(page);
+                    unsummed.push_back(pPages->size() - 1);
+                }
+            } else if (options.m_bSums && ParseManifestSum(line, digest)) {
+                if (pDamage) {
+                    BYTE have[CSha256::kSize];
+                    if (!sha.Final(have) || std::memcmp(have, digest, sizeof have) != 0)
+                        damage("the lines of its manifest before line %lld are not as they were written",
+                               nLine);
+                    sha = CSha256();
+                }
+                unsummed.clear();
+                continue;
+            } else if (ParseManifestClosed(line, tClosed, nClosedPages)) {
+                bClosed = TRUE;
+            } else {
+                damage("line %lld of its manifest cannot be read", nLine);
+            }
+            if (pDamage) {
+                sha.Add(line.data(), line.size());
+                sha.Add("\n", 1);
+            }
+        }
+    } catch (...) {
+        bOk = FALSE;
     }
     CloseHandle(h);
+    if (reader.Failed())
+        bOk = FALSE;
+    // Pages after the last sum: of a batch whose writing was stopped (none
+    // of its pages was renamed), or, in a run that closed, damage.
+    if (options.m_bSums && !unsummed.empty()) {
+        for (size_t i : unsummed)
+            (*pPages)[i].m_bSummed = FALSE;
+        if (bClosed)
+            damage("line %lld of its manifest is not as it was written", (*pPages)[unsummed[0]].m_nLine);
+    }
+    if (bClosed && nClosedPages != nPages) {
+        CString strCount;
+        strCount.Format("its manifest's last line counts %lld pages, but it lists %d", nClosedPages, nPages);
+        if (strDamage.IsEmpty())
+            strDamage = strCount;
+    }
+    info.m_bClosed = bClosed;
+    info.m_nPages = nPages;
+    if (pDamage)
+        *pDamage = strDamage;
     return bOk;
+}
+
+BOOL CJournal::ReadInfo(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly) const
+{
+    return ReadRun(nNumber, info, bHeadOnly, nullptr, nullptr);
 }
 
 std::vector<CJournalRunInfo> CJournal::ListRuns() const
@@ -177,25 +282,13 @@ BOOL CJournal::FindLastRun(const char* sourceFolder, CJournalRunInfo& info, BOOL
 
 BOOL CJournal::ReadPages(int nNumber, std::vector<CJournalPage>& pages) const
 {
-    pages.clear();
-    HANDLE h = CreateFile(RunFolder(nNumber) + kManifestName, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    CManifestReader reader(h);
-    std::string line;
-    BOOL bOk = reader.Next(line) && line == kManifestHeader;
-    try {
-        while (bOk && reader.Next(line)) {
-            CJournalPage page;
-            if (ParseManifestPage(line, page))
-                pages.push_back(page);
-        }
-    } catch (...) {
-        bOk = FALSE;
-    }
-    CloseHandle(h);
-    return bOk;
+    CJournalRunInfo info;
+    return ReadRun(nNumber, info, FALSE, &pages, nullptr);
+}
+
+BOOL CJournal::ReadManifest(int nNumber, CJournalManifest& manifest) const
+{
+    return ReadRun(nNumber, manifest.m_info, FALSE, &manifest.m_pages, &manifest.m_strDamage);
 }
 
 std::vector<int> CJournal::LaterRunsTouching(int nNumber) const

@@ -85,7 +85,7 @@ int CUpdateRun::Run()
                 JournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made."));
             return 0;
         }
-        if (!journal.Open(strJournal, strFolder)) {
+        if (!journal.Open(strJournal, strFolder, m_options.bFollowLinksOut)) {
             m_frontEnd.ShowError(JournalFailure(kJournalRefused, journal.m_strFailure));
             return 0;
         }

@@ -212,6 +212,55 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
     }
 }
 
+// A page whose path the path rule accepts, but whose absolute path is longer
+// than MAX_PATH, is journaled like any other, and undone.
+TEST_F(UndoTest, APageOfALongAbsolutePathIsKeptAndUndone)
+{
+    const std::string folder = "site/" + std::string(MAX_PATH - 20, 'd') + "/";
+    ASSERT_LT((folder + "p.html").size(), (size_t)MAX_PATH);
+    ASSERT_GE(Path(folder + "p.html").size(), (size_t)MAX_PATH);
+    Write(folder + "p.html", "<s>\nold\n</s>\n");
+    Write("site/q.html", "<s>\nold\n</s>\n");
+    TreeState before = Snapshot(Site());
+
+    CliResult r = Update({"--subfolders", "--quiet"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(kScript, Read(folder + "p.html"));
+    EXPECT_EQ(kScript, Read("site/q.html"));
+    r = Run({"--undo"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(Path(folder + "p.html") + "\n" + Path("site/q.html") + "\n", r.out);
+    EXPECT_EQ(before, Snapshot(Site()));
+    EXPECT_TRUE(History().empty());
+}
+
+// A journal whose manifest is not as its update wrote it is undone as far
+// as it can be, and kept; the console says which update and why.
+TEST_F(UndoTest, ADamagedJournalIsKeptAndNamed)
+{
+    Write("site/a.html", "<s>\nold a\n</s>\n");
+    Write("site/b.html", "<s>\nold b\n</s>\n");
+    ASSERT_EQ(0, Update({"--jobs", "1"}).status);
+    const std::string manifest = JournalFolder() + "1/manifest";
+    std::string text = ReadFileBytes(manifest);
+    const size_t at = text.find(" 0644 ", text.find("\npage 2 "));
+    ASSERT_NE(std::string::npos, at);
+    WriteFileBytes(manifest, text.replace(at, 6, " 4755 "));
+
+    CliResult r = Run({"--undo"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(Site() + "a.html\n" + Site() + "b.html\n", r.out);
+    EXPECT_EQ("mosaiker-update: update 1 is kept in the journal: the lines of its manifest before line 7 are "
+              "not as they were written\n",
+              r.err);
+    EXPECT_EQ("<s>\nold a\n</s>\n", Read("site/a.html"));
+    struct stat st {};
+    ASSERT_EQ(0, stat(Path("site/b.html").c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 07777) << "permission bits only";
+    EXPECT_EQ(1u, History().size());
+}
+
 // A journal that cannot be written makes the update refuse before any page
 // changes; --no-journal then updates without one.
 TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheUpdate)

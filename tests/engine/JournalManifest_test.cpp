@@ -56,20 +56,36 @@ TEST(JournalLinesTest, EachLineIsWrittenAsTheManifestSaysAndReadBack)
     EXPECT_EQ(0, std::memcmp(page.m_old, back.m_old, CSha256::kSize));
     EXPECT_EQ(0, std::memcmp(page.m_new, back.m_new, CSha256::kSize));
 
-    EXPECT_EQ("Mosaiker journal 1\nstarted 1700000000\nfolder /a\\nb\\\\/\n",
+    EXPECT_EQ("Mosaiker journal 1\nstarted 1700000000\nfolder /a\\nb\\\\/\noptions sums\n",
               ManifestHead(1700000000LL, "/a\nb\\/"));
+    EXPECT_EQ("Mosaiker journal 1\nstarted 1\nfolder /s/\noptions sums follow-links-out\n",
+              ManifestHead(1, "/s/", TRUE));
+    EXPECT_EQ("sum " + Hex(0, 1) + "\n", ManifestSumLine(page.m_old));
     EXPECT_EQ("closed 1700000009 2\n", ManifestClosedLine(1700000009LL, 2));
-    long long t = 0;
+    long long t = 0, n = 0;
     EXPECT_TRUE(ParseManifestStarted("started 1700000000", t));
     EXPECT_EQ(1700000000LL, t);
     CString folder;
     EXPECT_TRUE(ParseManifestFolder("folder /a\\nb\\\\/", folder));
     EXPECT_EQ(CString("/a\nb\\/"), folder);
-    EXPECT_TRUE(IsManifestClosedLine("closed 1700000009 2"));
-    for (const char* bad : {"started ", "started 12x", "started -1", "Started 1", "folder ", "folder /a\\x/",
-                            "closed", "page 1"}) {
+    CManifestOptions options;
+    EXPECT_TRUE(ParseManifestOptions("options sums follow-links-out", options));
+    EXPECT_TRUE(options.m_bSums && options.m_bFollowLinksOut);
+    EXPECT_TRUE(ParseManifestOptions("options sums", options));
+    EXPECT_TRUE(options.m_bSums && !options.m_bFollowLinksOut);
+    BYTE sum[CSha256::kSize];
+    EXPECT_TRUE(ParseManifestSum("sum " + Hex(0xff, -1), sum));
+    EXPECT_EQ(0, std::memcmp(page.m_new, sum, sizeof sum));
+    EXPECT_TRUE(ParseManifestClosed("closed 1700000009 2", t, n));
+    EXPECT_EQ(1700000009LL, t);
+    EXPECT_EQ(2, n);
+    for (const char* bad :
+         {"started ", "started 12x", "started -1", "Started 1", "folder ", "folder /a\\x/", "folder site/",
+          "folder /a/../b/", "folder /a//b/", "folder /a", "options  sums", "options sums sums",
+          "options sums later", "sum 00", "closed", "closed 1", "closed 1 -2", "closed 1 2 3", "page 1"}) {
         EXPECT_FALSE(ParseManifestStarted(bad, t) || ParseManifestFolder(bad, folder) ||
-                     IsManifestClosedLine(bad))
+                     ParseManifestOptions(bad, options) || ParseManifestSum(bad, sum) ||
+                     ParseManifestClosed(bad, t, n))
             << bad;
     }
 }
@@ -98,12 +114,20 @@ TEST(JournalLinesTest, APageLineOfAnotherFormIsNoPage)
         {"digest one digit short", with(Hex(0, 1), Hex(0, 1).substr(1))},
         {"no new size", with(" 0 " + Hex(0xff, -1), " " + Hex(0xff, -1))},
         {"relative path", with(" /site/", " site/")},
+        {"a .. step", with(" /site/", " /site/../")},
+        {"a . step", with(" /site/", " /site/./")},
+        {"a doubled separator", with(" /site/", " /site//")},
+        {"a folder", with("c.html", "c.html/")},
         {"escape at the end", good + "\\"},
-        {"path of MAX_PATH bytes", with("c.html", std::string(MAX_PATH, 'c'))},
+        {"path of kMaxJournalPath bytes", with("c.html", std::string(kMaxJournalPath, 'c'))},
+        {"negative size", with(" 12 ", " -12 ")},
+        {"size of 19 digits", with(" 12 ", " 1234567890123456789 ")},
         {"two spaces", with(" 12 ", "  12 ")},
     };
     CJournalPage page;
     EXPECT_TRUE(ParseManifestPage(good, page));
+    EXPECT_TRUE(ParseManifestPage(with("c.html", std::string(kMaxJournalPath - 20, 'c')), page))
+        << "a path longer than MAX_PATH";
     for (const auto& row : rows)
         EXPECT_FALSE(ParseManifestPage(row.line, page)) << row.name << ": " << row.line;
 }
@@ -131,7 +155,10 @@ TEST(JournalLinesTest, TheReaderPassesOverLinesTooLongAndALastLineCutShort)
     }
 }
 
-TEST_F(JournalManifestTest, ForeignLinesAreIgnoredAndADamagedKeptTextIsNotRestored)
+// Lines of other forms are no pages; Undo, which reads the manifest whole,
+// restores what it can and keeps the run, as it does for a kept text that
+// is not what was kept.
+TEST_F(JournalManifestTest, ForeignLinesAreNoPagesAndADamagedKeptTextIsNotRestored)
 {
     Page("a.html", "<s>\nold a\n</s>\n");
     Page("b.html");
@@ -163,12 +190,15 @@ TEST_F(JournalManifestTest, ForeignLinesAreIgnoredAndADamagedKeptTextIsNotRestor
     // The kept text of a.html no longer is what was kept.
     WriteFileBytes(journal.RunFolder(nRun).str() + std::to_string(pages[0].m_nKept), "<s>\nold A\n</s>\n");
     std::vector<CUndoPage> result;
-    EXPECT_EQ(UNDO_PARTLY, Undo(nRun, result));
+    EXPECT_EQ(UNDO_PARTLY, journal.Undo(nRun, result, &wnd));
     EXPECT_EQ((std::vector<std::string>{"a.html: its old text in the journal is damaged: left as it is",
                                         "b.html: "}),
               Outcomes(result));
     EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
     EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
+    EXPECT_EQ("line 9 of its manifest comes after its end; 1 page could not be restored",
+              journal.m_strKept.str());
+    EXPECT_EQ(1u, Runs().size());
 }
 
 TEST_F(JournalManifestTest, AFolderThatIsNoRunIsNotListedNorUndone)

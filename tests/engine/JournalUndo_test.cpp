@@ -5,12 +5,90 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include "JournalTest.h"
 
 namespace {
 
-class JournalUndoTest : public JournalTest {};
+class JournalUndoTest : public JournalTest {
+protected:
+    std::string Manifest(int nRun) const { return JournalFolder() + std::to_string(nRun) + "/manifest"; }
+    std::string Kept(int nRun, int nKept) const
+    {
+        return JournalFolder() + std::to_string(nRun) + "/" + std::to_string(nKept);
+    }
+};
+
+// The lines of a manifest, each without its "\n", a "sum" line as "<sum>".
+std::vector<std::string> ManifestLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::string text = ReadFileBytes(path);
+    for (size_t at = 0; at < text.size();) {
+        size_t lf = text.find('\n', at);
+        std::string line = text.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+        lines.push_back(line.compare(0, 4, "sum ") == 0 ? "<sum>" : line);
+        at = lf == std::string::npos ? text.size() : lf + 1;
+    }
+    return lines;
+}
+
+// The lines as a writer would write them: each "<sum>" the sum of the bytes
+// since the last one.
+void WriteManifest(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string text;
+    CSha256 sha;
+    for (const std::string& line : lines) {
+        if (line != "<sum>") {
+            text += line + "\n";
+            sha.Add(line.data(), line.size());
+            sha.Add("\n", 1);
+            continue;
+        }
+        BYTE digest[CSha256::kSize];
+        ASSERT_TRUE(sha.Final(digest));
+        sha = CSha256();
+        text += "sum ";
+        for (BYTE b : digest) {
+            char sz[3];
+            std::snprintf(sz, sizeof sz, "%02x", b);
+            text += sz;
+        }
+        text += "\n";
+    }
+    WriteFileBytes(path, text);
+}
+
+// The line that starts with prefix.
+std::string& LineOf(std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (std::string& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    ADD_FAILURE() << "no line " << prefix;
+    static std::string none;
+    return none;
+}
+
+// A page line with its field n (0 "page", 1 the kept file, 2 the mode, 3 and 5
+// the sizes) set to value.
+std::string WithField(const std::string& line, int n, const std::string& value)
+{
+    size_t at = 0;
+    for (int i = 0; i < n; ++i)
+        at = line.find(' ', at) + 1;
+    return line.substr(0, at) + value + line.substr(line.find(' ', at));
+}
+
+std::string Replaced(std::string s, const std::string& from, const std::string& to)
+{
+    size_t at = s.find(from);
+    EXPECT_NE(std::string::npos, at) << from << " in " << s;
+    return at == std::string::npos ? s : s.replace(at, from.size(), to);
+}
 
 TEST_F(JournalUndoTest, UndoGivesEveryPageItsBytesAndModeBack)
 {
@@ -191,6 +269,185 @@ TEST_F(JournalUndoTest, AnEarlierRunIsUndoneOnlyAfterTheLaterRunsOnItsPages)
     EXPECT_EQ(UNDO_DONE, Undo(1, pages));
     EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
     EXPECT_EQ(UNDO_NO_RUN, Undo(1, pages));
+}
+
+// A manifest is checked, not trusted: a line that would write outside the
+// folder the run walked, set bits beyond the permission bits, or that
+// cannot be read, never writes outside; the pages it can still restore are
+// restored, and the journal is kept and says why.
+TEST_F(JournalUndoTest, ATamperedManifestWritesNothingOutsideAndKeepsTheJournal)
+{
+    const std::string outside = dir / "outside.html";
+    typedef std::vector<std::string> Lines;
+    // A page line of a file outside the site whose text is the run's new text.
+    auto addOutside = [&](Lines& lines, const std::string& path, int nRun) {
+        std::string line = Replaced(LineOf(lines, "page 1 "), "page 1 ", "page 3 ");
+        line = line.substr(0, line.rfind(' ') + 1) + path;
+        lines.insert(lines.end() - 2, line);
+        LineOf(lines, "closed ") = Replaced(LineOf(lines, "closed "), " 2", " 3");
+        WriteFileBytes(Kept(nRun, 3), kOld);
+    };
+    // The line names no page that can be read, so its kept text is named by none.
+    const char* const kLine6 =
+        "line 6 of its manifest cannot be read; its folder in the journal holds an old "
+        "text its manifest does not name (2)";
+    struct Row {
+        const char* name;
+        std::function<void(Lines&, int)> tamper;
+        bool bRawChange;  // the change made after the sums were written
+        const char* kept; // m_strKept; null: the run is undone and removed
+        std::string a, b; // the pages after the undo
+        unsigned modeA;
+    } rows[] = {
+        {"a path outside the folder", [&](Lines& l, int n) { addOutside(l, outside, n); }, false,
+         "1 page could not be restored", kOld, kOld, 0644},
+        {"a path with a .. step", [&](Lines& l, int n) { addOutside(l, Site() + "../outside.html", n); },
+         false,
+         "line 7 of its manifest cannot be read; its folder in the journal holds an old text its manifest "
+         "does not name (3)",
+         kOld, kOld, 0644},
+        {"mode 7777",
+         [&](Lines& l, int) { LineOf(l, "page 1 ") = WithField(LineOf(l, "page 1 "), 2, "7777"); }, false,
+         nullptr, kOld, kOld, 0777},
+        {"a line cut short",
+         [&](Lines& l, int) { LineOf(l, "page 2 ").resize(LineOf(l, "page 2 ").size() / 2); }, false, kLine6,
+         kOld, kNew, 0644},
+        {"a size of 20 digits",
+         [&](Lines& l, int) {
+             LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 3, "99999999999999999999");
+         },
+         false, kLine6, kOld, kNew, 0644},
+        {"a negative size",
+         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 5, "-13"); }, false,
+         kLine6, kOld, kNew, 0644},
+        {"a kept number of ten digits",
+         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 1, "2000000000"); },
+         false, kLine6, kOld, kNew, 0644},
+        {"a closing line that counts other pages",
+         [&](Lines& l, int) { LineOf(l, "closed ") = Replaced(LineOf(l, "closed "), " 2", " 3"); }, false,
+         "its manifest's last line counts 3 pages, but it lists 2", kOld, kOld, 0644},
+        {"a line changed since it was written",
+         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 2, "0664"); }, true,
+         "the lines of its manifest before line 7 are not as they were written", kOld, kOld, 0644},
+        {"an old text no line names",
+         [&](Lines& l, int) {
+             l.erase(std::find(l.begin(), l.end(), LineOf(l, "page 2 ")));
+             LineOf(l, "closed ") = Replaced(LineOf(l, "closed "), " 2", " 1");
+         },
+         false, "its folder in the journal holds an old text its manifest does not name (2)", kOld, kNew,
+         0644},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Page("a.html");
+        Page("b.html");
+        WriteFileBytes(outside, kNew);
+        ASSERT_EQ(1, obj.Update());
+        const int nRun = Runs().at(0).m_nNumber;
+        Lines lines = ManifestLines(Manifest(nRun));
+        Lines tampered = lines;
+        row.tamper(tampered, nRun);
+        WriteManifest(Manifest(nRun), row.bRawChange ? lines : tampered);
+        if (row.bRawChange) {
+            std::string text = ReadFileBytes(Manifest(nRun));
+            WriteFileBytes(Manifest(nRun),
+                           Replaced(text, LineOf(lines, "page 2 "), LineOf(tampered, "page 2 ")));
+        }
+
+        CJournal journal(JournalFolder().c_str());
+        std::vector<CUndoPage> pages;
+        const UndoResult result = journal.Undo(nRun, pages, &wnd);
+        EXPECT_EQ(kNew, ReadFileBytes(outside)) << "nothing outside the folder is written";
+        EXPECT_EQ(row.a, ReadFileBytes(Site() + "a.html"));
+        EXPECT_EQ(row.b, ReadFileBytes(Site() + "b.html"));
+        JournalTree after = SnapshotTree(Site());
+        EXPECT_EQ(row.modeA, after["a.html"].mode) << "permission bits only";
+        if (row.kept) {
+            EXPECT_EQ(UNDO_PARTLY, result);
+            EXPECT_EQ(row.kept, journal.m_strKept.str());
+            EXPECT_EQ(1u, Runs().size()) << "the journal is kept";
+            journal.RemoveRun(nRun);
+        } else {
+            EXPECT_EQ(UNDO_DONE, result);
+            EXPECT_TRUE(Runs().empty());
+        }
+    }
+}
+
+// The kept text of a page is its old file itself, on the page's file
+// system: Undo puts it back without writing a byte, so a full disk stops it
+// not. Where no link can be made, the copy of old needs room.
+TEST_F(JournalUndoTest, OnAFullDiskTheKeptFilesThemselvesArePutBack)
+{
+    Page("a.html", "<s>\nold a\n</s>\n", 0640);
+    Page("sub/b.html");
+    struct stat st;
+    ASSERT_EQ(0, stat((Site() + "a.html").c_str(), &st));
+    JournalTree before = SnapshotTree(Site());
+    const int kWrites = 1000; // every write Undo could make fails for want of room
+    ASSERT_EQ(1, obj.Update());
+    for (int n = 1; n <= kWrites; ++n)
+        AfxInjectFault(AFX_FAULT_WRITE, n, ENOSPC);
+    std::vector<CUndoPage> pages;
+    EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages));
+    EXPECT_TRUE(before == SnapshotTree(Site())) << "bytes and modes";
+    struct stat back;
+    ASSERT_EQ(0, stat((Site() + "a.html").c_str(), &back));
+    EXPECT_EQ(st.st_ino, back.st_ino) << "the old file itself";
+    EXPECT_EQ("a.html sub", ListFolder(Site())) << "no temporary name left";
+    EXPECT_TRUE(Runs().empty());
+    AfxClearFaults();
+
+    ASSERT_EQ(1, obj.Update());
+    for (int n = 1; n <= kWrites; ++n) {
+        AfxInjectFault(AFX_FAULT_WRITE, n, ENOSPC);
+        AfxInjectFault(AFX_FAULT_LINK, n, EXDEV);
+    }
+    CJournal journal(JournalFolder().c_str());
+    EXPECT_EQ(UNDO_PARTLY, journal.Undo(Runs().at(0).m_nNumber, pages, &wnd));
+    EXPECT_EQ((std::vector<std::string>{"a.html: no room to write: not restored",
+                                        "sub/b.html: no room to write: not restored"}),
+              Outcomes(pages));
+    EXPECT_EQ("2 pages could not be restored", journal.m_strKept.str());
+    EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
+    AfxClearFaults();
+    for (int n = 1; n <= kWrites; ++n)
+        AfxInjectFault(AFX_FAULT_LINK, n, EXDEV);
+    EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages)) << "copied, once there is room";
+    EXPECT_TRUE(before == SnapshotTree(Site()));
+}
+
+// A run that followed links out of its folder says so in its manifest:
+// only then does Undo give back a page outside the folder.
+TEST_F(JournalUndoTest, APageOutsideTheFolderIsRestoredOnlyWhenTheRunFollowedLinksOut)
+{
+    const std::string elsewhere = dir / "elsewhere.html";
+    WriteFileBytes(elsewhere, kOld);
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), (Site() + "x.html").c_str()));
+    Page("a.html");
+    obj.m_bFollowLinksOut = TRUE;
+    for (bool bWithout : {false, true}) {
+        SCOPED_TRACE(bWithout ? "the run's manifest without it" : "as the run wrote it");
+        ASSERT_EQ(1, obj.Update());
+        ASSERT_EQ(kNew, ReadFileBytes(elsewhere));
+        const int nRun = Runs().at(0).m_nNumber;
+        std::vector<std::string> lines = ManifestLines(Manifest(nRun));
+        EXPECT_EQ("options sums follow-links-out", LineOf(lines, "options"));
+        if (bWithout) {
+            LineOf(lines, "options") = "options sums";
+            WriteManifest(Manifest(nRun), lines);
+        }
+        CJournal journal(JournalFolder().c_str());
+        std::vector<CUndoPage> pages;
+        EXPECT_EQ(bWithout ? UNDO_PARTLY : UNDO_DONE, journal.Undo(nRun, pages, &wnd));
+        EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+        EXPECT_EQ(bWithout ? kNew : kOld, ReadFileBytes(elsewhere));
+        EXPECT_EQ(bWithout ? 1u : 0u, Runs().size());
+        if (bWithout) {
+            EXPECT_EQ(elsewhere + ": outside the folder the update walked: left as it is",
+                      Outcomes(pages).at(0));
+        }
+    }
 }
 
 } // namespace
