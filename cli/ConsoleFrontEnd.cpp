@@ -69,6 +69,11 @@ void CConsoleFrontEnd::ShowError(const CString& strText)
     std::fflush(stderr);
 }
 
+void CConsoleFrontEnd::OnPageNote(const CPageResult& note)
+{
+    m_pDoc->AddPageResult(note);
+}
+
 void CConsoleFrontEnd::OnLinkOut(const char* path)
 {
     PrintWarning(m_pWnd, path, 0, kLinkOutText);

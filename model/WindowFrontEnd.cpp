@@ -46,6 +46,12 @@ void CWindowFrontEnd::OnLinkOut(const char* path)
         m_pDoc->AddPageResult(LinkOutNote(path));
 }
 
+void CWindowFrontEnd::OnPageNote(const CPageResult& note)
+{
+    if (m_pDoc)
+        m_pDoc->AddPageResult(note);
+}
+
 // No is the default: a block replaced against its look may hold a page's own text.
 int CWindowFrontEnd::AskUnlike(const CString& strQuestion)
 {

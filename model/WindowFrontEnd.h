@@ -28,6 +28,7 @@ public:
     void OnFolderFailed(const char* folder, DWORD dwError) override;
     // The link in the report, with a warning under it.
     void OnLinkOut(const char* path) override;
+    void OnPageNote(const CPageResult& note) override;
     void OnRunEnd(const CRunSummary& summary) override { m_summary = summary; }
 
     CRunSummary m_summary; // the last run's

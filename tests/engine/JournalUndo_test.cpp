@@ -450,4 +450,53 @@ TEST_F(JournalUndoTest, APageOutsideTheFolderIsRestoredOnlyWhenTheRunFollowedLin
     }
 }
 
+// A run stopped between naming a page's new text and renaming it leaves that
+// text beside the page under a temporary name; with several workers saving
+// pages of one name ("b.html", "b.htm") the names need not follow each other.
+// The next update of the folder removes each file whose bytes are exactly a
+// new text its stopped run recorded for that page, names it under the page
+// in the report, and touches nothing else.
+TEST_F(JournalUndoTest, TheNextUpdateRemovesTheNewTextsAStoppedUpdateLeft)
+{
+    Page("a.html");
+    Page("b.html");
+    Page("c.htm");
+    AfxInjectFault(AFX_FAULT_RENAME, 2, EIO); // b.html
+    EXPECT_EQ(0, obj.Update());
+    AfxClearFaults();
+    ASSERT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
+    // As a run killed there leaves it: no "closed" line, b's new text and
+    // one of c's named.
+    const int nRun = Runs().at(0).m_nNumber;
+    std::string text = ReadFileBytes(Manifest(nRun));
+    WriteFileBytes(Manifest(nRun), text.substr(0, text.find("closed ")));
+    WriteFileBytes(Site() + "b.tmp2", kNew);
+    WriteFileBytes(Site() + "c.tmp", kNew);
+    // The user's files: one of another text, one of another name.
+    WriteFileBytes(Site() + "a.tmp", std::string(kNew) + "\n");
+    WriteFileBytes(Site() + "a.html.tmp", kNew);
+    ASSERT_FALSE(Runs().at(0).m_bClosed);
+
+    EXPECT_EQ(1, obj.Update());
+    EXPECT_EQ("a.html a.html.tmp a.tmp b.html c.htm", ListFolder(Site()));
+    EXPECT_EQ(std::string(kNew) + "\n", ReadFileBytes(Site() + "a.tmp"));
+    std::vector<std::string> report;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        report.push_back(line.m_strText.str());
+    const std::string script = dir / "s.js";
+    EXPECT_EQ((std::vector<std::string>{Site(), "a.html (unchanged)", script, "b.html", script,
+                                        "a new text left by a stopped update was removed: b.tmp2",
+                                        "c.htm (unchanged)", script,
+                                        "a new text left by a stopped update was removed: c.tmp"}),
+              report);
+
+    // Both runs undone, the later first: every page as it was.
+    std::vector<CUndoPage> pages;
+    EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages));
+    EXPECT_EQ(UNDO_DONE, Undo(Runs().at(0).m_nNumber, pages));
+    for (const char* name : {"a.html", "b.html", "c.htm"})
+        EXPECT_EQ(kOld, ReadFileBytes(Site() + name)) << name;
+    EXPECT_TRUE(Runs().empty());
+}
+
 } // namespace
