@@ -8,6 +8,7 @@
 //   started <seconds since 1970>
 //   folder <the source folder as walked, absolute>
 //   options sums [follow-links-out]
+//   sum <SHA-256>
 //   page <kept> <mode> <old size> <old SHA-256> <new size> <new SHA-256> <path>
 //   ...
 //   sum <SHA-256>
@@ -17,12 +18,13 @@
 // <kept> is the kept file's number, <mode> the page's permission bits in
 // octal, the digests 64 lower-case hex digits, <path> the file replaced
 // (absolute, links resolved); in the folder and the path a backslash, a CR
-// and a LF are written as "\\", "\r" and "\n". Each batch's page lines are
-// followed by a "sum" line, the SHA-256 of every byte of the manifest since
-// the last "sum" line (or its start), so that a line damaged since is told
-// from one the writer wrote. "follow-links-out": the run followed links out
-// of its folder, so its pages may lie outside it. A manifest without an
-// "options" line (of a run written before there were sums) has no sums.
+// and a LF are written as "\\", "\r" and "\n". The first four lines and each
+// batch's page lines are followed by a "sum" line, the SHA-256 of every
+// byte of the manifest since the last "sum" line (or its start), so that a
+// line damaged since is told from one the writer wrote. "follow-links-out":
+// the run followed links out of its folder, so its pages may lie outside
+// it. A manifest without an "options" line (of a run written before there
+// were sums) has no sums.
 #pragma once
 
 #include <cstddef>

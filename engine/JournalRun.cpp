@@ -81,15 +81,21 @@ BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder, BOOL
         dwError = GetLastError();
     }
     if (m_hManifest != INVALID_HANDLE_VALUE) {
+        // The first lines with their own sum: they say where Undo may write.
         std::string head = ManifestHead((long long)std::time(nullptr), strSource, bFollowLinksOut);
+        CSha256 sha;
+        sha.Add(head.data(), head.size());
+        BYTE sum[CSha256::kSize];
+        const BOOL bSum = sha.Final(sum);
+        if (bSum)
+            head += ManifestSumLine(sum);
         m_sum = CSha256();
-        m_sum.Add(head.data(), head.size());
         m_hFolder = CreateFile(m_strRun.Left(m_strRun.GetLength() - 1), GENERIC_READ, FILE_SHARE_READ,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (!LockFileEx(m_hManifest, LOCKFILE_EXCLUSIVE_LOCK, 0, 0, 0, nullptr) ||
+        if (!bSum || !LockFileEx(m_hManifest, LOCKFILE_EXCLUSIVE_LOCK, 0, 0, 0, nullptr) ||
             !WriteAll(m_hManifest, head) || !FlushFileBuffers(m_hManifest) ||
             m_hFolder == INVALID_HANDLE_VALUE || !FlushFileBuffers(m_hFolder)) {
-            dwError = GetLastError();
+            dwError = bSum ? GetLastError() : (DWORD)ERROR_NOT_ENOUGH_MEMORY;
             CloseHandle(m_hManifest);
             m_hManifest = INVALID_HANDLE_VALUE;
         }

@@ -164,14 +164,30 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
             strDamage.Format(pszFormat, n);
     };
     CManifestOptions options;
+    BOOL bMayBeOptions = TRUE; // the line after the folder's
+    BOOL bHeadSum = FALSE;     // the line after the options, their sum
     BOOL bClosed = FALSE;
     long long nClosedPages = 0;
     int nPages = 0;
     std::vector<size_t> unsummed; // the pages read since the last sum
     try {
         while (bOk && !bHeadOnly && reader.Next(line, &kind)) {
-            const BOOL bFirst = nLine == 3;
             ++nLine;
+            BYTE digest[CSha256::kSize], have[CSha256::kSize];
+            const BOOL bWhole = kind == CManifestReader::LINE_WHOLE;
+            // The first lines, which say where the run's pages may lie, are
+            // trusted only as their own sum says.
+            if (bHeadSum) {
+                bHeadSum = FALSE;
+                const BOOL bSum = bWhole && ParseManifestSum(line, digest);
+                if (pDamage && (!bSum || !sha.Final(have) || std::memcmp(have, digest, sizeof have) != 0)) {
+                    info.m_bHeadAsWritten = FALSE;
+                    damage("the first lines of its manifest are not as they were written", 0);
+                }
+                sha = CSha256();
+                if (bSum)
+                    continue;
+            }
             if (kind == CManifestReader::LINE_TOO_LONG) {
                 damage("line %lld of its manifest cannot be read", nLine);
                 continue;
@@ -187,10 +203,12 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
                 continue;
             }
             CJournalPage page;
-            BYTE digest[CSha256::kSize];
             long long tClosed = 0;
-            if (bFirst && ParseManifestOptions(line, options)) {
+            const BOOL bOptions = bMayBeOptions && ParseManifestOptions(line, options);
+            bMayBeOptions = FALSE;
+            if (bOptions) {
                 info.m_bFollowLinksOut = options.m_bFollowLinksOut;
+                bHeadSum = options.m_bSums;
             } else if (ParseManifestPage(line, page)) {
                 page.m_nLine = nLine;
                 if (nPages < 0x7fffffff)
@@ -201,7 +219,6 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
                 }
             } else if (options.m_bSums && ParseManifestSum(line, digest)) {
                 if (pDamage) {
-                    BYTE have[CSha256::kSize];
                     if (!sha.Final(have) || std::memcmp(have, digest, sizeof have) != 0)
                         damage("the lines of its manifest before line %lld are not as they were written",
                                nLine);

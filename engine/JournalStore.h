@@ -33,6 +33,10 @@ struct CJournalRunInfo {
     BOOL m_bBusy = FALSE;     // another run or undo holds it now
     // The update followed links out of its folder: its pages may lie outside it.
     BOOL m_bFollowLinksOut = FALSE;
+    // Its manifest's first lines (the folder, the options) are as written,
+    // as their sum tells; TRUE, too, for a manifest without sums and when
+    // the lines were not checked.
+    BOOL m_bHeadAsWritten = TRUE;
 };
 
 // A run's manifest as Undo reads it: every line whole and of its form,

@@ -281,7 +281,8 @@ void CJournal::RemoveLeftTexts(const char* sourceFolder, std::vector<CLeftText>&
         if (!ReadInfo(n, info, TRUE) || info.m_bBusy || info.m_strFolder != strFolder)
             continue;
         CJournalManifest manifest;
-        if (!ReadManifest(n, manifest) || manifest.m_info.m_bClosed || manifest.m_info.m_bBusy)
+        if (!ReadManifest(n, manifest) || manifest.m_info.m_bClosed || manifest.m_info.m_bBusy ||
+            !manifest.m_info.m_bHeadAsWritten)
             continue;
         RemoveLeftTextsOf(manifest.m_pages, CWalkedFolder(manifest.m_info), CString(), removed);
     }
@@ -319,6 +320,12 @@ UndoResult CJournal::Undo(int nNumber, std::vector<CUndoPage>& result, CWnd* pPr
     if (!LaterRunsTouching(nNumber).empty()) {
         CloseHandle(hLock);
         return UNDO_LATER_RUNS;
+    }
+    // Its first lines damaged, its folder is not known: no page is touched.
+    if (!manifest.m_info.m_bHeadAsWritten) {
+        CloseHandle(hLock);
+        m_strKept = manifest.m_strDamage;
+        return UNDO_PARTLY;
     }
     const std::vector<CJournalPage>& pages = manifest.m_pages;
     const CWalkedFolder walked(manifest.m_info);

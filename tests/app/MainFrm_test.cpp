@@ -700,7 +700,7 @@ TEST_F(UndoCommandTest, ADamagedJournalIsUndoneAsFarAsItCanBeAndKept)
     ASSERT_EQ(2u, ui.calls.size());
     EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
     EXPECT_EQ(ui.calls[1].text, "The update of " + CJournal::FormatTime(run.m_tStarted).str() +
-                                    " is kept in the journal: line 9 of its manifest comes after its end.");
+                                    " is kept in the journal: line 10 of its manifest comes after its end.");
     EXPECT_EQ(ui.calls[1].type, (UINT)(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(original, Page(0));
     EXPECT_EQ(original, Page(1));

@@ -297,7 +297,7 @@ TEST_F(UndoTest, ADamagedJournalIsKeptAndNamed)
     CliResult r = Run({"--undo"});
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(Site() + "a.html\n" + Site() + "b.html\n", r.out);
-    EXPECT_EQ("mosaiker-update: update 1 is kept in the journal: the lines of its manifest before line 7 are "
+    EXPECT_EQ("mosaiker-update: update 1 is kept in the journal: the lines of its manifest before line 8 are "
               "not as they were written\n",
               r.err);
     EXPECT_EQ("<s>\nold a\n</s>\n", Read("site/a.html"));

@@ -196,7 +196,7 @@ TEST_F(JournalManifestTest, ForeignLinesAreNoPagesAndADamagedKeptTextIsNotRestor
               Outcomes(result));
     EXPECT_EQ(kNew, ReadFileBytes(Site() + "a.html"));
     EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
-    EXPECT_EQ("line 9 of its manifest comes after its end; 1 page could not be restored",
+    EXPECT_EQ("line 10 of its manifest comes after its end; 1 page could not be restored",
               journal.m_strKept.str());
     EXPECT_EQ(1u, Runs().size());
 }

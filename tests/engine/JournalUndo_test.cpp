@@ -288,53 +288,57 @@ TEST_F(JournalUndoTest, ATamperedManifestWritesNothingOutsideAndKeepsTheJournal)
         WriteFileBytes(Kept(nRun, 3), kOld);
     };
     // The line names no page that can be read, so its kept text is named by none.
-    const char* const kLine6 =
-        "line 6 of its manifest cannot be read; its folder in the journal holds an old "
+    const char* const kLine7 =
+        "line 7 of its manifest cannot be read; its folder in the journal holds an old "
         "text its manifest does not name (2)";
     struct Row {
         const char* name;
         std::function<void(Lines&, int)> tamper;
-        bool bRawChange;  // the change made after the sums were written
+        // A change made after the sums were written (may be null).
+        std::function<void(std::string&)> raw;
         const char* kept; // m_strKept; null: the run is undone and removed
         std::string a, b; // the pages after the undo
         unsigned modeA;
     } rows[] = {
-        {"a path outside the folder", [&](Lines& l, int n) { addOutside(l, outside, n); }, false,
+        {"a path outside the folder", [&](Lines& l, int n) { addOutside(l, outside, n); }, nullptr,
          "1 page could not be restored", kOld, kOld, 0644},
         {"a path with a .. step", [&](Lines& l, int n) { addOutside(l, Site() + "../outside.html", n); },
-         false,
-         "line 7 of its manifest cannot be read; its folder in the journal holds an old text its manifest "
+         nullptr,
+         "line 8 of its manifest cannot be read; its folder in the journal holds an old text its manifest "
          "does not name (3)",
          kOld, kOld, 0644},
         {"mode 7777",
-         [&](Lines& l, int) { LineOf(l, "page 1 ") = WithField(LineOf(l, "page 1 "), 2, "7777"); }, false,
+         [&](Lines& l, int) { LineOf(l, "page 1 ") = WithField(LineOf(l, "page 1 "), 2, "7777"); }, nullptr,
          nullptr, kOld, kOld, 0777},
         {"a line cut short",
-         [&](Lines& l, int) { LineOf(l, "page 2 ").resize(LineOf(l, "page 2 ").size() / 2); }, false, kLine6,
-         kOld, kNew, 0644},
+         [&](Lines& l, int) { LineOf(l, "page 2 ").resize(LineOf(l, "page 2 ").size() / 2); }, nullptr,
+         kLine7, kOld, kNew, 0644},
         {"a size of 20 digits",
          [&](Lines& l, int) {
              LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 3, "99999999999999999999");
          },
-         false, kLine6, kOld, kNew, 0644},
+         nullptr, kLine7, kOld, kNew, 0644},
         {"a negative size",
-         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 5, "-13"); }, false,
-         kLine6, kOld, kNew, 0644},
+         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 5, "-13"); }, nullptr,
+         kLine7, kOld, kNew, 0644},
         {"a kept number of ten digits",
          [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 1, "2000000000"); },
-         false, kLine6, kOld, kNew, 0644},
+         nullptr, kLine7, kOld, kNew, 0644},
         {"a closing line that counts other pages",
-         [&](Lines& l, int) { LineOf(l, "closed ") = Replaced(LineOf(l, "closed "), " 2", " 3"); }, false,
+         [&](Lines& l, int) { LineOf(l, "closed ") = Replaced(LineOf(l, "closed "), " 2", " 3"); }, nullptr,
          "its manifest's last line counts 3 pages, but it lists 2", kOld, kOld, 0644},
-        {"a line changed since it was written",
-         [&](Lines& l, int) { LineOf(l, "page 2 ") = WithField(LineOf(l, "page 2 "), 2, "0664"); }, true,
-         "the lines of its manifest before line 7 are not as they were written", kOld, kOld, 0644},
+        {"a line changed since it was written", [&](Lines&, int) {},
+         [&](std::string& text) { text.replace(text.find(" 0644 ", text.find("\npage 2 ")), 6, " 0664 "); },
+         "the lines of its manifest before line 8 are not as they were written", kOld, kOld, 0644},
+        {"the folder changed since it was written", [&](Lines& l, int n) { addOutside(l, outside, n); },
+         [&](std::string& text) { text = Replaced(text, "folder " + Site(), "folder " + dir.path()); },
+         "the first lines of its manifest are not as they were written", kNew, kNew, 0644},
         {"an old text no line names",
          [&](Lines& l, int) {
              l.erase(std::find(l.begin(), l.end(), LineOf(l, "page 2 ")));
              LineOf(l, "closed ") = Replaced(LineOf(l, "closed "), " 2", " 1");
          },
-         false, "its folder in the journal holds an old text its manifest does not name (2)", kOld, kNew,
+         nullptr, "its folder in the journal holds an old text its manifest does not name (2)", kOld, kNew,
          0644},
     };
     for (const Row& row : rows) {
@@ -347,11 +351,11 @@ TEST_F(JournalUndoTest, ATamperedManifestWritesNothingOutsideAndKeepsTheJournal)
         Lines lines = ManifestLines(Manifest(nRun));
         Lines tampered = lines;
         row.tamper(tampered, nRun);
-        WriteManifest(Manifest(nRun), row.bRawChange ? lines : tampered);
-        if (row.bRawChange) {
+        WriteManifest(Manifest(nRun), tampered);
+        if (row.raw) {
             std::string text = ReadFileBytes(Manifest(nRun));
-            WriteFileBytes(Manifest(nRun),
-                           Replaced(text, LineOf(lines, "page 2 "), LineOf(tampered, "page 2 ")));
+            row.raw(text);
+            WriteFileBytes(Manifest(nRun), text);
         }
 
         CJournal journal(JournalFolder().c_str());
