@@ -180,12 +180,6 @@ BOOL ParseManifestClosed(const std::string& line, long long& tClosed, long long&
            ParseNumber(line, at, nPages) && at == line.size();
 }
 
-BOOL IsManifestClosedLine(const std::string& line)
-{
-    size_t at = 0;
-    return Expect(line, at, "closed ");
-}
-
 BOOL IsPlainAbsolutePath(const std::string& path, BOOL bFolder)
 {
     if (path.empty() || path[0] != AFX_PATH_SEP)

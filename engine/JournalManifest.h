@@ -84,8 +84,6 @@ BOOL ParseManifestOptions(const std::string& line, CManifestOptions& options);
 BOOL ParseManifestPage(const std::string& line, CJournalPage& page);
 BOOL ParseManifestSum(const std::string& line, BYTE digest[CSha256::kSize]);
 BOOL ParseManifestClosed(const std::string& line, long long& tClosed, long long& nPages);
-// Whether the line begins as a "closed" line does (of any form after it).
-BOOL IsManifestClosedLine(const std::string& line);
 
 // An absolute path without "." or ".." steps or doubled separators, as
 // CJournal::AbsolutePath makes them: a folder (bFolder) ends in its

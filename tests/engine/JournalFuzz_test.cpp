@@ -121,7 +121,7 @@ protected:
         return tree;
     }
 
-    std::string m_strRun;                             // the run's folder, with its separator
+    std::string m_strRun;                                    // the run's folder, with its separator
     std::vector<std::pair<std::string, std::string>> m_kept; // its kept files, by name
 };
 
@@ -298,8 +298,8 @@ TEST_F(JournalFuzzTest, NoManifestMakesUndoWriteOutsideOrDropAJournalItDidNotUnd
             const std::string bytes = ReadFileBytes(Site() + page.rel);
             struct stat st {};
             stat((Site() + page.rel).c_str(), &st);
-            const bool bPage = (bytes == page.oldText || (!bRemoved && bytes == page.newText)) &&
-                               (st.st_mode & 07000) == 0;
+            const bool bPage =
+                (bytes == page.oldText || (!bRemoved && bytes == page.newText)) && (st.st_mode & 07000) == 0;
             EXPECT_TRUE(bPage) << page.rel << (bRemoved ? ": the journal went, the page is not old" : "");
             bOk = bOk && bPage;
         }

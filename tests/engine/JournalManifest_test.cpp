@@ -134,7 +134,8 @@ TEST(JournalLinesTest, APageLineOfAnotherFormIsNoPage)
 
 // The reader gives every line without its "\n", whatever chunks the file is
 // read in, and passes over a line longer than kMaxLine and a last line cut
-// short; a line of kMaxLine bytes is a line.
+// short, or, asked for their kinds, tells them; a line of kMaxLine bytes is
+// a line.
 TEST(JournalLinesTest, TheReaderPassesOverLinesTooLongAndALastLineCutShort)
 {
     TempDir dir;
@@ -152,7 +153,75 @@ TEST(JournalLinesTest, TheReaderPassesOverLinesTooLongAndALastLineCutShort)
             lines.push_back(line);
         CloseHandle(h);
         EXPECT_EQ((std::vector<std::string>{"a", "", "b", longest}), lines);
+
+        h = CreateFile((dir / "manifest").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        CManifestReader kinds(h, nChunk);
+        lines.clear();
+        CManifestReader::LineKind kind = CManifestReader::LINE_WHOLE;
+        while (kinds.Next(line, &kind))
+            lines.push_back((kind == CManifestReader::LINE_TOO_LONG    ? "too long:"
+                             : kind == CManifestReader::LINE_CUT_SHORT ? "cut short:"
+                                                                       : "") +
+                            line);
+        CloseHandle(h);
+        EXPECT_EQ((std::vector<std::string>{"a", "too long:", "", "b", longest, "cut short:c"}), lines);
     }
+}
+
+// A manifest as runs wrote it before there were sums (no "options" line) is
+// read and undone as it always was, and checked all the same.
+TEST_F(JournalManifestTest, AManifestWithoutSumsIsStillUndone)
+{
+    Page("a.html");
+    Page("b.html");
+    WriteFileBytes(dir / "outside.html", kNew);
+    EXPECT_EQ(1, obj.Update());
+    CJournal journal(JournalFolder().c_str());
+    const int nRun = Runs().at(0).m_nNumber;
+    const std::string manifest = journal.RunFolder(nRun).str() + "manifest";
+    std::string text, extra;
+    const std::string written = ReadFileBytes(manifest);
+    for (size_t at = 0; at < written.size();) {
+        const size_t lf = written.find('\n', at);
+        const std::string line = written.substr(at, lf + 1 - at);
+        if (line.compare(0, 4, "sum ") != 0 && line.compare(0, 8, "options ") != 0)
+            text += line;
+        if (line.compare(0, 7, "page 1 ") == 0)
+            extra = line.substr(0, line.rfind(' ') + 1) + dir / "outside.html\n";
+        at = lf + 1;
+    }
+    WriteFileBytes(manifest, text);
+    std::vector<CJournalPage> pages;
+    ASSERT_TRUE(journal.ReadPages(nRun, pages));
+    EXPECT_EQ(2u, pages.size());
+    std::vector<CUndoPage> result;
+    EXPECT_EQ(UNDO_DONE, journal.Undo(nRun, result, &wnd));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "b.html"));
+    EXPECT_TRUE(Runs().empty());
+
+    // Its page outside the folder is left, and the run kept.
+    EXPECT_EQ(1, obj.Update());
+    const int nNext = Runs().at(0).m_nNumber;
+    WriteFileBytes(journal.RunFolder(nNext).str() + "1", kOld);
+    text = ReadFileBytes(journal.RunFolder(nNext).str() + "manifest");
+    std::string old;
+    for (size_t at = 0; at < text.size();) {
+        const size_t lf = text.find('\n', at);
+        const std::string line = text.substr(at, lf + 1 - at);
+        if (line.compare(0, 7, "closed ") == 0)
+            old += extra + line.substr(0, line.rfind(' ') + 1) + "3\n";
+        else if (line.compare(0, 4, "sum ") != 0 && line.compare(0, 8, "options ") != 0)
+            old += line;
+        at = lf + 1;
+    }
+    WriteFileBytes(journal.RunFolder(nNext).str() + "manifest", old);
+    EXPECT_EQ(UNDO_PARTLY, journal.Undo(nNext, result, &wnd));
+    EXPECT_EQ(kNew, ReadFileBytes(dir / "outside.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+    EXPECT_EQ("1 page could not be restored", journal.m_strKept.str());
 }
 
 // Lines of other forms are no pages; Undo, which reads the manifest whole,
