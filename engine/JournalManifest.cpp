@@ -69,13 +69,17 @@ BOOL Expect(const std::string& s, size_t& at, const char* word)
 }
 } // namespace
 
-std::string ManifestHead(long long tStarted, const char* folder, BOOL bFollowLinksOut)
+std::string ManifestHead(long long tStarted, const char* folder, const char* realFolder, BOOL bFollowLinksOut)
 {
     char szStarted[32];
     std::snprintf(szStarted, sizeof szStarted, "%lld", tStarted);
-    return std::string(kManifestHeader) + "\nstarted " + szStarted + "\nfolder " +
-           ManifestEscape(folder ? folder : "") + "\noptions sums" +
-           (bFollowLinksOut ? " follow-links-out" : "") + "\n";
+    const std::string strFolder = folder ? folder : "";
+    std::string head = std::string(kManifestHeader) + "\nstarted " + szStarted + "\nfolder " +
+                       ManifestEscape(strFolder) + "\noptions sums" +
+                       (bFollowLinksOut ? " follow-links-out" : "") + "\n";
+    if (realFolder && *realFolder && strFolder != realFolder)
+        head += "real " + ManifestEscape(realFolder) + "\n";
+    return head;
 }
 
 std::string ManifestPageLine(const CJournalPage& page)
@@ -105,14 +109,26 @@ BOOL ParseManifestStarted(const std::string& line, long long& tStarted)
     return Expect(line, at, "started ") && ParseNumber(line, at, tStarted) && at == line.size();
 }
 
-BOOL ParseManifestFolder(const std::string& line, CString& folder)
+namespace {
+BOOL ParseFolderLine(const std::string& line, const char* word, CString& folder)
 {
     size_t at = 0;
     std::string s;
-    BOOL bOk = Expect(line, at, "folder ") && ManifestUnescape(line.data() + at, line.size() - at, s) &&
+    BOOL bOk = Expect(line, at, word) && ManifestUnescape(line.data() + at, line.size() - at, s) &&
                s.size() < kMaxJournalPath && IsPlainAbsolutePath(s, TRUE);
     folder = CString(s);
     return bOk;
+}
+} // namespace
+
+BOOL ParseManifestFolder(const std::string& line, CString& folder)
+{
+    return ParseFolderLine(line, "folder ", folder);
+}
+
+BOOL ParseManifestReal(const std::string& line, CString& folder)
+{
+    return ParseFolderLine(line, "real ", folder);
 }
 
 // "options" and its words, each once: an option this program does not know

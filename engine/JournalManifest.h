@@ -8,6 +8,7 @@
 //   started <seconds since 1970>
 //   folder <the source folder as walked, absolute>
 //   options sums [follow-links-out]
+//   real <the folder's real path, links resolved>   (where it is another)
 //   sum <SHA-256>
 //   page <kept> <mode> <old size> <old SHA-256> <new size> <new SHA-256> <path>
 //   ...
@@ -23,8 +24,9 @@
 // byte of the manifest since the last "sum" line (or its start), so that a
 // line damaged since is told from one the writer wrote. "follow-links-out":
 // the run followed links out of its folder, so its pages may lie outside
-// it. A manifest without an "options" line (of a run written before there
-// were sums) has no sums.
+// it; "real": where the folder was on the disk, whose pages reached through
+// links are recorded there. A manifest without an "options" line (of a run
+// written before there were sums) has neither sums nor "real".
 #pragma once
 
 #include <cstddef>
@@ -64,10 +66,12 @@ struct CManifestOptions {
     BOOL m_bFollowLinksOut = FALSE;
 };
 
-// The lines, each with its "\n": the first four (the header, "started",
-// "folder" with the folder given, absolute, and "options"), a page's, a
-// batch's sum (of the bytes written since the last one) and the last.
-std::string ManifestHead(long long tStarted, const char* folder, BOOL bFollowLinksOut = FALSE);
+// The lines, each with its "\n": the first ones (the header, "started",
+// "folder" with the folder given, absolute, "options", and "real" when
+// realFolder is given and is not the folder), a page's, a batch's sum (of
+// the bytes written since the last one) and the last.
+std::string ManifestHead(long long tStarted, const char* folder, const char* realFolder = nullptr,
+                         BOOL bFollowLinksOut = FALSE);
 std::string ManifestPageLine(const CJournalPage& page);
 std::string ManifestSumLine(const BYTE digest[CSha256::kSize]);
 std::string ManifestClosedLine(long long tClosed, int nPages);
@@ -78,6 +82,8 @@ BOOL ParseManifestStarted(const std::string& line, long long& tStarted);
 // The folder: a plain absolute path (IsPlainAbsolutePath) with its separator.
 BOOL ParseManifestFolder(const std::string& line, CString& folder);
 BOOL ParseManifestOptions(const std::string& line, CManifestOptions& options);
+// "real", a folder as "folder" is.
+BOOL ParseManifestReal(const std::string& line, CString& folder);
 // A page's line of a page the run may have replaced: a mode without its
 // owner's write bit, or a path that is not plain and absolute or is of
 // kMaxJournalPath bytes or more, is damage.

@@ -82,7 +82,14 @@ BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder, BOOL
     }
     if (m_hManifest != INVALID_HANDLE_VALUE) {
         // The first lines with their own sum: they say where Undo may write.
-        std::string head = ManifestHead((long long)std::time(nullptr), strSource, bFollowLinksOut);
+        // Where the folder is on the disk, too: a page reached through a link
+        // is recorded by its real path, which Undo then finds inside.
+        CString strReal;
+        if (AfxGetRealPath(strSource, strReal) && strReal.GetLength() + 1 < kMaxJournalPath)
+            strReal = strReal == AFX_PATH_SEP_STR ? strReal : strReal + AFX_PATH_SEP;
+        else
+            strReal.Empty();
+        std::string head = ManifestHead((long long)std::time(nullptr), strSource, strReal, bFollowLinksOut);
         CSha256 sha;
         sha.Add(head.data(), head.size());
         BYTE sum[CSha256::kSize];

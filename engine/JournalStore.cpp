@@ -165,7 +165,8 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
     };
     CManifestOptions options;
     BOOL bMayBeOptions = TRUE; // the line after the folder's
-    BOOL bHeadSum = FALSE;     // the line after the options, their sum
+    BOOL bHeadSum = FALSE;     // after the options, the head's sum (and the folder's real path before)
+    BOOL bMayBeReal = FALSE;
     BOOL bClosed = FALSE;
     long long nClosedPages = 0;
     int nPages = 0;
@@ -178,6 +179,18 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
             // The first lines, which say where the run's pages may lie, are
             // trusted only as their own sum says.
             if (bHeadSum) {
+                // Cut short by a stop: a run that replaced nothing.
+                if (kind == CManifestReader::LINE_CUT_SHORT)
+                    break;
+                const BOOL bReal = bMayBeReal && bWhole && ParseManifestReal(line, info.m_strRealFolder);
+                bMayBeReal = FALSE;
+                if (bReal) {
+                    if (pDamage) {
+                        sha.Add(line.data(), line.size());
+                        sha.Add("\n", 1);
+                    }
+                    continue;
+                }
                 bHeadSum = FALSE;
                 const BOOL bSum = bWhole && ParseManifestSum(line, digest);
                 if (pDamage && (!bSum || !sha.Final(have) || std::memcmp(have, digest, sizeof have) != 0)) {
@@ -208,7 +221,8 @@ BOOL CJournal::ReadRun(int nNumber, CJournalRunInfo& info, BOOL bHeadOnly, std::
             bMayBeOptions = FALSE;
             if (bOptions) {
                 info.m_bFollowLinksOut = options.m_bFollowLinksOut;
-                bHeadSum = options.m_bSums;
+                info.m_bSums = options.m_bSums;
+                bHeadSum = bMayBeReal = options.m_bSums;
             } else if (ParseManifestPage(line, page)) {
                 page.m_nLine = nLine;
                 if (nPages < 0x7fffffff)

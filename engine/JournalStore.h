@@ -33,6 +33,10 @@ struct CJournalRunInfo {
     BOOL m_bBusy = FALSE;     // another run or undo holds it now
     // The update followed links out of its folder: its pages may lie outside it.
     BOOL m_bFollowLinksOut = FALSE;
+    // Its manifest has sums (and so says where the folder was on the disk:
+    // m_strRealFolder, or m_strFolder itself when that is empty).
+    BOOL m_bSums = FALSE;
+    CString m_strRealFolder;
     // Its manifest's first lines (the folder, the options) are as written,
     // as their sum tells; TRUE, too, for a manifest without sums and when
     // the lines were not checked.

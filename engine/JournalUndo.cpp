@@ -32,12 +32,13 @@ BOOL Below(const std::string& path, const std::string& folder)
 }
 
 // Where a run's pages may lie: inside the folder it walked, as its manifest
-// names it or as the file system knows it (a page reached through a link
-// is recorded by its real path), or anywhere when the run followed links
-// out of its folder.
+// names it or as the file system knew it (a page reached through a link is
+// recorded by its real path), or anywhere when the run followed links out
+// of its folder. A manifest written before sums does not say where the
+// folder was: its real path now stands in.
 struct CWalkedFolder {
     std::string m_strFolder; // the manifest's, with its separator
-    std::string m_strReal;   // its real path now, with its separator
+    std::string m_strReal;   // its real path, with its separator
     BOOL m_bLinksOut = FALSE;
 
     explicit CWalkedFolder(const CJournalRunInfo& info)
@@ -45,9 +46,13 @@ struct CWalkedFolder {
           m_bLinksOut(info.m_bFollowLinksOut)
     {
         CString strReal;
-        if (AfxGetRealPath(info.m_strFolder, strReal) &&
-            IsPlainAbsolutePath(strReal.str() + AFX_PATH_SEP, TRUE))
-            m_strReal = strReal.str() == AFX_PATH_SEP_STR ? strReal.str() : strReal.str() + AFX_PATH_SEP;
+        if (info.m_bSums) {
+            if (!info.m_strRealFolder.IsEmpty())
+                m_strReal = info.m_strRealFolder.str();
+        } else if (AfxGetRealPath(info.m_strFolder, strReal) &&
+                   IsPlainAbsolutePath(strReal.str() + AFX_PATH_SEP, TRUE)) {
+            m_strReal = strReal.str() + AFX_PATH_SEP;
+        }
     }
     // A path as recorded (plain and absolute, as the manifest's parser takes them).
     BOOL Holds(const std::string& path) const

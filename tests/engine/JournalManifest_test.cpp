@@ -59,7 +59,9 @@ TEST(JournalLinesTest, EachLineIsWrittenAsTheManifestSaysAndReadBack)
     EXPECT_EQ("Mosaiker journal 1\nstarted 1700000000\nfolder /a\\nb\\\\/\noptions sums\n",
               ManifestHead(1700000000LL, "/a\nb\\/"));
     EXPECT_EQ("Mosaiker journal 1\nstarted 1\nfolder /s/\noptions sums follow-links-out\n",
-              ManifestHead(1, "/s/", TRUE));
+              ManifestHead(1, "/s/", "/s/", TRUE));
+    EXPECT_EQ("Mosaiker journal 1\nstarted 1\nfolder /s/\noptions sums\nreal /data/s/\n",
+              ManifestHead(1, "/s/", "/data/s/"));
     EXPECT_EQ("sum " + Hex(0, 1) + "\n", ManifestSumLine(page.m_old));
     EXPECT_EQ("closed 1700000009 2\n", ManifestClosedLine(1700000009LL, 2));
     long long t = 0, n = 0;

@@ -454,6 +454,45 @@ TEST_F(JournalUndoTest, APageOutsideTheFolderIsRestoredOnlyWhenTheRunFollowedLin
     }
 }
 
+// A folder walked through a link: its pages are recorded by the folder as
+// walked, a page reached through a link by its real path; the manifest says
+// where the folder was on the disk, so Undo finds both inside, and a link
+// that leads elsewhere since leads Undo nowhere.
+TEST_F(JournalUndoTest, AFolderWalkedThroughALinkIsUndoneWhereItWasOnTheDisk)
+{
+    Page("a.html");
+    Page("other/b.html");
+    ASSERT_EQ(0, symlink("other/b.html", (Site() + "l.html").c_str()));
+    const std::string via = dir / "via";
+    ASSERT_EQ(0, symlink(Site().c_str(), via.c_str()));
+    mkdir((dir / "elsewhere").c_str(), 0755);
+    WriteFileBytes(dir / "elsewhere/a.html", kNew);
+    obj.m_strFolder = (via + "/").c_str();
+    ASSERT_EQ(1, obj.Update());
+    ASSERT_EQ(kNew, ReadFileBytes(Site() + "other/b.html"));
+    const int nRun = Runs().at(0).m_nNumber;
+    std::vector<std::string> lines = ManifestLines(Manifest(nRun));
+    EXPECT_EQ("real " + Site(), LineOf(lines, "real "));
+
+    unlink(via.c_str());
+    ASSERT_EQ(0, symlink((dir / "elsewhere").c_str(), via.c_str()));
+    CJournal journal(JournalFolder().c_str());
+    std::vector<CUndoPage> pages;
+    EXPECT_EQ(UNDO_PARTLY, journal.Undo(nRun, pages, &wnd));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "other/b.html: ", via + "/a.html: leads outside the folder the update walked: left as it is"}),
+        Outcomes(pages));
+    EXPECT_EQ(kNew, ReadFileBytes(dir / "elsewhere/a.html"));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "other/b.html"));
+
+    unlink(via.c_str());
+    ASSERT_EQ(0, symlink(Site().c_str(), via.c_str()));
+    EXPECT_EQ(UNDO_DONE, journal.Undo(nRun, pages, &wnd));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+    EXPECT_TRUE(Runs().empty());
+}
+
 // A run stopped between naming a page's new text and renaming it leaves that
 // text beside the page under a temporary name; with several workers saving
 // pages of one name ("b.html", "b.htm") the names need not follow each other.
