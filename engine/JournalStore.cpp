@@ -13,7 +13,8 @@
 
 namespace {
 const char kJournalFolder[] = "journal";
-const int kMaxRunFolders = 10000; // names in the journal folder looked at
+const int kMaxRunFolders = 10000;     // names in the journal folder looked at
+const size_t kMaxRunNames = 1u << 24; // names in a run's folder: its kept files and manifest
 } // namespace
 
 BOOL CJournal::DefaultFolder(CWinApp* pApp, CString& rFolder, BOOL bCreate)
@@ -94,30 +95,27 @@ CString CJournal::RunFolder(int nNumber) const
 }
 
 // The numbers of the run folders, lowest first: names that "%d" makes of a
-// positive number, nothing else.
+// positive number, nothing else. Listed without the path rule: the data
+// folder may lie deep.
 std::vector<int> CJournal::RunNumbers() const
 {
     std::vector<int> numbers;
-    WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFile(m_strFolder + "*", &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return numbers;
-    int nSeen = 0;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            fd.dwFileAttributes == INVALID_FILE_ATTRIBUTES)
-            continue;
-        const char* p = fd.cFileName;
+    std::vector<CString> names;
+    AfxListFolderNames(m_strFolder.Left(m_strFolder.GetLength() - 1), names, kMaxRunFolders);
+    for (const CString& name : names) {
+        const char* p = name;
         if (*p < '1' || *p > '9')
             continue;
         long long n = 0;
         size_t i = 0;
         while (p[i] >= '0' && p[i] <= '9' && i < 10)
             n = n * 10 + (p[i++] - '0');
-        if (p[i] == 0 && n <= kMaxRunNumber)
+        if (p[i] != 0 || n > kMaxRunNumber)
+            continue;
+        const DWORD dwAttr = GetFileAttributes(m_strFolder + name);
+        if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY))
             numbers.push_back((int)n);
-    } while (++nSeen < kMaxRunFolders && FindNextFile(hFind, &fd));
-    FindClose(hFind);
+    }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
@@ -348,24 +346,14 @@ BOOL CJournal::RemoveRun(int nNumber) const
 {
     CString strRun = RunFolder(nNumber);
     // Only the names a run makes: its manifest and its numbered kept files.
-    WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFile(strRun + "*", &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        std::vector<CString> names;
-        do {
-            const char* p = fd.cFileName;
-            BOOL bNumber = *p >= '0' && *p <= '9';
-            for (const char* q = p; bNumber && *q; ++q)
-                bNumber = *q >= '0' && *q <= '9';
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                (bNumber || std::strcmp(p, kManifestName) == 0))
-                names.push_back(p);
-        } while (FindNextFile(hFind, &fd));
-        FindClose(hFind);
+    std::vector<CString> names;
+    if (AfxListFolderNames(strRun.Left(strRun.GetLength() - 1), names, kMaxRunNames)) {
         // The manifest last: a run stopped while being removed still lists what it keeps.
-        for (const CString& name : names)
-            if (name != kManifestName)
+        for (const CString& name : names) {
+            const std::string s = name.str();
+            if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos)
                 DeleteFile(strRun + name);
+        }
         DeleteFile(strRun + kManifestName);
     }
     return RemoveDirectory(strRun.Left(strRun.GetLength() - 1));
