@@ -113,10 +113,13 @@ BOOL SameFile(const char* a, const char* b)
 void RemoveLeftTextsOf(const std::vector<CJournalPage>& pages, const CWalkedFolder& walked,
                        const CString& strRun, std::vector<CLeftText>& removed)
 {
-    // By folder, then by the name up to its last "." that a temporary name keeps.
+    // By folder, then by the name up to its last "." that a temporary name
+    // keeps; a page the run replaced is never taken for one ("a.tmp" beside "a.html").
     std::map<std::string, std::map<std::string, std::vector<const CJournalPage*>>> byFolder;
+    std::set<std::string> recorded;
     for (const CJournalPage& page : pages) {
         const std::string path = page.m_strPath.str();
+        recorded.insert(path);
         const size_t sep = path.rfind(AFX_PATH_SEP), dot = path.rfind('.');
         if (!walked.Holds(path) || dot == std::string::npos || dot < sep)
             continue;
@@ -139,6 +142,8 @@ void RemoveLeftTextsOf(const std::vector<CJournalPage>& pages, const CWalkedFold
             if (it == folder.second.end())
                 continue;
             const std::string path = strPrefix + strName;
+            if (recorded.count(path))
+                continue;
             for (const CJournalPage* pPage : it->second) {
                 if (!CSaveFile::IsTempNameOf(pPage->m_strPath, path.c_str()) || !IsPlainFile(path.c_str()))
                     continue;
