@@ -9,6 +9,7 @@
 #include "MosaikerDoc.h"
 #include "PreviewDlg.h"
 #include "PreviewSink.h"
+#include "Printable.h"
 #include "Progress.h"
 #include "PropSheet.h"
 #include "WindowFrontEnd.h"
@@ -269,7 +270,8 @@ void CMainFrame::ShowFailures(CMosaikerDoc* pDoc, int nFailed)
         const CSource* pSource = static_cast<const CSource*>(pDoc->m_sources.GetAt(i));
         if (!pSource || pSource->m_nState != SOURCE_FAILED)
             continue;
-        strText += "\n" + pSource->m_strFolder + pSource->m_strFileName + ": " + pSource->m_strFailure;
+        strText += "\n" + PrintableText(pSource->m_strFolder + pSource->m_strFileName) + ": " +
+                   PrintableText(pSource->m_strFailure);
         ++nNamed;
     }
     if (nFailed > nNamed) {

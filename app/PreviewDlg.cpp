@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "ListView.h"
 #include "MosaikerDoc.h"
+#include "Printable.h"
 #include "RichEdit.h"
 #include "resource.h"
 
@@ -125,7 +126,7 @@ BOOL CPreviewDlg::OnInitDialog()
         if (!pSource || !(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
                           pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
             continue;
-        CString strPath = pSource->m_strFolder + pSource->m_strFileName;
+        CString strPath = PrintableText(pSource->m_strFolder + pSource->m_strFileName);
         LVITEM item{};
         item.mask = LVIF_TEXT;
         item.iItem = (int)m_rows.size();
@@ -218,16 +219,16 @@ void CPreviewDlg::ShowPage(int nRow)
 
     BOOL bFirst = TRUE;
     if (pSource->m_nState == SOURCE_FAILED) {
-        Append(hWarnings, "failed: " + pSource->m_strFailure, kFailure);
+        Append(hWarnings, "failed: " + PrintableText(pSource->m_strFailure), kFailure);
         bFirst = FALSE;
     }
     for (int i = 0; i < pSource->m_warnings.GetSize(); ++i) {
         const CReportWarning& warning = pSource->m_warnings.GetAt(i);
         // As the console prints it.
-        CString strText = pSource->m_strFolder + pSource->m_strFileName;
+        CString strText = PrintableText(pSource->m_strFolder + pSource->m_strFileName);
         if (warning.m_nLine > 0)
             strText += ":" + Number(warning.m_nLine);
-        strText += ": warning: " + warning.m_strText;
+        strText += ": warning: " + PrintableText(warning.m_strText);
         Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
         bFirst = FALSE;
     }
@@ -236,7 +237,8 @@ void CPreviewDlg::ShowPage(int nRow)
     for (int i = 0; i < pSource->m_unlikeBlocks.GetSize(); ++i) {
         const CReportUnlike& unlike = pSource->m_unlikeBlocks.GetAt(i);
         CString strLine = Number(unlike.m_nBeginLine), strPercent = Number(unlike.m_nScore / 10);
-        LPCTSTR rglpsz[] = {strPage, strLine, unlike.m_strLikest, strPercent};
+        const CString strShown = PrintableText(strPage), strLikest = PrintableText(unlike.m_strLikest);
+        LPCTSTR rglpsz[] = {strShown, strLine, strLikest, strPercent};
         CString strText;
         AfxFormatStrings(strText, IDS_PREVIEW_UNLIKE, rglpsz, 4);
         Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);

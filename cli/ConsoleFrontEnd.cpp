@@ -3,18 +3,78 @@
 #include <cstdio>
 #include <string>
 
+#include "ConsoleOut.h"
 #include "ConsoleWnd.h"
 #include "MosaikerDoc.h"
+#include "Printable.h"
 
 void PrintWarning(CConsoleWnd* pWnd, const char* path, int nLine, const char* text)
 {
     if (pWnd)
         pWnd->ClearProgress();
+    // Names are printed escaped, and so is the text, which may hold some.
+    const CString strPath = PrintableText(path), strText = PrintableText(text);
     if (nLine > 0)
-        std::fprintf(stderr, "%s:%d: warning: %s\n", path, nLine, text);
+        ConsolePrint(stderr, "%s:%d: warning: %s\n", (LPCTSTR)strPath, nLine, (LPCTSTR)strText);
     else
-        std::fprintf(stderr, "%s: warning: %s\n", path, text);
-    std::fflush(stderr);
+        ConsolePrint(stderr, "%s: warning: %s\n", (LPCTSTR)strPath, (LPCTSTR)strText);
+    ConsoleFlush(stderr);
+}
+
+CConsoleSpill::CConsoleSpill() : m_pFile(std::tmpfile())
+{
+}
+
+CConsoleSpill::~CConsoleSpill()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+void CConsoleSpill::Add(const char* data, size_t len)
+{
+    if (m_pFile && m_strMemory.empty() && std::fwrite(data, 1, len, m_pFile) == len)
+        return;
+    m_strMemory.append(data, len);
+}
+
+void CConsoleSpill::CopyTo(FILE* pStream)
+{
+    if (m_pFile && std::fflush(m_pFile) == 0) {
+        std::rewind(m_pFile);
+        char buf[64 * 1024];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, m_pFile)) > 0)
+            ConsoleWrite(pStream, buf, n);
+    }
+    ConsoleWrite(pStream, m_strMemory.data(), m_strMemory.size());
+}
+
+void CConsoleFrontEnd::Report(const CSource& source)
+{
+    std::vector<CReportLine> lines;
+    AppendReportLines(source, m_style, m_strPrevFolder, lines);
+    for (const CReportLine& line : lines) {
+        const CString strLine = CString(' ', 4 * line.GetLevel()) + line.m_strText + "\n";
+        if (m_bHoldReport)
+            m_report.Add(strLine, (size_t)strLine.GetLength());
+        else
+            ConsoleWrite(stdout, strLine, (size_t)strLine.GetLength());
+    }
+    if (source.m_nState == SOURCE_FAILED) {
+        const CString strLine = PrintableText(source.m_strFolder + source.m_strFileName) + ": " +
+                                PrintableText(source.m_strFailure) + "\n";
+        m_failures.Add(strLine, (size_t)strLine.GetLength());
+    }
+}
+
+void CConsoleFrontEnd::Finish()
+{
+    ConsoleFlush(stdout);
+    m_report.CopyTo(stdout);
+    ConsoleFlush(stdout);
+    m_failures.CopyTo(stderr);
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::OnProgressStart(int nPages)
@@ -23,20 +83,25 @@ void CConsoleFrontEnd::OnProgressStart(int nPages)
 }
 
 // The page's warnings in page order, then its report entry; a diff is
-// printed as it comes, so that a long run keeps none in memory.
+// printed as it comes, so that a long run keeps none in memory. A page of a
+// checking walk comes again in the walk that writes: only that one is shown.
 void CConsoleFrontEnd::OnPageDone(const CPageResult& result, BOOL bLook)
 {
-    const CString strPath = result.Path();
-    for (const CReportWarning& warning : result.m_warnings)
-        if (m_bWarn || warning.m_bUnlike)
-            PrintWarning(m_pWnd, strPath, warning.m_nLine, warning.m_strText);
     if (!bLook) {
-        if (CSource* pSource = m_pDoc->AddPageResult(result))
-            pSource->m_strDiff.Empty();
+        const CString strPath = result.Path();
+        for (const CReportWarning& warning : result.m_warnings)
+            if (m_bWarn || warning.m_bUnlike)
+                PrintWarning(m_pWnd, strPath, warning.m_nLine, warning.m_strText);
+        CSource source;
+        CMosaikerDoc::FillSource(source, result);
+        source.m_strDiff.Empty();
+        if (!m_bHoldReport)
+            m_pWnd->ClearProgress();
+        Report(source);
         if (!result.m_strDiff.empty()) {
             m_pWnd->ClearProgress();
-            std::fwrite(result.m_strDiff.data(), 1, result.m_strDiff.size(), stdout);
-            std::fflush(stdout);
+            ConsoleWrite(stdout, result.m_strDiff.data(), result.m_strDiff.size());
+            ConsoleFlush(stdout);
         }
     }
     m_pWnd->OnProgressStep(0, 0);
@@ -59,19 +124,31 @@ void CConsoleFrontEnd::OnFolderSkipped(const char* folder, const char* walkedAs)
 
 void CConsoleFrontEnd::OnFolderFailed(const char* folder, DWORD dwError)
 {
-    m_pDoc->AddPageResult(FolderFailure(folder, dwError));
+    CSource source;
+    CMosaikerDoc::FillSource(source, FolderFailure(folder, dwError));
+    Report(source);
+}
+
+void CConsoleFrontEnd::OnStoreWarning(const char* path, const CString& strText)
+{
+    m_pWnd->ClearProgress();
+    ConsolePrint(stderr, "mosaiker-update: warning: %s: %s\n", (LPCTSTR)PrintableText(path),
+                 (LPCTSTR)PrintableText(strText));
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::ShowError(const CString& strText)
 {
     m_pWnd->ClearProgress();
-    std::fprintf(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
-    std::fflush(stderr);
+    ConsolePrint(stderr, "mosaiker-update: %s\n", (LPCTSTR)strText);
+    ConsoleFlush(stderr);
 }
 
 void CConsoleFrontEnd::OnPageNote(const CPageResult& note)
 {
-    m_pDoc->AddPageResult(note);
+    CSource source;
+    CMosaikerDoc::FillSource(source, note);
+    Report(source);
 }
 
 void CConsoleFrontEnd::OnLinkOut(const char* path)
@@ -85,4 +162,9 @@ void CConsoleFrontEnd::OnPageSkipped(const char* path, const char* updatedAs)
         return;
     std::string strText = std::string("the same page as ") + updatedAs + ", updated already";
     PrintWarning(m_pWnd, path, 0, strText.c_str());
+}
+
+BOOL CConsoleFrontEnd::ContinueRun()
+{
+    return ConsoleFailed(stdout) ? FALSE : TRUE;
 }

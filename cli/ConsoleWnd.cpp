@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ConsoleOut.h"
 #include "MosaikerDoc.h"
 #include "resource.h"
 
@@ -59,8 +60,8 @@ void CConsoleWnd::DrawProgress()
     for (int i = 0; i < kBarWidth; ++i)
         szBar[i] = i < nFilled ? '#' : '.';
     szBar[kBarWidth] = 0;
-    std::fprintf(stderr, "\r[%s] %d/%d", szBar, m_nPos, m_nRange);
-    std::fflush(stderr);
+    ConsolePrint(stderr, "\r[%s] %d/%d", szBar, m_nPos, m_nRange);
+    ConsoleFlush(stderr);
     m_bDrawn = TRUE;
 }
 
@@ -68,7 +69,7 @@ void CConsoleWnd::ClearProgress()
 {
     if (!m_bDrawn)
         return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    ConsoleWrite(stderr, "\r\033[K", 4);
+    ConsoleFlush(stderr);
     m_bDrawn = FALSE;
 }

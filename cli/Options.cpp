@@ -48,9 +48,9 @@ const char* const kUsage =
     "Exit status:\n"
     "  0  all went well (for --check: nothing would change; for --undo: every page\n"
     "     was restored)\n"
-    "  1  some page failed, blocks unlike their script were left unchanged, or the run\n"
-    "     was refused (for --check: also when some page would change; for --undo: some\n"
-    "     page was left or could not be restored)\n"
+    "  1  some page failed, blocks unlike their script were left unchanged, the run\n"
+    "     was refused, or its output could not be written (for --check: also when some\n"
+    "     page would change; for --undo: some page was left or could not be restored)\n"
     "  2  a usage error, or no such update to undo\n";
 
 namespace {

@@ -3,34 +3,49 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "BuildInfo.h"
 #include "Check.h"
 #include "ConsoleFrontEnd.h"
+#include "ConsoleOut.h"
 #include "Journal.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
 #include "PreviewSink.h"
+#include "Printable.h"
 
 namespace {
 const char* const kProgram = "mosaiker-update";
 
 int UsageError(const std::string& strMessage)
 {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, strMessage.c_str(), kProgram);
+    // The message may name a file or repeat an argument: printed escaped.
+    ConsolePrint(stderr, "%s: %s (see %s --help)\n", kProgram, PrintableText(strMessage).c_str(), kProgram);
     return 2;
 }
 
-// Message boxes go to stderr as the console backend writes them, with the
-// progress bar out of their way.
+// Message boxes go to stderr as every message of the program, with the
+// progress bar out of their way, and are answered as the console backend
+// answers them.
 class CConsoleBoxUI : public CConsoleModalUI {
 public:
     explicit CConsoleBoxUI(CConsoleWnd* pWnd) : m_pWnd(pWnd) {}
     int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override
     {
         m_pWnd->ClearProgress();
-        std::fflush(stdout);
-        return CConsoleModalUI::MessageBox(hOwner, lpszText, lpszCaption, nType);
+        ConsoleFlush(stdout);
+        ConsolePrint(stderr, "%s: %s\n", kProgram, lpszText ? lpszText : "");
+        ConsoleFlush(stderr);
+        switch (nType & MB_TYPEMASK) {
+        case MB_YESNO:
+            return IDNO;
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+            return IDCANCEL;
+        default:
+            return IDOK;
+        }
     }
 
 private:
@@ -72,11 +87,11 @@ int CUpdateApp::Run(int argc, char** argv)
     if (!ParseOptions(argc, argv, options, strError))
         return UsageError(strError);
     if (options.bHelp) {
-        std::fputs(kUsage, stdout);
+        ConsoleWrite(stdout, kUsage, std::strlen(kUsage));
         return 0;
     }
     if (options.bVersion) {
-        std::printf("%s %s\n", kProgram, MOSAIKER_VERSION);
+        ConsolePrint(stdout, "%s %s\n", kProgram, MOSAIKER_VERSION);
         return 0;
     }
     if (options.bHistory)
@@ -93,14 +108,14 @@ int CUpdateApp::RunHistory()
     if (CJournal::DefaultFolder(this, strJournal, FALSE))
         runs = CJournal(strJournal).ListRuns();
     if (runs.empty())
-        std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+        ConsolePrint(stderr, "%s: no update is kept for undo\n", kProgram);
     for (const CJournalRunInfo& run : runs) {
         const char* pszNote = run.m_bBusy     ? "  (being written)"
                               : run.m_bClosed ? ""
                                               : "  (stopped in the middle)";
-        std::printf("%4d  %s  %6d page%s  %s%s\n", run.m_nNumber,
-                    (LPCTSTR)CJournal::FormatTime(run.m_tStarted), run.m_nPages,
-                    run.m_nPages == 1 ? " " : "s", (LPCTSTR)run.m_strFolder, pszNote);
+        ConsolePrint(stdout, "%4d  %s  %6d page%s  %s%s\n", run.m_nNumber,
+                     (LPCTSTR)CJournal::FormatTime(run.m_tStarted), run.m_nPages,
+                     run.m_nPages == 1 ? " " : "s", (LPCTSTR)PrintableText(run.m_strFolder), pszNote);
     }
     return 0;
 }
@@ -117,9 +132,9 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
         run = runs.front();
     else if (options.nUndoRun == 0 || !journal.FindRun(options.nUndoRun, run)) {
         if (options.nUndoRun == 0)
-            std::fprintf(stderr, "%s: no update is kept for undo\n", kProgram);
+            ConsolePrint(stderr, "%s: no update is kept for undo\n", kProgram);
         else
-            std::fprintf(stderr, "%s: no update %d is kept for undo (see --history)\n", kProgram,
+            ConsolePrint(stderr, "%s: no update %d is kept for undo (see --history)\n", kProgram,
                          options.nUndoRun);
         return 2;
     }
@@ -132,16 +147,16 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     wnd.ClearProgress();
     switch (result) {
     case UNDO_NO_RUN:
-        std::fprintf(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
+        ConsolePrint(stderr, "%s: update %d cannot be read from the journal\n", kProgram, run.m_nNumber);
         return 2;
     case UNDO_BUSY:
-        std::fprintf(stderr, "%s: %s\n", kProgram, (LPCTSTR)journal.m_strBusy);
+        ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)journal.m_strBusy);
         return 1;
     case UNDO_LATER_RUNS: {
         std::string strLater;
         for (int n : journal.LaterRunsTouching(run.m_nNumber))
             strLater += (strLater.empty() ? " " : ", ") + std::to_string(n);
-        std::fprintf(stderr,
+        ConsolePrint(stderr,
                      "%s: update %d changed pages that later updates changed again; undo those first:%s\n",
                      kProgram, run.m_nNumber, strLater.c_str());
         return 1;
@@ -153,13 +168,14 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
     // The pages restored on stdout, those left on stderr with the reason.
     for (const CUndoPage& page : pages)
         if (page.m_outcome == UNDO_RESTORED)
-            std::printf("%s\n", (LPCTSTR)page.m_strPath);
-    std::fflush(stdout);
+            ConsolePrint(stdout, "%s\n", (LPCTSTR)PrintableText(page.m_strPath));
+    ConsoleFlush(stdout);
     for (const CUndoPage& page : pages)
         if (page.m_outcome != UNDO_RESTORED)
-            std::fprintf(stderr, "%s: %s\n", (LPCTSTR)page.m_strPath, (LPCTSTR)page.m_strReason);
+            ConsolePrint(stderr, "%s: %s\n", (LPCTSTR)PrintableText(page.m_strPath),
+                         (LPCTSTR)PrintableText(page.m_strReason));
     if (!journal.m_strKept.IsEmpty())
-        std::fprintf(stderr, "%s: update %d is kept in the journal: %s\n", kProgram, run.m_nNumber,
+        ConsolePrint(stderr, "%s: update %d is kept in the journal: %s\n", kProgram, run.m_nNumber,
                      (LPCTSTR)journal.m_strKept);
     return result == UNDO_DONE ? 0 : 1;
 }
@@ -210,7 +226,7 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     else if (data.m_strExtensions.IsEmpty())
         pszMissing = "no extension list: give one with --extensions LIST";
     if (pszMissing) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, pszMissing);
+        ConsolePrint(stderr, "%s: %s\n", kProgram, pszMissing);
         return 1;
     }
 
@@ -224,24 +240,18 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
     CPreviewSink sink(options.bDiff);
     if (options.bCheck)
         run.pPreview = &sink;
-    CConsoleFrontEnd frontEnd(&doc, &wnd, options.bCheck || options.bWarn);
+    CConsoleFrontEnd frontEnd(&wnd, options.bCheck || options.bWarn,
+                              options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE,
+                              options.bDiff);
     CUpdateRun update(run, frontEnd);
     int nResult = update.Run();
     const CRunSummary& summary = update.Summary();
     wnd.ClearProgress();
     AfxSetModalUI(pPrevUI);
 
-    // The report, as the window draws it, in the console's way.
-    for (const CReportLine& line :
-         GetReportLines(doc.m_sources, options.bCheck ? REPORT_STYLE_CONSOLE_CHECK : REPORT_STYLE_CONSOLE))
-        std::printf("%s%s\n", (LPCTSTR)CString(' ', 4 * line.GetLevel()), (LPCTSTR)line.m_strText);
-    std::fflush(stdout);
-    for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(doc.m_sources.GetAt(i));
-        if (pSource && pSource->m_nState == SOURCE_FAILED)
-            std::fprintf(stderr, "%s%s: %s\n", (LPCTSTR)pSource->m_strFolder, (LPCTSTR)pSource->m_strFileName,
-                         (LPCTSTR)pSource->m_strFailure);
-    }
+    // The report, as the window draws it, in the console's way: told as the
+    // pages were, what was held for the end follows.
+    frontEnd.Finish();
 
     if (summary.nUnlikeBlocks > 0)
         nResult = 0;

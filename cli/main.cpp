@@ -1,4 +1,5 @@
 // mosaiker-update: the console front end of the update run.
+#include "ConsoleOut.h"
 #include "Strings.h"
 #include "UpdateApp.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
         return 1;
     int nStatus = app.Run(argc, argv);
     app.ExitInstance();
-    return nStatus;
+    // Last: the output is whole only once stdout is closed.
+    return ConsoleFinish(nStatus);
 }

@@ -39,6 +39,8 @@ CString UpdateFailureText(UpdateFailure failure, DWORD dwError, BOOL bPageOpened
         return "not replaced, as its old text cannot be kept for Undo: " + SystemText(dwError);
     case UPDATE_FAIL_LIST:
         return "cannot be listed: " + SystemText(dwError);
+    case UPDATE_FAIL_CHANGED:
+        return "changed during the update: left as it is";
     case UPDATE_FAIL_SYSTEM:
         break;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "PreviewSink.h"
+
 namespace {
 const int kLineSize = 256;
 
@@ -37,6 +39,10 @@ public:
     }
     BOOL Failed() const override { return m_source.Failed(); }
 
+    // The page breaks its lines with CR alone (old Mac line ends): it holds
+    // a CR that is no part of a CR LF and no line break the finder knows, so
+    // its marks are never at a line's start.
+    BOOL CrOnly() const { return !m_bBreak && m_bLoneCr; }
     // CR LF for a page without a line break.
     AfxLineEnd FirstLineEnd() const
     {
@@ -69,6 +75,9 @@ private:
         }
         if (len > 0)
             m_chLast = p[len - 1];
+        // A stream reads CR LF as "\n": a CR left in the text stood alone.
+        if (!m_bLoneCr && std::memchr(p, '\r', len))
+            m_bLoneCr = TRUE;
     }
 
     CStreamLineSource m_source;
@@ -78,7 +87,10 @@ private:
     BOOL m_bFirstCrLf = FALSE;
     BOOL m_bCrLfAsIs = TRUE;
     BOOL m_bLfAsIs = TRUE;
+    BOOL m_bLoneCr = FALSE;
 };
+
+const char* const kCrOnlyText = "its lines end in CR only: left as it is";
 
 CString Name(const CRunScripts& scripts, int nEntry)
 {
@@ -217,10 +229,22 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
                                   const CRunScripts& scripts, CScriptTexts& texts, CPageSink& sink,
                                   const CRewriteOptions& options)
 {
-    CPageResult result;
+    CPageFile page;
+    page.m_strName = strFileName;
+    page.m_strPath = strFolder + strFileName;
+    CPageResult result = Rewrite(page, scripts, texts, sink, options);
     result.m_strFolder = strFolder;
-    result.m_strFileName = strFileName;
-    const CString strPath = result.Path();
+    return result;
+}
+
+CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& scripts, CScriptTexts& texts,
+                                  CPageSink& sink, const CRewriteOptions& options)
+{
+    CPageFile page = pageIn;
+    CPageResult result;
+    result.m_strFolder = page.m_pFolder ? page.m_pFolder->Path() : CString();
+    result.m_strFileName = page.m_strName;
+    const CString strPath = page.m_strPath;
     const char* path = strPath;
     if (!CloseAll()) {
         Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
@@ -230,11 +254,16 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
         Fail(result, UPDATE_FAIL_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
         return result;
     }
-    m_pInFile = crt_fopen(path, "rt");
+    m_pInFile = page.Open("rt", &page.m_state);
     if (!m_pInFile) {
-        Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
+        // A FIFO or a device where the walk listed a page: nothing to update.
+        if (GetLastError() == ERROR_BAD_FILE_TYPE)
+            result.m_warnings.push_back(CReportWarning{0, kNotAPageText, FALSE});
+        else
+            Fail(result, UPDATE_FAIL_SYSTEM, GetLastError());
         return result;
     }
+    page.m_bState = TRUE;
     result.m_bOpened = TRUE;
 
     // Pass 1: the scripts as they are now, then the page's blocks.
@@ -246,6 +275,13 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     CPageBlocks found;
     if (!FindBlocks(lines, texts.Shapes(), options.bReplaceUnlike, found)) {
         Fail(result, UPDATE_FAIL_READ, GetLastError());
+        return result;
+    }
+    // Its blocks cannot be told, so nothing of it is touched; the user is
+    // told, as a page left unread would leave a block old unseen.
+    if (lines.CrOnly()) {
+        result.m_warnings.push_back(CReportWarning{0, kCrOnlyText, FALSE});
+        CloseAll();
         return result;
     }
     Note(result, scripts, found);
@@ -289,7 +325,7 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
         // pass and tells whether they differ; a page that would change is
         // refused where the save would refuse it.
         sink.m_lineEnd = lineEnd;
-        if (!sink.Begin(path))
+        if (!sink.Begin(page))
             return refuse(sink.m_failure, sink.m_dwError);
         m_writeFailure = CPageOutcome();
         const BOOL bOk = WriteBlocks(sink, blocks);
@@ -299,7 +335,7 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
             CPageOutcome failure = bOk ? CPageOutcome{sink.m_failure, sink.m_dwError} : m_writeFailure;
             return refuse(failure.m_failure, failure.m_dwError);
         }
-        if (sink.WouldChange() && !sink.Prepare(path))
+        if (sink.WouldChange() && !sink.Prepare(page))
             return refuse(sink.m_failure, sink.m_dwError);
         result.m_bChanged = sink.WouldChange();
         result.m_bWritten = TRUE;
@@ -311,17 +347,17 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     // only when its line ends would stay, since otherwise it changes.
     if (lines.WrittenAsIs(lineEnd)) {
         BOOL bSame = FALSE;
-        if (!SameText(path, lineEnd, blocks, &bSame))
+        if (!SameText(page, lineEnd, blocks, &bSame))
             return refuse(m_writeFailure.m_failure, m_writeFailure.m_dwError);
         if (bSame)
             return done(TRUE);
     }
 
     // Refused before anything is written.
-    if (!sink.Prepare(path))
+    if (!sink.Prepare(page))
         return refuse(sink.m_failure, sink.m_dwError);
     sink.m_lineEnd = lineEnd;
-    if (!sink.Begin(path))
+    if (!sink.Begin(page))
         return refuse(sink.m_failure, sink.m_dwError);
     m_writeFailure = CPageOutcome();
     BOOL bOk = WriteBlocks(sink, blocks);
@@ -333,6 +369,13 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
     }
     result.m_bWritten = TRUE;
     result.m_bTaken = TRUE;
+    // The rename gives this name the new text; the page's other names keep the old.
+    if (page.m_state.nLinks > 1) {
+        CString strText;
+        strText.Format("has %u other name%s (hard links), which keep the old text", page.m_state.nLinks - 1,
+                       page.m_state.nLinks == 2 ? "" : "s");
+        result.m_warnings.push_back(CReportWarning{0, strText, FALSE});
+    }
     for (const CFoundBlock& f : found.m_blocks)
         if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner))
             result.m_written.emplace_back(texts.Key((size_t)f.m_nOwner),
@@ -341,26 +384,21 @@ CPageResult CFileUpdater::Rewrite(const CString& strFolder, const CString& strFi
 }
 
 // Writes the page's new text into a sink that compares it with the page's
-// bytes. FALSE when the page cannot be read (m_writeFailure says why).
-BOOL CFileUpdater::SameText(const char* path, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
+// bytes as pass 2 reads them, stopping at the first difference, so the page
+// is not opened again. FALSE when the page cannot be read (m_writeFailure
+// says why).
+BOOL CFileUpdater::SameText(const CPageFile& page, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame)
 {
     *pSame = FALSE;
     m_writeFailure = CPageOutcome();
-    CCompareSink compare;
+    CPreviewSink compare(false, true);
     compare.m_lineEnd = lineEnd;
-    if (!compare.Begin(path)) {
-        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
-        return FALSE;
-    }
-    BOOL bOk = WriteBlocks(compare, blocks);
-    if (!bOk && compare.m_failure == UPDATE_OK && !compare.m_bDiffers)
+    compare.Begin(page);
+    const BOOL bOk = WriteBlocks(compare, blocks);
+    if (!bOk && !compare.Differs())
         return FALSE; // the page, read again, failed
-    BOOL bSame = compare.End(bOk);
-    if (compare.m_failure != UPDATE_OK) {
-        m_writeFailure = CPageOutcome{compare.m_failure, compare.m_dwError};
-        return FALSE;
-    }
-    *pSame = bSame;
+    compare.End(bOk);
+    *pSame = bOk && !compare.WouldChange();
     return TRUE;
 }
 

@@ -61,9 +61,14 @@ public:
     int ReadMarks(const char* path, char* beginMark, unsigned beginSize, char* endMark, unsigned endSize);
     int FileExists(const char* path);
 
-    // Rewrites the page strFolder + strFileName from the scripts, their texts
-    // as texts gives them now, into sink; what became of it, in full unless
-    // the sink took it for its next Commit (m_bTaken).
+    // Rewrites the page from the scripts, their texts as texts gives them
+    // now, into sink; what became of it, in full unless the sink took it for
+    // its next Commit (m_bTaken). The page is read and replaced through its
+    // folder as the walk holds it open; the sink is given what it was when
+    // read, so that a page another program changes meanwhile is left alone.
+    CPageResult Rewrite(const CPageFile& page, const CRunScripts& scripts, CScriptTexts& texts,
+                        CPageSink& sink, const CRewriteOptions& options);
+    // The page strFolder + strFileName, reached by its path.
     CPageResult Rewrite(const CString& strFolder, const CString& strFileName, const CRunScripts& scripts,
                         CScriptTexts& texts, CPageSink& sink, const CRewriteOptions& options);
 
@@ -83,7 +88,7 @@ private:
     typedef std::vector<CBlock> CBlocks;
 
     BOOL WriteBlocks(CPageSink& sink, const CBlocks& blocks);
-    BOOL SameText(const char* path, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame);
+    BOOL SameText(const CPageFile& page, AfxLineEnd lineEnd, const CBlocks& blocks, BOOL* pSame);
     BOOL WriteOut(CPageSink& sink, const char* data, size_t len);
     void Fail(CPageResult& result, UpdateFailure failure, DWORD dwError);
 

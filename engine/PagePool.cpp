@@ -25,6 +25,8 @@ CPageResult FolderFailure(const char* folder, DWORD dwError)
 }
 
 const char* const kLinkOutText = "leads outside the source folder: skipped";
+const char* const kNotAPageText = "not a page (a FIFO, device or socket): skipped";
+const char* const kOwnerLostText = "its owner or group could not be kept: it now belongs to you";
 
 CPageResult LinkOutNote(const char* path)
 {
@@ -47,6 +49,8 @@ void CommitOutcome(CPageResult& result, const CPageOutcome& outcome)
         result.m_written.clear();
     if (outcome.m_failure != UPDATE_OK)
         result.m_outcome = outcome;
+    if (bInPlace && outcome.m_bOwnerLost)
+        result.m_warnings.push_back(CReportWarning{0, kOwnerLostText, FALSE});
     const UpdateFailure failure = result.m_outcome.m_failure;
     result.m_bChanged = result.m_bWritten && (failure == UPDATE_OK || failure == UPDATE_FAIL_SCRIPT_MISSING ||
                                               failure == UPDATE_FAIL_NOT_DURABLE);
@@ -102,8 +106,7 @@ private:
 // One page in flight. The queueing thread fills it and hands it out; from
 // then until bDone the worker that took it alone touches it.
 struct CPagePool::CSlot {
-    CString strFolder;
-    CString strFileName;
+    CPageFile page;
     CPageResult result;
     BOOL bDone = FALSE; // guarded by the pool's lock
 };
@@ -133,8 +136,12 @@ public:
     // once the sink has a batch.
     void Rewrite(CSlot* pSlot)
     {
-        pSlot->result = m_updater.Rewrite(pSlot->strFolder, pSlot->strFileName, m_pool.m_settings.scripts,
-                                          m_texts, *m_pSink, m_options);
+        // The script files are looked at again once a batch: a script
+        // changed while the run goes reaches the next batch's pages.
+        if (m_nRewritten++ % std::max(1, m_pool.m_settings.nBatch) == 0)
+            m_texts.Expire();
+        pSlot->result =
+            m_updater.Rewrite(pSlot->page, m_pool.m_settings.scripts, m_texts, *m_pSink, m_options);
         if (pSlot->result.m_bTaken) {
             m_pending.push_back(pSlot);
             if ((int)m_pending.size() >= m_pSink->GetCommitBatch())
@@ -200,6 +207,7 @@ private:
     CRewriteOptions m_options;
     CSaveSink m_saveSink;
     CPageSink* m_pSink;
+    int m_nRewritten = 0;
     std::vector<CSlot*> m_pending; // taken by the sink, not yet committed
     std::vector<CSlot*> m_done;    // done, not yet marked so for the pool
     std::thread m_thread;
@@ -252,11 +260,13 @@ int CPagePool::DefaultWorkers()
     return n < 1 ? 1 : std::min(n, kMaxDefaultWorkers);
 }
 
-BOOL CPagePool::Queue(const CString& strFolder, const CString& strFileName)
+BOOL CPagePool::Queue(const std::shared_ptr<CFolderRef>& pFolder, const CString& strFileName, BOOL bLink)
 {
     std::unique_ptr<CSlot> pSlot(new CSlot);
-    pSlot->strFolder = strFolder;
-    pSlot->strFileName = strFileName;
+    pSlot->page.m_pFolder = pFolder;
+    pSlot->page.m_strName = strFileName;
+    pSlot->page.m_strPath = pFolder->Path() + strFileName;
+    pSlot->page.m_bLink = bLink;
     if (m_pInline) {
         CSlot* p = pSlot.get();
         m_slots.push_back(std::move(pSlot));

@@ -47,7 +47,9 @@ public:
 
     // Hands the page out; FALSE, doing nothing, while too many are in
     // flight (WaitForRoomOrDone, then take the pages done).
-    BOOL Queue(const CString& strFolder, const CString& strFileName);
+    // The page strFileName of the open folder pFolder; bLink: it was a link
+    // when listed, which is followed.
+    BOOL Queue(const std::shared_ptr<CFolderRef>& pFolder, const CString& strFileName, BOOL bLink);
     void WaitForRoomOrDone();
     // The oldest page's result once it is old or new for good (waiting for
     // it with bWait, which also commits what waits on the queueing thread);

@@ -58,6 +58,10 @@ CPageResult FolderFailure(const char* folder, DWORD dwError);
 // names it: a page's entry (a folder's without a file name) with its warning.
 CPageResult LinkOutNote(const char* path);
 extern const char* const kLinkOutText;
+// The warning of a special file found where the walk listed a page.
+extern const char* const kNotAPageText;
+// The warning of a page put in place whose owner or group could not be kept.
+extern const char* const kOwnerLostText;
 
 // What the sink's Commit made of a page it had taken (outcome): a page not
 // put in place keeps no text written, and fails unless it failed already.

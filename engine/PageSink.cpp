@@ -4,10 +4,34 @@
 
 #include "SaveFile.h"
 
-BOOL CPageSink::Prepare(const char* path)
+CRTFILE* CPageFile::Open(const char* mode, AFX_FILE_STATE* pState) const
+{
+    if (m_pFolder)
+        return crt_fopenat(*m_pFolder, m_strName, mode, m_bLink, pState);
+    CRTFILE* f = crt_fopen(m_strPath, mode);
+    if (f && pState && !AfxGetFileState(m_strPath, pState)) {
+        crt_fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+BOOL CPageSink::SetSaveTarget(CSaveFile& file, const CPageFile& page)
+{
+    const AFX_FILE_STATE* pRead = page.m_bState ? &page.m_state : nullptr;
+    if (page.m_pFolder)
+        return file.SetFileName(page.m_pFolder, page.m_strName, page.m_bLink, pRead);
+    if (!file.SetFileName(page.m_strPath))
+        return FALSE;
+    if (pRead)
+        file.SetExpected(*pRead);
+    return TRUE;
+}
+
+BOOL CPageSink::Prepare(const CPageFile& page)
 {
     CSaveFile probe;
-    if (probe.SetFileName(path))
+    if (SetSaveTarget(probe, page))
         return TRUE;
     CPageOutcome outcome = OutcomeOf(probe);
     return Refuse(outcome.m_failure, outcome.m_dwError);
@@ -24,6 +48,7 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
 {
     CPageOutcome outcome;
     outcome.m_dwError = file.GetSystemError();
+    outcome.m_bOwnerLost = file.IsOwnerLost();
     switch (file.GetError()) {
     case SAVE_OK:
         outcome.m_dwError = 0;
@@ -46,69 +71,9 @@ CPageOutcome CPageSink::OutcomeOf(const CSaveFile& file)
     case SAVE_WITHHELD:
         outcome.m_failure = UPDATE_FAIL_NOT_KEPT;
         break;
+    case SAVE_CHANGED:
+        outcome.m_failure = UPDATE_FAIL_CHANGED;
+        break;
     }
     return outcome;
-}
-
-CCompareSink::~CCompareSink()
-{
-    Close();
-}
-
-void CCompareSink::Close()
-{
-    if (m_pPage) {
-        crt_fclose(m_pPage);
-        m_pPage = nullptr;
-    }
-}
-
-BOOL CCompareSink::Begin(const char* path)
-{
-    Close();
-    m_failure = UPDATE_OK;
-    m_dwError = 0;
-    m_bDiffers = FALSE;
-    m_chLast = 0;
-    m_pPage = crt_fopen(path, "rb");
-    if (!m_pPage)
-        return Refuse(UPDATE_FAIL_READ, GetLastError());
-    return TRUE;
-}
-
-BOOL CCompareSink::Write(const char* data, size_t len)
-{
-    if (!m_pPage || m_bDiffers)
-        return FALSE;
-    char bytes[4096], page[4096];
-    for (size_t at = 0; at < len;) {
-        size_t used = 0;
-        at += AfxTextToFileBytes(data + at, len - at, bytes, sizeof bytes, &used, m_lineEnd,
-                                 at > 0 ? data[at - 1] : m_chLast);
-        if (crt_fread(page, used, m_pPage) != used || std::memcmp(page, bytes, used) != 0) {
-            m_bDiffers = TRUE;
-            if (crt_ferror(m_pPage))
-                Refuse(UPDATE_FAIL_READ, GetLastError());
-            return FALSE;
-        }
-    }
-    if (len > 0)
-        m_chLast = data[len - 1];
-    return TRUE;
-}
-
-BOOL CCompareSink::End(BOOL bComplete)
-{
-    BOOL bSame = FALSE;
-    if (bComplete && m_pPage && !m_bDiffers) {
-        // Equal so far: the page must end where the new text ends.
-        char c;
-        m_bDiffers = crt_fread(&c, 1, m_pPage) != 0;
-        if (crt_ferror(m_pPage))
-            Refuse(UPDATE_FAIL_READ, GetLastError());
-        else
-            bSame = !m_bDiffers;
-    }
-    Close();
-    return bSame;
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Afx.h"
+#include "FolderRef.h"
 
 class CSaveFile;
 
@@ -22,12 +24,31 @@ enum UpdateFailure {
     UPDATE_FAIL_NOT_KEPT,       // not replaced: its old text could not be kept for
                                 // Undo (see the error code)
     UPDATE_FAIL_LIST,           // a folder that cannot be listed (see the error code)
+    UPDATE_FAIL_CHANGED,        // not replaced: another program changed the page
+                                // after it was read
 };
 
 // What became of one page: UPDATE_OK, or why it failed with the system's code.
 struct CPageOutcome {
     UpdateFailure m_failure = UPDATE_OK;
     DWORD m_dwError = 0;
+    // Put in place, but its owner or group could not be kept.
+    BOOL m_bOwnerLost = FALSE;
+};
+
+// The page a rewrite reads and replaces: through its folder as the walk
+// holds it open (or, without one, by its path), by its name there.
+struct CPageFile {
+    std::shared_ptr<CFolderRef> m_pFolder; // null: reached by m_strPath
+    CString m_strName;
+    CString m_strPath;
+    BOOL m_bLink = FALSE; // a link when listed, which is followed
+    // What it was when it was read, which it must still be when it is replaced.
+    BOOL m_bState = FALSE;
+    AFX_FILE_STATE m_state;
+
+    // Opens it for reading ("rt" or "rb"); *pState (may be null) gets what it is.
+    CRTFILE* Open(const char* mode, AFX_FILE_STATE* pState) const;
 };
 
 // Takes the new text of pages: to disk (CSaveSink), or a preview that
@@ -41,10 +62,10 @@ public:
     // A page with blocks is about to be rewritten. FALSE refuses it before
     // its scripts are read, with m_failure saying why. The default refuses
     // what a save to disk would refuse, so that a preview refuses it too.
-    virtual BOOL Prepare(const char* path);
+    virtual BOOL Prepare(const CPageFile& page);
     // The new text follows, its line breaks to be written as m_lineEnd says;
     // FALSE when it cannot be taken.
-    virtual BOOL Begin(const char* path) = 0;
+    virtual BOOL Begin(const CPageFile& page) = 0;
     // The next piece of the new text, as a text stream takes it (each "\n"
     // becomes CR LF in the file, or LF: see AfxTextToFileBytes). FALSE stops
     // the rewrite.
@@ -79,28 +100,9 @@ public:
 
 protected:
     BOOL Refuse(UpdateFailure failure, DWORD dwError);
+    // The save of page: through its folder where the walk holds it, with
+    // what it was when read.
+    static BOOL SetSaveTarget(CSaveFile& file, const CPageFile& page);
     // The failure of a save, in the rewrite's terms.
     static CPageOutcome OutcomeOf(const CSaveFile& file);
-};
-
-// Compares the new text of a page with the page's bytes as the file would
-// hold them, and puts nothing anywhere, so that a page whose new text is its
-// old one is never written. Write returns FALSE at the first difference,
-// which ends the rewrite early; m_bDiffers then tells it from a failure.
-class CCompareSink : public CPageSink {
-public:
-    ~CCompareSink() override;
-    BOOL Begin(const char* path) override;
-    BOOL Write(const char* data, size_t len) override;
-    // TRUE when the page holds exactly the new text.
-    BOOL End(BOOL bComplete) override;
-    void Commit(std::vector<CPageOutcome>&) override {}
-
-    BOOL m_bDiffers = FALSE;
-
-private:
-    void Close();
-
-    CRTFILE* m_pPage = nullptr;
-    char m_chLast = 0; // the last byte of text compared
 };

@@ -5,7 +5,8 @@
 
 #include "UnifiedDiff.h"
 
-CPreviewSink::CPreviewSink(bool bDiff) : m_bDiff(bDiff)
+CPreviewSink::CPreviewSink(bool bDiff, bool bStopAtDifference)
+    : m_bDiff(bDiff), m_bStopAtDifference(bStopAtDifference && !bDiff)
 {
 }
 
@@ -15,13 +16,13 @@ void CPreviewSink::Forget()
     std::string().swap(m_strNew);
 }
 
-BOOL CPreviewSink::Begin(const char* path)
+BOOL CPreviewSink::Begin(const CPageFile& page)
 {
     Forget();
     m_bChanged = m_bDiffers = false;
     m_chLast = 0;
     m_strDiff.clear();
-    m_strPath = path;
+    m_strPath = page.m_strPath;
     return TRUE;
 }
 
@@ -61,7 +62,7 @@ BOOL CPreviewSink::Write(const char* data, size_t len)
     }
     if (len > 0)
         m_chLast = data[len - 1];
-    return TRUE;
+    return m_bStopAtDifference && m_bDiffers ? FALSE : TRUE;
 }
 
 BOOL CPreviewSink::End(BOOL bComplete)

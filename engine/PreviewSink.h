@@ -14,10 +14,13 @@
 class CPreviewSink : public CPageSink {
 public:
     // With bDiff the page's old and new text are kept and their difference
-    // made at End; otherwise they are compared as they come.
-    explicit CPreviewSink(bool bDiff);
+    // made at End; otherwise they are compared as they come, and with
+    // bStopAtDifference Write returns FALSE once they differ, which ends the
+    // rewrite early (Differs then tells it from a failure).
+    explicit CPreviewSink(bool bDiff, bool bStopAtDifference = false);
+    BOOL Differs() const { return m_bDiffers ? TRUE : FALSE; }
 
-    BOOL Begin(const char* path) override;
+    BOOL Begin(const CPageFile& page) override;
     BOOL Write(const char* data, size_t len) override;
     BOOL End(BOOL bComplete) override;
     void Commit(std::vector<CPageOutcome>& outcomes) override;
@@ -31,6 +34,7 @@ private:
     void Forget();
 
     bool m_bDiff;
+    bool m_bStopAtDifference;
     int m_nTaken = 0;
     std::string m_strPath;
     // Without bDiff, what of each side is not yet matched by the other.

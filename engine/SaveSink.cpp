@@ -20,17 +20,17 @@ void CSaveSink::SetCommitBatch(int nPages)
     m_nBatch = nPages < 1 ? 1 : nPages > nMax ? nMax : nPages;
 }
 
-BOOL CSaveSink::Prepare(const char* path)
+BOOL CSaveSink::Prepare(const CPageFile& page)
 {
     m_pCurrent.reset(new CSaveFile);
-    if (m_pCurrent->SetFileName(path))
+    if (SetSaveTarget(*m_pCurrent, page))
         return TRUE;
     CPageOutcome outcome = OutcomeOf(*m_pCurrent);
     m_pCurrent.reset();
     return Refuse(outcome.m_failure, outcome.m_dwError);
 }
 
-BOOL CSaveSink::Begin(const char*)
+BOOL CSaveSink::Begin(const CPageFile&)
 {
     if (!m_pCurrent)
         return Refuse(UPDATE_FAIL_SYSTEM, ERROR_INVALID_HANDLE);

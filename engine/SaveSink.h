@@ -18,8 +18,8 @@ public:
     // Waiting pages are dropped and stay as they were.
     ~CSaveSink() override;
 
-    BOOL Prepare(const char* path) override;
-    BOOL Begin(const char* path) override;
+    BOOL Prepare(const CPageFile& page) override;
+    BOOL Begin(const CPageFile& page) override;
     BOOL Write(const char* data, size_t len) override;
     BOOL End(BOOL bComplete) override;
     void Commit(std::vector<CPageOutcome>& outcomes) override;

@@ -49,6 +49,8 @@ BOOL ReadScriptText(const char* path, CString& strText)
 const CScriptTexts::CText& CScriptTexts::Read(const std::string& strPath)
 {
     CText& text = m_texts[strPath];
+    if (!m_bExpired && text.nVersion)
+        return text;
     WIN32_FILE_ATTRIBUTE_DATA stamp = {};
     BOOL bFound = GetFileAttributesEx(strPath.c_str(), GetFileExInfoStandard, &stamp);
     if (text.nVersion && bFound && text.bFound && SameStamp(stamp, text.stamp))
@@ -72,6 +74,10 @@ BOOL CScriptTexts::Prepare(const CRunScripts& scripts, const CDigestStore* pDige
     try {
         const size_t nEntries = scripts.size();
         BOOL bRemade = m_shapes.size() != nEntries;
+        // The texts written before are copied only when the store changed.
+        BOOL bDigests = bRemade || pDigests != m_pDigests || (pDigests && pDigests->Version() != m_nDigests);
+        m_pDigests = pDigests;
+        m_nDigests = pDigests ? pDigests->Version() : 0;
         m_shapes.resize(nEntries);
         m_keys.resize(nEntries);
         m_entryTexts.assign(nEntries, nullptr);
@@ -94,7 +100,10 @@ BOOL CScriptTexts::Prepare(const CRunScripts& scripts, const CDigestStore* pDige
                 if (text.bText)
                     MakeScriptShape(text.strText, (size_t)text.strText.GetLength(), shape);
                 bRemade = TRUE;
+                bDigests = TRUE;
             }
+            if (!bDigests)
+                continue;
             std::unique_lock<std::mutex> lock;
             if (pDigests && pLock)
                 lock = std::unique_lock<std::mutex>(*pLock);
@@ -104,6 +113,7 @@ BOOL CScriptTexts::Prepare(const CRunScripts& scripts, const CDigestStore* pDige
             else
                 shape.m_written.clear();
         }
+        m_bExpired = FALSE;
         // Each shape counts the begin marks of every entry in its text.
         if (bRemade)
             LinkShapes(m_shapes);

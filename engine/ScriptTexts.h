@@ -20,8 +20,9 @@ class CDigestStore;
 BOOL ReadScriptText(const char* path, CString& strText);
 
 // A text read once is kept while its file looks as it did (its size and
-// times), so a run reads each script once; each page still gets the scripts
-// as they are when it is rewritten.
+// times), so a run reads each script once; the files are looked at again
+// after each batch of pages is put in place (Expire), so a script changed
+// while a run goes reaches the pages of the next batch.
 class CScriptTexts {
 public:
     // The shapes of the entries of scripts (in list order, linked), made
@@ -29,6 +30,8 @@ public:
     // texts written before as pDigests holds them now (looked up under
     // pLock when given). FALSE when memory runs out.
     BOOL Prepare(const CRunScripts& scripts, const CDigestStore* pDigests, std::mutex* pLock);
+    // The next Prepare looks at the script files again.
+    void Expire() { m_bExpired = TRUE; }
 
     const std::vector<CScriptShape>& Shapes() const { return m_shapes; }
     // The text of entry i as Prepare read it, or null when its script gave none.
@@ -63,4 +66,8 @@ private:
     std::vector<CScriptShape> m_shapes;
     std::vector<CShapeKey> m_keys;
     std::vector<const CText*> m_entryTexts;
+    BOOL m_bExpired = TRUE;
+    // The digest store's version the shapes' texts written before are of.
+    unsigned m_nDigests = 0;
+    const CDigestStore* m_pDigests = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Printable.h"
+
 namespace {
 typedef std::vector<std::string_view> Lines;
 
@@ -327,7 +329,10 @@ std::string UnifiedDiff(const std::string& path, const std::string& oldText, con
         changes.push_back(c);
     }
 
-    out += "--- " + path + "\n+++ " + path + "\n";
+    // A name with a line break in it would end the header line: it is
+    // quoted and escaped, as diff -u writes it and patch reads it back.
+    const std::string name = DiffHeaderName(path);
+    out += "--- " + name + "\n+++ " + name + "\n";
     size_t first = 0;
     while (first < changes.size()) {
         // Changes closer than twice the context share one hunk.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Check.h"
 #include "DigestStore.h"
 #include "FolderLock.h"
 #include "Journal.h"
@@ -30,6 +31,12 @@ const int kPagesPerCommit = 256;
 
 // The question names this many of the blocks, then how many more there are.
 const size_t kFirstUnlike = 5;
+
+CString FileNameOf(const CString& strPath)
+{
+    const char* pSep = _mbsrchr(strPath, AFX_PATH_SEP);
+    return pSep ? CString(pSep + 1) : strPath;
+}
 
 CString JournalFailure(const char* pszWhat, const CString& strReason)
 {
@@ -125,6 +132,7 @@ int CUpdateRun::Walks(const CString& strFolder)
     m_nCount = 0;
     m_walked.clear();
     m_pagesWalked.clear();
+    m_multiNamed.clear();
     m_countFailures.clear();
     m_strRealRoot.Empty();
     if (AfxGetRealPath(strFolder, m_strRealRoot))
@@ -146,8 +154,9 @@ int CUpdateRun::Walks(const CString& strFolder)
     // run puts in place are saved once at its end.
     CDigestStore digests;
     CString strDigests;
-    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE))
-        digests.Load(strDigests);
+    DWORD dwStoreError = 0;
+    if (CDigestStore::DefaultPath(AfxGetApp(), strDigests, FALSE) && !digests.Load(strDigests))
+        dwStoreError = GetLastError();
     m_pDigests = &digests;
 
     const int nWorkers = m_options.nWorkers > 0 ? m_options.nWorkers : CPagePool::DefaultWorkers();
@@ -197,6 +206,8 @@ int CUpdateRun::Walks(const CString& strFolder)
         m_firstUnlike.clear();
     }
 
+    if (!strDigests.IsEmpty())
+        TellStore(digests, strDigests, dwStoreError);
     settings.rewrite.bReplaceUnlike = bReplaceUnlike;
     m_frontEnd.OnProgressStart(m_nCount);
     m_pPool.reset(new CPagePool(nThreads, settings));
@@ -207,10 +218,39 @@ int CUpdateRun::Walks(const CString& strFolder)
     Tell(TRUE);
     m_pPool.reset();
     m_pDigests = nullptr;
-    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE))
-        digests.Save(strDigests);
+    CString strKept;
+    if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE) &&
+        digests.Save(strDigests, &strKept) && !strKept.IsEmpty()) {
+        ++m_summary.nWarnings;
+        m_frontEnd.OnStoreWarning(strDigests, "damaged while the run went: kept as " + FileNameOf(strKept) +
+                                                  ", and written anew with what could be read");
+    }
     m_frontEnd.OnProgressEnd();
     return nResult && m_nWalkResult && !m_summary.bStopped ? 1 : 0;
+}
+
+void CUpdateRun::TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError)
+{
+    CString strText;
+    if (digests.Unreadable()) {
+        strText = "cannot be read (" + SystemText(dwLoadError) +
+                  "): the texts written before are not known to this run, and it is left as it is";
+    } else if (digests.DamagedLine() > 0) {
+        strText.Format("damaged at line %d", digests.DamagedLine());
+        CString strKept;
+        if (m_options.pPreview)
+            strText +=
+                ": the digests that could be read are used; an update keeps it beside and writes it anew";
+        else if (digests.KeepDamaged(strPath, strKept))
+            strText += ": kept as " + FileNameOf(strKept) + "; the digests that could be read are used";
+        else
+            strText += ", and it cannot be kept beside (" + SystemText(GetLastError()) +
+                       "): it is left as it is; the digests that could be read are used";
+    } else {
+        return;
+    }
+    ++m_summary.nWarnings;
+    m_frontEnd.OnStoreWarning(strPath, strText);
 }
 
 void CUpdateRun::Tell(BOOL bWait)
@@ -249,42 +289,71 @@ void CUpdateRun::Tell(BOOL bWait)
     }
 }
 
-int CUpdateRun::Walk(const char* folder, BOOL bCount)
+int CUpdateRun::Walk(const CString& strFolder, BOOL bCount)
+{
+    return WalkIn(nullptr, CString(), FALSE, strFolder, bCount);
+}
+
+void CUpdateRun::FolderFailed(const CString& strPath, DWORD dwError, BOOL bCount)
+{
+    // Named by the walk that writes (the files before it told first, so
+    // what is shown keeps walk order), and left out.
+    if (bCount) {
+        m_countFailures.emplace_back(strPath, dwError);
+    } else if (!m_bLook) {
+        Tell(TRUE);
+        ++m_summary.nFoldersFailed;
+        m_frontEnd.OnFolderFailed(strPath, dwError);
+    }
+}
+
+int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString& strName, BOOL bLink,
+                       const CString& strPath, BOOL bCount)
 {
     if (Stopping())
         return 1;
+    // A path that would not fit in MAX_PATH fails to open, never cut short.
+    std::shared_ptr<CFolderRef> pFolder =
+        pParent ? CFolderRef::OpenIn(pParent, strName, bLink) : CFolderRef::Open(strPath);
+    if (!pFolder) {
+        FolderFailed(strPath, GetLastError(), bCount);
+        return 0;
+    }
+    // Where the link leads is told by the folder opened, not by its path again.
+    if (bLink && LeadsOut(*pFolder)) {
+        if (!bCount && !m_bLook) {
+            Tell(TRUE);
+            ++m_summary.nLinksOut;
+            m_frontEnd.OnLinkOut(strPath);
+        }
+        return 1;
+    }
+    const char* folder = strPath;
+    m_strWalking = strPath;
+    m_walkingId = pFolder->Id();
     // Each real folder is walked once per walk, wherever links lead: links
     // between sibling folders would otherwise walk them round and round, and
     // a page reached by two paths would be updated twice. Both walks decide
     // alike, so the count matches the files processed.
-    AFX_FILE_ID id;
-    if (AfxGetFileId(folder, &id)) {
-        auto walked = m_walked.emplace(id, CString(folder));
-        if (!walked.second) {
-            if (!bCount) {
-                // The pages before it are told first, so what is shown keeps walk order.
-                Tell(TRUE);
-                m_frontEnd.OnFolderSkipped(folder, walked.first->second);
-            }
-            return 1;
+    auto walked = m_walked.emplace(pFolder->Id(), strPath);
+    if (!walked.second) {
+        // Told by the walk that writes alone, as everything it leaves out:
+        // told by the checking walk too, it was shown twice.
+        if (!bCount && !m_bLook) {
+            // The pages before it are told first, so what is shown keeps walk order.
+            Tell(TRUE);
+            m_frontEnd.OnFolderSkipped(folder, walked.first->second);
         }
+        return 1;
     }
 
     WIN32_FIND_DATA fd;
-    CString strPattern = CString(folder) + "*";
-    // A pattern that would not fit in MAX_PATH fails to list, never cut short.
-    HANDLE hFind = FindFirstFile(strPattern, &fd);
+    // The counting walk looks at every entry; the later walks take a plain
+    // file for a page of one name, as the counting walk found, and look
+    // again only at the pages it found with several.
+    HANDLE hFind = AfxFindFirstIn(*pFolder, &fd, !bCount);
     if (hFind == INVALID_HANDLE_VALUE) {
-        // Named by the walk that writes (the files before it told first, so
-        // what is shown keeps walk order), and left out.
-        DWORD dwError = GetLastError();
-        if (bCount) {
-            m_countFailures.emplace_back(CString(folder), dwError);
-        } else if (!m_bLook) {
-            Tell(TRUE);
-            ++m_summary.nFoldersFailed;
-            m_frontEnd.OnFolderFailed(folder, dwError);
-        }
+        FolderFailed(strPath, GetLastError(), bCount);
         return 0;
     }
 
@@ -296,7 +365,7 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
             continue;
         if (dwAttr == FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link to this folder or one that holds it: never entered.
-            if (!bCount && m_options.bSubfolders) {
+            if (!bCount && !m_bLook && m_options.bSubfolders) {
                 CString strSub = CString(folder) + fd.cFileName + AFX_PATH_SEP;
                 AFX_FILE_ID target;
                 auto it = AfxGetFileId(strSub, &target) ? m_walked.find(target) : m_walked.end();
@@ -326,17 +395,42 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
             }
             continue;
         }
+        if (bCount && (fd.afxNames > 1 || fd.afxLink)) {
+            // A page with several names, and the page a link leads to: the
+            // walks that write look at them again, to meet each once.
+            m_multiNamed.emplace(pFolder->Id(), std::string(fd.cFileName));
+            CString strReal;
+            AFX_FILE_ID folderId;
+            if (fd.afxLink && AfxGetRealPath(CString(folder) + fd.cFileName, strReal)) {
+                const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
+                if (nSep >= 0 &&
+                    AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
+                    m_multiNamed.emplace(folderId, strReal.Mid(nSep + 1).str());
+            }
+        } else if (!bCount && fd.afxNames == 0 &&
+                   m_multiNamed.count({pFolder->Id(), std::string(fd.cFileName)})) {
+            AFX_FILE_STATE state;
+            if (AfxGetFileStateAt(*pFolder, fd.cFileName, FALSE, &state)) {
+                fd.afxId = state.id;
+                fd.afxNames = state.nLinks;
+            }
+        }
         // A page reached by a second path (a link to it, another name of
         // it) is the same file: both walks leave it out alike.
-        auto page = m_pagesWalked.emplace(fd.afxId, CString());
-        if (!page.second) {
-            if (!bCount) {
+        CString strUpdatedAs;
+        if (WalkedAlready(fd, strUpdatedAs)) {
+            if (!bCount && !m_bLook) {
                 Tell(TRUE);
-                m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, page.first->second);
+                m_frontEnd.OnPageSkipped(CString(folder) + fd.cFileName, strUpdatedAs);
             }
             continue;
         }
-        page.first->second = CString(folder) + fd.cFileName;
+        // Only a page with more than one name can be met again: the walk
+        // remembers those alone, so that its memory does not grow with the
+        // tree. A plain page is met again only through a link to it, which
+        // looks at the folder it lies in.
+        if (fd.afxLink || fd.afxNames > 1)
+            m_pagesWalked.emplace(fd.afxId, CString(folder) + fd.cFileName);
         if (bCount) {
             ++m_nCount;
             continue;
@@ -344,7 +438,7 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
         if (Stopping())
             break;
         // A path that would not fit in MAX_PATH is refused by the file updater.
-        while (!m_pPool->Queue(folder, fd.cFileName)) {
+        while (!m_pPool->Queue(pFolder, fd.cFileName, fd.afxLink)) {
             Tell(FALSE);
             m_pPool->WaitForRoomOrDone();
         }
@@ -353,18 +447,11 @@ int CUpdateRun::Walk(const char* folder, BOOL bCount)
     FindClose(hFind);
 
     for (int i = 0; i < subfolders.GetSize(); ++i) {
-        const CString strName = subfolders.GetAt(i);
-        const BOOL bLink = strName[strName.GetLength() - 1] == AFX_PATH_SEP;
-        const CString strSub = CString(folder) + strName + (bLink ? "" : AFX_PATH_SEP_STR);
-        if (bLink && LeadsOut(strSub)) {
-            if (!bCount && !m_bLook) {
-                Tell(TRUE);
-                ++m_summary.nLinksOut;
-                m_frontEnd.OnLinkOut(strSub);
-            }
-            continue;
-        }
-        if (!Walk(strSub, bCount))
+        CString strSub = subfolders.GetAt(i);
+        const BOOL bSubLink = strSub[strSub.GetLength() - 1] == AFX_PATH_SEP;
+        if (bSubLink)
+            strSub = strSub.Left(strSub.GetLength() - 1);
+        if (!WalkIn(pFolder, strSub, bSubLink, CString(folder) + strSub + AFX_PATH_SEP, bCount))
             nResult = 0;
     }
     return nResult;
@@ -424,15 +511,57 @@ void CUpdateRun::TellLeftNotes()
     m_leftNotes.clear();
 }
 
-BOOL CUpdateRun::LeadsOut(const CString& strPath) const
+BOOL CUpdateRun::WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs) const
+{
+    auto page = m_pagesWalked.find(fd.afxId);
+    if (page != m_pagesWalked.end()) {
+        strUpdatedAs = page->second;
+        return TRUE;
+    }
+    if (!fd.afxLink)
+        return FALSE;
+    // A link to a plain page of a folder walked already, whose own name the
+    // walk took: that page was updated there.
+    CString strReal;
+    if (!AfxGetRealPath(m_strWalking + fd.cFileName, strReal))
+        return FALSE;
+    const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
+    const CString strName = strReal.Mid(nSep + 1);
+    const char* pDot = _mbsrchr(strName, '.');
+    AFX_FILE_ID folderId;
+    if (nSep < 0 || !pDot || !_mbsstr(m_options.strExtensions, pDot + 1) ||
+        !AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
+        return FALSE;
+    auto folder = m_walked.find(folderId);
+    if (folder == m_walked.end())
+        return FALSE;
+    // A folder's pages come before its subfolders, in the order of their
+    // names: of the folder being walked, only a name before this one is done.
+    if (folderId == m_walkingId && std::strcmp(strName, fd.cFileName) >= 0)
+        return FALSE;
+    strUpdatedAs = folder->second + strName;
+    return TRUE;
+}
+
+BOOL CUpdateRun::IsOutside(CString strReal) const
 {
     if (m_options.bFollowLinksOut || m_strRealRoot.IsEmpty())
         return FALSE;
-    CString strReal;
-    if (!AfxGetRealPath(strPath, strReal))
-        return FALSE; // gone: the walk finds out
     strReal = WalkFolder(strReal);
     return strReal.Left(m_strRealRoot.GetLength()) != m_strRealRoot;
+}
+
+BOOL CUpdateRun::LeadsOut(const CString& strPath) const
+{
+    CString strReal;
+    // Gone: the walk finds out.
+    return AfxGetRealPath(strPath, strReal) && IsOutside(strReal);
+}
+
+BOOL CUpdateRun::LeadsOut(const CFolderRef& folder) const
+{
+    CString strReal;
+    return folder.GetRealPath(strReal) && IsOutside(strReal);
 }
 
 // The question of a checking walk that found blocks unlike their scripts:

@@ -11,6 +11,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Afx.h"
@@ -69,10 +71,13 @@ public:
     virtual void OnRunStart() {}
     // A walk over nPages pages starts: the checking walk, then the writing one.
     virtual void OnProgressStart(int nPages) {}
-    // A page of the walk is old or new for good (bLook: the checking walk's).
+    // A page of the walk is old or new for good (bLook: the checking walk's,
+    // whose pages come again in the walk that writes: what a page says is
+    // shown from that one, so that it is shown once).
     virtual void OnPageDone(const CPageResult& result, BOOL bLook) {}
     // The last walk is over, or the run stopped after the checking walk.
     virtual void OnProgressEnd() {}
+    // What the walk leaves out is told once, by the walk that writes:
     // folder (with its separator) leads to the folder walked as walkedAs,
     // or (walkedAs null) to one that holds the source folder: left out.
     virtual void OnFolderSkipped(const char* folder, const char* walkedAs) {}
@@ -88,6 +93,10 @@ public:
     // of the run's own under it (a new text a stopped update left beside
     // it, removed); a page the walk tells has such lines in its result.
     virtual void OnPageNote(const CPageResult& note) {}
+    // A file of the run's own at path (the digest store) is damaged or
+    // cannot be read; strText says what the run did about it. Told before
+    // the walk that writes, or at the run's end for damage met then.
+    virtual void OnStoreWarning(const char* path, const CString& strText) {}
     // Blocks unlike their script were found by the checking walk: IDYES
     // replaces them too, IDNO leaves them, IDCANCEL writes nothing.
     virtual int AskUnlike(const CString& strQuestion) { return IDNO; }
@@ -128,8 +137,19 @@ private:
         CString strLikest;
     };
     int Walks(const CString& strFolder);
-    // Walks folder: with bCount only counts the matching pages.
-    int Walk(const char* folder, BOOL bCount);
+    // What became of a digest store that did not load whole: a look names
+    // it, an update keeps a damaged one beside and writes it anew first.
+    void TellStore(CDigestStore& digests, const CString& strPath, DWORD dwLoadError);
+    // Walks the source folder: with bCount only counts the matching pages.
+    int Walk(const CString& strFolder, BOOL bCount);
+    // Walks the folder at strPath, the subfolder name of pParent (or, with
+    // no parent, the folder the user named), opened once and listed, read
+    // and written through that descriptor: a link only where it was one
+    // when listed (bLink).
+    int WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString& strName, BOOL bLink,
+               const CString& strPath, BOOL bCount);
+    // A folder that cannot be opened or listed: named by the walk that writes.
+    void FolderFailed(const CString& strPath, DWORD dwError, BOOL bCount);
     BOOL Stopping();
     // Tells the pages done, in walk order (bWait: every one in flight).
     void Tell(BOOL bWait);
@@ -148,6 +168,8 @@ private:
     // Whether the link at path (an entry of the walk) leads outside the
     // source folder, and the user did not allow it.
     BOOL LeadsOut(const CString& strPath) const;
+    BOOL LeadsOut(const CFolderRef& folder) const;
+    BOOL IsOutside(CString strReal) const;
     CString m_strRealRoot; // the source folder's real path, with its separator
     // The folders the counting walk could not list: told when it found no page.
     std::vector<std::pair<CString, DWORD>> m_countFailures;
@@ -166,7 +188,16 @@ private:
     // The folders and the pages of the walk under way, by identity, each
     // with the path it was walked as: each real one is walked once.
     std::map<AFX_FILE_ID, CString> m_walked;
+    // Pages with more than one name (or reached by a link) only.
     std::map<AFX_FILE_ID, CString> m_pagesWalked;
+    // The pages with more than one name, as the counting walk found them:
+    // the folder and the name.
+    std::set<std::pair<AFX_FILE_ID, std::string>> m_multiNamed;
+    CString m_strWalking; // the folder whose entries the walk looks at
+    AFX_FILE_ID m_walkingId = {0, 0};
+    // Whether the page entry fd of m_strWalking was updated already by
+    // another path, which strUpdatedAs then names.
+    BOOL WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs) const;
 };
 
 // Shows the system's text for an error code in a box captioned "Error:".

@@ -372,6 +372,10 @@
         <source>The process cannot access the file because another process has locked a portion of the file.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file is not a regular file.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Strings</name>

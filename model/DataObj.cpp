@@ -122,8 +122,10 @@ int CDataObj::LoadSettings()
     m_bIncludeSubfolders = (BOOL)pApp->GetProfileInt("Folders", "IncludeSubfolders", 1);
     m_bKeepLineEnds = pApp->GetProfileInt("Settings", "KeepLineEnds", 1) != 0;
     m_bFollowLinksOut = pApp->GetProfileInt("Settings", "FollowLinksOut", 0) != 0;
-    m_nKeepRuns = std::min(std::max((int)pApp->GetProfileInt("Settings", "KeepRuns", 10), 0),
-                           (int)CJournal::kMaxKeepRuns);
+    // A count out of range is no choice of the user's (0 is: no journal), so
+    // it keeps the default rather than turning the journal off or to its most.
+    const int nKeepRuns = (int)pApp->GetProfileInt("Settings", "KeepRuns", kDefaultKeepRuns);
+    m_nKeepRuns = nKeepRuns >= 0 && nKeepRuns <= (int)CJournal::kMaxKeepRuns ? nKeepRuns : kDefaultKeepRuns;
     return 1;
 }
 

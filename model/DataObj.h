@@ -72,9 +72,11 @@ public:
     CFileUpdater m_fileUpdater;
     int m_nFileCount = 0;
     // How many runs the journal keeps for Undo ("Settings" / "KeepRuns",
-    // 0 to CJournal::kMaxKeepRuns); 0 keeps no journal. Not copied by
-    // assignment: the Source page sets it in the document's object.
-    int m_nKeepRuns = 10;
+    // 0 to CJournal::kMaxKeepRuns; a stored count outside that range loads
+    // as the default); 0 keeps no journal. Not copied by assignment: the
+    // Source page sets it in the document's object.
+    enum { kDefaultKeepRuns = 10 };
+    int m_nKeepRuns = kDefaultKeepRuns;
     // Links that lead outside the source folder are followed
     // ("Settings", "FollowLinksOut"); otherwise left out and named.
     BOOL m_bFollowLinksOut = FALSE;

@@ -70,29 +70,36 @@ CSource* CMosaikerDoc::AddPageResult(const CPageResult& result)
     if (!AddSource(result.m_strFolder, result.m_strFileName))
         return nullptr;
     CSource* pSource = static_cast<CSource*>(m_sources.GetAt(m_sources.GetSize() - 1));
+    FillSource(*pSource, result);
+    return pSource;
+}
+
+void CMosaikerDoc::FillSource(CSource& source, const CPageResult& result)
+{
+    source.m_strFolder = result.m_strFolder;
+    source.m_strFileName = result.m_strFileName;
     for (const CString& strLine : result.m_lines)
-        pSource->m_scriptPaths.Add(strLine);
+        source.m_scriptPaths.Add(strLine);
     // Blocks left unlike are listed among the scripts, not as warnings.
     for (const CReportWarning& warning : result.m_warnings)
         if (!warning.m_bUnlike)
-            pSource->m_warnings.Add(warning);
+            source.m_warnings.Add(warning);
     for (const CReportUnlike& unlike : result.m_unlike)
-        pSource->m_unlikeBlocks.Add(unlike);
-    pSource->m_nUnlike = (int)result.m_unlike.size();
-    pSource->m_bChanged = result.m_bChanged;
-    pSource->m_strDiff = CString(result.m_strDiff);
+        source.m_unlikeBlocks.Add(unlike);
+    source.m_nUnlike = (int)result.m_unlike.size();
+    source.m_bChanged = result.m_bChanged;
+    source.m_strDiff = CString(result.m_strDiff);
     const UpdateFailure failure = result.m_outcome.m_failure;
     if (failure == UPDATE_OK) {
-        pSource->m_nState = result.m_bChanged ? SOURCE_CHANGED : SOURCE_UNCHANGED;
-        return pSource;
+        source.m_nState = result.m_bChanged ? SOURCE_CHANGED : SOURCE_UNCHANGED;
+        return;
     }
-    pSource->m_nState = SOURCE_FAILED;
-    pSource->m_strFailure = UpdateFailureText(failure, result.m_outcome.m_dwError, result.m_bOpened);
+    source.m_nState = SOURCE_FAILED;
+    source.m_strFailure = UpdateFailureText(failure, result.m_outcome.m_dwError, result.m_bOpened);
     // Name the scripts that could not give their text, each once.
     if (failure == UPDATE_FAIL_SCRIPT_MISSING)
         for (size_t i = 0; i < result.m_missing.size(); ++i)
-            pSource->m_strFailure += (i == 0 ? " " : ", ") + result.m_missing[i];
-    return pSource;
+            source.m_strFailure += (i == 0 ? " " : ", ") + result.m_missing[i];
 }
 
 CReportMetrics CMosaikerDoc::GetReportMetrics() const

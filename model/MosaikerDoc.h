@@ -23,6 +23,8 @@ public:
     // The page's report entry, made from what became of it: the one place
     // that turns a run's result into what the report shows.
     CSource* AddPageResult(const CPageResult& result);
+    // The same entry, made into source (a new one) without keeping it.
+    static void FillSource(CSource& source, const CPageResult& result);
     CReportMetrics GetReportMetrics() const;
 
     CDataObj m_data;

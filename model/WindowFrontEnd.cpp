@@ -52,6 +52,17 @@ void CWindowFrontEnd::OnPageNote(const CPageResult& note)
         m_pDoc->AddPageResult(note);
 }
 
+void CWindowFrontEnd::OnStoreWarning(const char* path, const CString& strText)
+{
+    if (!m_pDoc)
+        return;
+    // An entry without a file name, as a folder's: its path, then the warning.
+    CPageResult note;
+    note.m_strFolder = path;
+    note.m_warnings.push_back(CReportWarning{0, strText, FALSE});
+    m_pDoc->AddPageResult(note);
+}
+
 // No is the default: a block replaced against its look may hold a page's own text.
 int CWindowFrontEnd::AskUnlike(const CString& strQuestion)
 {

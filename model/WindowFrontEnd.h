@@ -29,6 +29,9 @@ public:
     // The link in the report, with a warning under it.
     void OnLinkOut(const char* path) override;
     void OnPageNote(const CPageResult& note) override;
+    // The store's path in the report as a line of its own, with the warning
+    // under it.
+    void OnStoreWarning(const char* path, const CString& strText) override;
     void OnRunEnd(const CRunSummary& summary) override { m_summary = summary; }
 
     CRunSummary m_summary; // the last run's

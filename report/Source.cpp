@@ -1,5 +1,7 @@
 #include "Source.h"
 
+#include "Printable.h"
+
 IMPLEMENT_DYNCREATE(CSource, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CSource, CCmdTarget)
@@ -14,54 +16,60 @@ CSource::CSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
 
 CSource::~CSource() = default;
 
-std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style)
+void AppendReportLines(const CSource& source, ReportStyle style, CString& strPrevFolder,
+                       std::vector<CReportLine>& lines)
 {
     const bool bWindow = style == REPORT_STYLE_WINDOW;
+    // A folder that could not be listed: on the console, it is named with
+    // the pages that failed.
+    const bool bFolderOnly = source.m_strFileName.IsEmpty();
+    if (bFolderOnly && !bWindow)
+        return;
+    // Names, and the texts that may hold them, are shown escaped: a line
+    // break in a name would break the report's lines apart.
+    if (_mbscmp(source.m_strFolder, strPrevFolder) != 0) {
+        strPrevFolder = source.m_strFolder;
+        lines.push_back(CReportLine{REPORT_FOLDER, PrintableText(source.m_strFolder)});
+    }
+    if (bFolderOnly) {
+        if (source.m_nState == SOURCE_FAILED)
+            lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + PrintableText(source.m_strFailure)});
+        for (int j = 0; j < source.m_warnings.GetSize(); ++j)
+            lines.push_back(CReportLine{REPORT_WARNING,
+                                        "warning: " + PrintableText(source.m_warnings.GetAt(j).m_strText)});
+        return;
+    }
+    CString strFile = PrintableText(source.m_strFileName);
+    if (bWindow && source.m_nState == SOURCE_UNCHANGED)
+        strFile += " (unchanged)";
+    else if (style == REPORT_STYLE_CONSOLE_CHECK && source.m_bChanged)
+        strFile += " (changed)";
+    lines.push_back(CReportLine{REPORT_FILE, strFile});
+    for (int j = 0; j < source.m_scriptPaths.GetSize(); ++j)
+        lines.push_back(CReportLine{REPORT_SCRIPT, PrintableText(source.m_scriptPaths.GetAt(j))});
+    if (!bWindow)
+        return;
+    if (source.m_nState == SOURCE_FAILED)
+        lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + PrintableText(source.m_strFailure)});
+    for (int j = 0; j < source.m_warnings.GetSize(); ++j) {
+        const CReportWarning& warning = source.m_warnings.GetAt(j);
+        const CString strWarning = PrintableText(warning.m_strText);
+        CString strText;
+        if (warning.m_nLine > 0)
+            strText.Format("warning: line %d: %s", warning.m_nLine, (LPCTSTR)strWarning);
+        else
+            strText = "warning: " + strWarning;
+        lines.push_back(CReportLine{REPORT_WARNING, strText});
+    }
+}
+
+std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style)
+{
     std::vector<CReportLine> lines;
     CString strPrevFolder;
-    for (int i = 0; i < sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i));
-        if (!pSource)
-            continue;
-        // A folder that could not be listed: on the console, it is named
-        // with the pages that failed.
-        const bool bFolderOnly = pSource->m_strFileName.IsEmpty();
-        if (bFolderOnly && !bWindow)
-            continue;
-        if (_mbscmp(pSource->m_strFolder, strPrevFolder) != 0) {
-            strPrevFolder = pSource->m_strFolder;
-            lines.push_back(CReportLine{REPORT_FOLDER, pSource->m_strFolder});
-        }
-        if (bFolderOnly) {
-            if (pSource->m_nState == SOURCE_FAILED)
-                lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
-            for (int j = 0; j < pSource->m_warnings.GetSize(); ++j)
-                lines.push_back(
-                    CReportLine{REPORT_WARNING, "warning: " + pSource->m_warnings.GetAt(j).m_strText});
-            continue;
-        }
-        CString strFile = pSource->m_strFileName;
-        if (bWindow && pSource->m_nState == SOURCE_UNCHANGED)
-            strFile += " (unchanged)";
-        else if (style == REPORT_STYLE_CONSOLE_CHECK && pSource->m_bChanged)
-            strFile += " (changed)";
-        lines.push_back(CReportLine{REPORT_FILE, strFile});
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
-            lines.push_back(CReportLine{REPORT_SCRIPT, pSource->m_scriptPaths.GetAt(j)});
-        if (!bWindow)
-            continue;
-        if (pSource->m_nState == SOURCE_FAILED)
-            lines.push_back(CReportLine{REPORT_FAILURE, "failed: " + pSource->m_strFailure});
-        for (int j = 0; j < pSource->m_warnings.GetSize(); ++j) {
-            const CReportWarning& warning = pSource->m_warnings.GetAt(j);
-            CString strText;
-            if (warning.m_nLine > 0)
-                strText.Format("warning: line %d: %s", warning.m_nLine, (LPCTSTR)warning.m_strText);
-            else
-                strText = "warning: " + warning.m_strText;
-            lines.push_back(CReportLine{REPORT_WARNING, strText});
-        }
-    }
+    for (int i = 0; i < sources.GetSize(); ++i)
+        if (const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i)))
+            AppendReportLines(*pSource, style, strPrevFolder, lines);
     return lines;
 }
 

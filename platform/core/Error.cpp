@@ -65,6 +65,7 @@ const SystemText kSystemTexts[] = {
      QT_TRANSLATE_NOOP("Platform", "The request could not be performed because of an I/O device error.")},
     {ERROR_RESOURCE_NAME_NOT_FOUND,
      QT_TRANSLATE_NOOP("Platform", "The specified resource name cannot be found in the image file.")},
+    {ERROR_BAD_FILE_TYPE, QT_TRANSLATE_NOOP("Platform", "The file is not a regular file.")},
     {ERROR_CANT_RESOLVE_FILENAME,
      QT_TRANSLATE_NOOP("Platform", "The name of the file cannot be resolved by the system.")},
 };

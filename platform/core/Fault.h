@@ -13,7 +13,7 @@ enum AfxFaultOp {
     AFX_FAULT_CLOSE,   // crt_fclose, CloseHandle
     AFX_FAULT_RENAME,  // crt_rename
     AFX_FAULT_REMOVE,  // crt_remove, DeleteFile
-    AFX_FAULT_MODE,    // crt_fcopymode
+    AFX_FAULT_MODE,    // a save giving its new file the target's owner and mode
     AFX_FAULT_SYNC,    // waiting for a save's file, or its folder, to be on disk; AfxFlushVolume
     AFX_FAULT_TMPFILE, // making a save's unnamed temporary file; with EOPNOTSUPP the
                        // save falls back to a named one, as on a file system without them

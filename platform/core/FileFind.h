@@ -52,6 +52,7 @@ struct WIN32_FIND_DATA {
     // asking again; and whether the entry itself is a symbolic link.
     AFX_FILE_ID afxId;
     BOOL afxLink;
+    DWORD afxNames; // the names (hard links) of what it leads to
 };
 typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 

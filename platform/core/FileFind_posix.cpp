@@ -18,12 +18,23 @@
 #include <vector>
 
 #include "Error.h"
+#include "FolderRef.h"
 
 namespace {
 struct FindState {
+    ~FindState()
+    {
+        if (dirfd >= 0)
+            close(dirfd);
+    }
+    int dirfd = -1;     // the listed folder, which its entries are looked at through
     std::string folder; // with its trailing separator, "" for the current folder
     std::vector<std::string> names;
     std::set<std::string> links; // the names that are symbolic links
+    // With a light listing, the names the folder lists as regular files,
+    // which are told without a look at each.
+    bool light = false;
+    std::set<std::string> regular;
     size_t next = 0;
     // The listed folder's real path and every folder above it, as (device, inode).
     std::set<std::pair<dev_t, ino_t>> ancestors;
@@ -73,17 +84,23 @@ bool IsDotOrDotDot(const char* name)
 
 } // namespace
 
-bool AfxIsReadOnlyFile(const char* path, const struct stat& st)
+bool AfxIsReadOnlyAt(int dirfd, const char* name, const struct stat& st)
 {
     if (!(st.st_mode & S_IWUSR))
         return true;
     // The process never changes its user, so one look serves every file.
     static const uid_t euid = geteuid();
-    return st.st_uid != euid && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
+    return st.st_uid != euid && faccessat(dirfd, name, W_OK, AT_EACCESS) != 0;
+}
+
+bool AfxIsReadOnlyFile(const char* path, const struct stat& st)
+{
+    return AfxIsReadOnlyAt(AT_FDCWD, path, st);
 }
 
 namespace {
-DWORD AttributesOf(const char* path, const char* name, const struct stat& st)
+// name: the entry's own name, for the hidden bit; at: how to reach it from dirfd.
+DWORD AttributesOf(int dirfd, const char* at, const char* name, const struct stat& st)
 {
     bool hidden = name[0] == '.' && !IsDotOrDotDot(name);
     if (S_ISDIR(st.st_mode))
@@ -91,7 +108,7 @@ DWORD AttributesOf(const char* path, const char* name, const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return FILE_ATTRIBUTE_SYSTEM;
     DWORD attr = FILE_ATTRIBUTE_ARCHIVE;
-    if (AfxIsReadOnlyFile(path, st))
+    if (AfxIsReadOnlyAt(dirfd, at, st))
         attr |= FILE_ATTRIBUTE_READONLY;
     if (hidden)
         attr |= FILE_ATTRIBUTE_HIDDEN;
@@ -123,9 +140,12 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
 {
     std::memset(pData, 0, sizeof(*pData));
     std::strncpy(pData->cFileName, name.c_str(), MAX_PATH - 1);
-    std::string path = s.folder + name;
+    if (s.light && s.regular.count(name)) {
+        pData->dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE | (name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0);
+        return;
+    }
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    if (fstatat(s.dirfd, name.c_str(), &st, 0) != 0) {
         // A dangling link, or an entry gone since the folder was read.
         pData->dwFileAttributes = INVALID_FILE_ATTRIBUTES;
         return;
@@ -134,10 +154,11 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
         pData->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
         return;
     }
-    pData->dwFileAttributes = AttributesOf(path.c_str(), name.c_str(), st);
+    pData->dwFileAttributes = AttributesOf(s.dirfd, name.c_str(), name.c_str(), st);
     pData->afxId.volume = (uint64_t)st.st_dev;
     pData->afxId.index = (uint64_t)st.st_ino;
     pData->afxLink = s.links.count(name) ? TRUE : FALSE;
+    pData->afxNames = (DWORD)st.st_nlink;
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);
@@ -148,9 +169,15 @@ void FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
     }
 }
 
+// The folder's real path from its descriptor where /proc tells it, so that
+// a path changed since it was opened does not count.
 void CollectAncestors(const char* folder, FindState* s)
 {
-    char* real = realpath(folder, nullptr);
+    char szProc[64];
+    std::snprintf(szProc, sizeof szProc, "/proc/self/fd/%d", s->dirfd);
+    char* real = realpath(szProc, nullptr);
+    if (!real)
+        real = realpath(folder, nullptr);
     std::string path = real ? real : folder;
     std::free(real);
     struct stat st;
@@ -166,6 +193,9 @@ void CollectAncestors(const char* folder, FindState* s)
 } // namespace
 
 namespace {
+HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
+              LPWIN32_FIND_DATA lpFindFileData, bool bLight = false);
+
 HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
 {
     if (!lpFileName || !lpFindFileData) {
@@ -180,14 +210,31 @@ HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
     std::string folder = slash ? std::string(lpFileName, (size_t)(slash - lpFileName) + 1) : std::string();
     std::string pattern = slash ? slash + 1 : lpFileName;
     const char* dirPath = folder.empty() ? "." : folder.c_str();
-
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(dirPath), closedir);
-    if (!dir) {
+    int dirfd = open(dirPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
         return INVALID_HANDLE_VALUE;
     }
+    return FindIn(dirfd, folder, pattern, lpFindFileData);
+}
+
+// Lists the open folder dirfd, which the handle then owns (closed on failure).
+HANDLE FindIn(int dirfd, const std::string& folder, const std::string& pattern,
+              LPWIN32_FIND_DATA lpFindFileData, bool bLight)
+{
     std::unique_ptr<FindState> s(new FindState);
+    s->light = bLight;
+    s->dirfd = dirfd;
     s->folder = folder;
+    const char* dirPath = folder.empty() ? "." : folder.c_str();
+    const int listfd = dup(dirfd);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(listfd >= 0 ? fdopendir(listfd) : nullptr, closedir);
+    if (!dir) {
+        SetLastError(AfxErrnoToWin32(errno));
+        if (listfd >= 0)
+            close(listfd);
+        return INVALID_HANDLE_VALUE;
+    }
     // "." and ".." come first even where the folder does not list them.
     for (const char* dot : {".", ".."})
         if (MatchPattern(pattern, dot))
@@ -207,9 +254,11 @@ HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
             s->names.push_back(e->d_name);
             struct stat lst;
             if (e->d_type == DT_LNK ||
-                (e->d_type == DT_UNKNOWN && lstat((folder + e->d_name).c_str(), &lst) == 0 &&
+                (e->d_type == DT_UNKNOWN && fstatat(dirfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
                  S_ISLNK(lst.st_mode)))
                 s->links.insert(e->d_name);
+            else if (s->light && e->d_type == DT_REG)
+                s->regular.insert(e->d_name);
         }
     }
     dir.reset();
@@ -226,6 +275,25 @@ HANDLE FindFirst(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
     return s.release();
 }
 } // namespace
+
+HANDLE AfxFindFirstIn(const CFolderRef& folder, LPWIN32_FIND_DATA lpFindFileData, BOOL bLight)
+{
+    if (!lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    try {
+        int dirfd = fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (dirfd < 0) {
+            SetLastError(AfxErrnoToWin32(errno));
+            return INVALID_HANDLE_VALUE;
+        }
+        return FindIn(dirfd, folder.Path().str(), "*", lpFindFileData, bLight != FALSE);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+}
 
 HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
 {
@@ -288,7 +356,7 @@ BOOL GetFileAttributesEx(LPCTSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId
     }
     auto* pData = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
     std::memset(pData, 0, sizeof(*pData));
-    pData->dwFileAttributes = AttributesOf(lpFileName, LastComponent(lpFileName).c_str(), st);
+    pData->dwFileAttributes = AttributesOf(AT_FDCWD, lpFileName, LastComponent(lpFileName).c_str(), st);
     pData->ftCreationTime = ToFileTime(st.st_ctim);
     pData->ftLastAccessTime = ToFileTime(st.st_atim);
     pData->ftLastWriteTime = ToFileTime(st.st_mtim);

@@ -31,14 +31,16 @@ void CSaveBatch::CommitAll(CSaveKeeper* pKeeper)
     // Every new text on disk first: after that, the files can be replaced
     // in any order and each is old or new whatever happens.
     std::vector<CSaveItem*> synced;
+    // A target changed since it was read is not shown to the keeper: it
+    // keeps nothing of a file that stays as it is.
     for (CSaveItem& item : m_items)
-        if (item.m_pFile->SyncText())
+        if (item.m_pFile->SyncText() && item.m_pFile->CheckUnchanged())
             synced.push_back(&item);
     // The last moment at which the targets still hold their old texts.
     if (pKeeper && !synced.empty())
         pKeeper->BeforeReplace(synced.data(), (int)synced.size());
     std::vector<CSaveFile*> committed;
-    std::vector<CString> folders;
+    std::vector<const CSaveFile*> folders; // the first file of each folder
     for (CSaveItem* item : synced) {
         CSaveFile* f = item->m_pFile;
         // Withheld by the keeper, or failed: left as it is.
@@ -46,20 +48,20 @@ void CSaveBatch::CommitAll(CSaveKeeper* pKeeper)
             continue;
         committed.push_back(f);
         BOOL bSeen = FALSE;
-        for (const CString& s : folders)
-            bSeen = bSeen || s == f->GetFolder();
+        for (const CSaveFile* s : folders)
+            bSeen = bSeen || s->GetFolder() == f->GetFolder();
         if (!bSeen)
-            folders.push_back(f->GetFolder());
+            folders.push_back(f);
     }
     if (pKeeper && !synced.empty())
         pKeeper->AfterReplace();
     // The renames themselves on disk: each folder once.
-    for (const CString& strFolder : folders) {
+    for (const CSaveFile* first : folders) {
         DWORD dwError = 0;
-        if (CSaveFile::SyncFolder(strFolder, &dwError))
+        if (first->SyncOwnFolder(&dwError))
             continue;
         for (CSaveFile* f : committed)
-            if (f->GetFolder() == strFolder)
+            if (f->GetFolder() == first->GetFolder())
                 f->SetNotDurable(dwError);
     }
 }

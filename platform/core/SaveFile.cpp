@@ -111,19 +111,22 @@ BOOL CSaveFile::IsTempNameOf(const char* target, const char* path)
     return IsTempNameFrom(TempBaseOf(target), path);
 }
 
-BOOL CSaveFile::SetFileName(const char* path)
+void CSaveFile::Reset()
 {
     Cancel();
     m_state = STATE_NONE;
     m_error = SAVE_OK;
     m_dwError = 0;
     m_strTemp.Empty();
-    char szTarget[MAX_PATH];
-    BOOL bReadOnly = FALSE;
-    if (!path || !AfxResolveLink(path, szTarget, MAX_PATH, &bReadOnly)) {
-        return FailSystem(path ? GetLastError() : ERROR_INVALID_PARAMETER);
-    }
-    m_strTarget = szTarget;
+    m_pFolder.reset();
+    m_bExpected = FALSE;
+    m_bOwnerLost = FALSE;
+}
+
+// The names of a target: its temporary names beside it, its folder.
+BOOL CSaveFile::Name(const CString& strTarget)
+{
+    m_strTarget = strTarget;
     // The "." must be in the file's own name, so that the temporary file
     // stays in the target's folder.
     int nSep = m_strTarget.ReverseFind(AFX_PATH_SEP);
@@ -133,10 +136,59 @@ BOOL CSaveFile::SetFileName(const char* path)
     if (TempName(0).GetLength() >= MAX_PATH)
         return Fail(SAVE_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
     m_strFolder = nSep < 0 ? CString(".") : nSep == 0 ? CString(AFX_PATH_SEP_STR) : m_strTarget.Left(nSep);
+    m_nFolderPath = nSep + 1;
+    return TRUE;
+}
+
+BOOL CSaveFile::SetFileName(const char* path)
+{
+    Reset();
+    char szTarget[MAX_PATH];
+    BOOL bReadOnly = FALSE;
+    if (!path || !AfxResolveLink(path, szTarget, MAX_PATH, &bReadOnly)) {
+        return FailSystem(path ? GetLastError() : ERROR_INVALID_PARAMETER);
+    }
+    if (!Name(szTarget))
+        return FALSE;
     if (bReadOnly)
         return Fail(SAVE_READ_ONLY, ERROR_ACCESS_DENIED);
+    m_pFolder = CFolderRef::Open(m_strFolder);
+    if (!m_pFolder)
+        return FailSystem(GetLastError());
     m_state = STATE_NAMED;
     return TRUE;
+}
+
+BOOL CSaveFile::SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink,
+                            const AFX_FILE_STATE* pRead)
+{
+    if (!pFolder || !name) {
+        Reset();
+        return FailSystem(ERROR_INVALID_PARAMETER);
+    }
+    if (bLink) {
+        if (!SetFileName(pFolder->Path() + name))
+            return FALSE;
+        if (pRead)
+            SetExpected(*pRead);
+        return TRUE;
+    }
+    Reset();
+    if (!Name(pFolder->Path() + name))
+        return FALSE;
+    m_pFolder = pFolder;
+    if (pRead)
+        SetExpected(*pRead);
+    if (!CheckTarget())
+        return FALSE;
+    m_state = STATE_NAMED;
+    return TRUE;
+}
+
+void CSaveFile::SetExpected(const AFX_FILE_STATE& state)
+{
+    m_bExpected = TRUE;
+    m_expected = state;
 }
 
 void CSaveFile::SetMode(DWORD dwMode)
@@ -171,7 +223,7 @@ BOOL CSaveFile::Finish()
 {
     if (m_state != STATE_OPEN || !m_pStream)
         return FALSE;
-    if (crt_fcopymode(m_pStream, m_strTarget) != 0 || (m_bMode && !GiveMode()) || crt_fflush(m_pStream) != 0)
+    if (!CopyMode() || (m_bMode && !GiveMode()) || crt_fflush(m_pStream) != 0)
         return FailSystem(GetLastError());
     int nClose = crt_fclose(m_pStream);
     m_pStream = nullptr;
@@ -192,11 +244,23 @@ BOOL CSaveFile::SyncText()
     return TRUE;
 }
 
+BOOL CSaveFile::CheckUnchanged()
+{
+    if (m_state != STATE_SYNCED)
+        return FALSE;
+    return !m_bExpected || IsAsExpected() || Fail(SAVE_CHANGED, 0);
+}
+
 BOOL CSaveFile::Replace()
 {
     if (m_state != STATE_SYNCED)
         return FALSE;
-    if (!GiveName() || !CloseTemp() || crt_rename(m_strTemp, m_strTarget) != 0)
+    if (!GiveName() || !CloseTemp())
+        return FailSystem(GetLastError());
+    // Changed since it was read: left as the other program made it.
+    if (m_bExpected && !IsAsExpected())
+        return m_error == SAVE_OK ? Fail(SAVE_CHANGED, 0) : FALSE;
+    if (!RenameOver())
         return FailSystem(GetLastError());
     m_state = STATE_COMMITTED;
     m_strTemp.Empty();
@@ -221,7 +285,7 @@ BOOL CSaveFile::Commit()
     if (!Finish() || !SyncText() || !Replace())
         return FALSE;
     DWORD dwError = 0;
-    if (SyncFolder(m_strFolder, &dwError))
+    if (SyncOwnFolder(&dwError))
         return TRUE;
     SetNotDurable(dwError);
     return FALSE;

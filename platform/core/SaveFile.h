@@ -19,7 +19,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
+#include "FolderRef.h"
 #include "String.h"
 #include "TextStream.h"
 #include "Types.h"
@@ -35,6 +37,8 @@ enum SaveError {
                         // replacement might not survive a power cut
     SAVE_WITHHELD,      // its keeper (CSaveKeeper) would not let it replace the
                         // target: GetSystemError tells why
+    SAVE_CHANGED,       // the target is not what it was when it was read
+                        // (SetExpected): another program changed it meanwhile
 };
 
 class CSaveFile {
@@ -49,6 +53,20 @@ public:
     // folder gets the temporary file. Refuses, before anything is made, a
     // target that is read-only or whose temporary name cannot be formed.
     BOOL SetFileName(const char* path);
+    // The entry name of an open folder (the folder a walk holds), reached
+    // through it alone, so that a path changed meanwhile cannot redirect
+    // the save. An entry that was a link when listed (bLink) is saved by
+    // its path as above. pRead (may be null): what the target was when it
+    // was read, as SetExpected takes it, which then also serves for the
+    // target's checks and its mode and owner, without looking again.
+    BOOL SetFileName(const std::shared_ptr<CFolderRef>& pFolder, const char* name, BOOL bLink,
+                     const AFX_FILE_STATE* pRead = nullptr);
+    // What the target was when its text was read: just before the rename it
+    // is looked at again, and a target changed meanwhile (another size,
+    // modification time or identity) is not replaced
+    // (SAVE_CHANGED). Between that look and the rename another program could
+    // still save; the window is one system call wide.
+    void SetExpected(const AFX_FILE_STATE& state);
     // Before Finish: the new file gets these permission bits instead of the
     // target's (its owner and group are still the target's).
     void SetMode(DWORD dwMode);
@@ -74,11 +92,16 @@ public:
     BOOL Finish();
     // After Finish: waits until the bytes are on disk.
     BOOL SyncText();
+    // After SyncText: FALSE (failed with SAVE_CHANGED) when the target is
+    // not what SetExpected said; Replace looks again.
+    BOOL CheckUnchanged();
     // After SyncText: names the temporary file and renames it over the target.
     BOOL Replace();
     // After Replace: the rename itself on disk, by a sync of the target's
     // folder (GetFolder), which a batch syncs once for all its files there.
     static BOOL SyncFolder(const CString& strFolder, DWORD* pdwError);
+    // The same through the folder the file was saved in.
+    BOOL SyncOwnFolder(DWORD* pdwError) const;
     // That sync failed: the file was replaced, but with SAVE_NOT_DURABLE.
     void SetNotDurable(DWORD dwError);
     // For a keeper: this file does not replace its target, which stays as it
@@ -93,6 +116,10 @@ public:
     const CString& GetTarget() const { return m_strTarget; }
     // The target's folder, which its rename changes.
     const CString& GetFolder() const { return m_strFolder; }
+    // After Finish: the target's owner or group could not be given to the
+    // new file (the process may not), so the page now belongs to the user
+    // who saved it.
+    BOOL IsOwnerLost() const { return m_bOwnerLost; }
     // After SetFileName: the names the temporary file takes when it is
     // named, the first free one of nTry = 0, 1, ...
     CString TempName(int nTry) const;
@@ -134,6 +161,12 @@ private:
     enum State { STATE_NONE, STATE_NAMED, STATE_OPEN, STATE_FINISHED, STATE_SYNCED, STATE_COMMITTED };
 
     BOOL Fail(SaveError error, DWORD dwError);
+    void Reset();
+    BOOL Name(const CString& strTarget);
+    // The POSIX half (SaveFile_posix.cpp).
+    BOOL CheckTarget();
+    BOOL IsAsExpected();
+    BOOL RenameOver();
     BOOL FailSystem(DWORD dwError);
     // The POSIX half (SaveFile_posix.cpp).
     BOOL CreateTemp();
@@ -143,16 +176,25 @@ private:
     BOOL CloseTemp();
     void RemoveTemp();
     BOOL GiveMode();
+    BOOL CopyMode();
+    // A name of the target's folder without the folder's path.
+    const char* Leaf(const CString& strPath) const { return (LPCTSTR)strPath + m_nFolderPath; }
 
     State m_state = STATE_NONE;
     SaveError m_error = SAVE_OK;
     DWORD m_dwError = 0;
     CString m_strTarget;
-    CString m_strTempBase;        // the target's path up to and including its last "."
-    CString m_strFolder;          // the target's folder
-    CString m_strTemp;            // the temporary file's name, once it has one
-    int m_fd = -1;                // the temporary file, until the rename
-    CRTFILE* m_pStream = nullptr; // the bytes going in, until Finish
-    BOOL m_bMode = FALSE;         // m_dwMode instead of the target's bits
+    CString m_strTempBase;                 // the target's path up to and including its last "."
+    CString m_strFolder;                   // the target's folder
+    std::shared_ptr<CFolderRef> m_pFolder; // the same, held open
+    int m_nFolderPath = 0;                 // the length of its path, with its separator
+    CString m_strTemp;                     // the temporary file's name, once it has one
+    int m_fd = -1;                         // the temporary file, until the rename
+    CRTFILE* m_pStream = nullptr;          // the bytes going in, until Finish
+    BOOL m_bMode = FALSE;                  // m_dwMode instead of the target's bits
     DWORD m_dwMode = 0;
+    BOOL m_bExpected = FALSE; // m_expected to be compared before the rename
+    AFX_FILE_STATE m_expected;
+    BOOL m_bOwnerLost = FALSE;
+    BOOL m_bReadOnlyNow = FALSE; // at the last look before the rename
 };

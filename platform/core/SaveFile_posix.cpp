@@ -70,14 +70,14 @@ int CheckText(int fd, const BYTE* digest, long long nSize)
 
 // An unnamed file in the folder, or -1 with errno; EOPNOTSUPP, EISDIR or
 // EINVAL when the file system (or the system) has no such files.
-int OpenUnnamed(const char* folder)
+int OpenUnnamed(int dirfd)
 {
     if (int err = AfxTakeFault(AFX_FAULT_TMPFILE)) {
         errno = err;
         return -1;
     }
 #ifdef O_TMPFILE
-    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 #else
     errno = EOPNOTSUPP;
     return -1;
@@ -85,13 +85,107 @@ int OpenUnnamed(const char* folder)
 }
 } // namespace
 
+// The target as it is in its folder (or as it was read, SetExpected): there,
+// a regular file we may replace.
+BOOL CSaveFile::CheckTarget()
+{
+    struct stat st;
+    if (m_bExpected) {
+        st.st_mode = (mode_t)m_expected.nMode;
+        st.st_uid = (uid_t)m_expected.uid;
+    } else if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FailSystem(AfxPathErrnoToWin32(errno, m_strTarget));
+    }
+    // Listed as no link, a link now: not followed.
+    if (S_ISLNK(st.st_mode))
+        return FailSystem(ERROR_CANT_RESOLVE_FILENAME);
+    if (S_ISREG(st.st_mode) && AfxIsReadOnlyAt(m_pFolder->Fd(), Leaf(m_strTarget), st))
+        return Fail(SAVE_READ_ONLY, ERROR_ACCESS_DENIED);
+    return TRUE;
+}
+
+// One look serves both: the page as it was read, and still writable.
+BOOL CSaveFile::IsAsExpected()
+{
+    struct stat st;
+    if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FALSE;
+    AFX_FILE_STATE now;
+    AfxFileStateOf(st, &now);
+    if (now != m_expected)
+        return FALSE;
+    m_bReadOnlyNow = S_ISREG(st.st_mode) && AfxIsReadOnlyAt(m_pFolder->Fd(), Leaf(m_strTarget), st);
+    return TRUE;
+}
+
+BOOL CSaveFile::RenameOver()
+{
+    if (int err = AfxTakeFault(AFX_FAULT_RENAME)) {
+        SetLastError(AfxPathErrnoToWin32(err, m_strTemp));
+        return FALSE;
+    }
+    const int dirfd = m_pFolder->Fd();
+    // A target made read-only meanwhile is not replaced; what it is was
+    // looked at just before, with what it was read as, when that is known.
+    struct stat st;
+    const BOOL bReadOnly = m_bExpected
+                               ? m_bReadOnlyNow
+                               : fstatat(dirfd, Leaf(m_strTarget), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     S_ISREG(st.st_mode) && AfxIsReadOnlyAt(dirfd, Leaf(m_strTarget), st);
+    if (bReadOnly) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (renameat(dirfd, Leaf(m_strTemp), dirfd, Leaf(m_strTarget)) != 0) {
+        SetLastError(AfxPathErrnoToWin32(errno, m_strTarget));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The target's permission bits and, where the process may, its owner and
+// group; a change of owner clears the set-id bits that fchmod then gives.
+BOOL CSaveFile::CopyMode()
+{
+    if (int err = AfxTakeFault(AFX_FAULT_MODE)) {
+        SetErrno(err);
+        return FALSE;
+    }
+    struct stat st;
+    if (m_bExpected) {
+        st.st_mode = (mode_t)m_expected.nMode;
+        st.st_uid = (uid_t)m_expected.uid;
+        st.st_gid = (gid_t)m_expected.gid;
+    } else if (fstatat(m_pFolder->Fd(), Leaf(m_strTarget), &st, 0) != 0) {
+        SetLastError(AfxPathErrnoToWin32(errno, m_strTarget));
+        return FALSE;
+    }
+    // The process never changes its user.
+    static const uid_t euid = geteuid();
+    m_bOwnerLost = euid != 0 && st.st_uid != euid;
+    if (!m_bOwnerLost && fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+        if (errno != EPERM) {
+            SetErrno(errno);
+            return FALSE;
+        }
+        // Our file, but a group we are not in.
+        m_bOwnerLost = TRUE;
+    }
+    if (fchmod(m_fd, st.st_mode & 07777) != 0) {
+        SetErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CSaveFile::CreateTemp()
 {
     if (int err = AfxTakeFault(AFX_FAULT_OPEN)) {
         SetLastError(CreateError(err));
         return FALSE;
     }
-    int fd = OpenUnnamed(m_strFolder);
+    const int dirfd = m_pFolder->Fd();
+    int fd = OpenUnnamed(dirfd);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         SetLastError(CreateError(errno));
         return FALSE;
@@ -103,7 +197,7 @@ BOOL CSaveFile::CreateTemp()
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return FALSE;
         }
-        fd = open(strTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = openat(dirfd, Leaf(strTemp), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_strTemp = strTemp;
         } else if (errno != EEXIST) {
@@ -134,7 +228,7 @@ BOOL CSaveFile::CreateTemp()
     return TRUE;
 }
 
-// After crt_fcopymode, which gave the owner (and cleared set-id bits).
+// After CopyMode, which gave the owner (and cleared set-id bits).
 BOOL CSaveFile::GiveMode()
 {
     if (fchmod(m_fd, (mode_t)m_dwMode) != 0) {
@@ -185,10 +279,11 @@ BOOL CSaveFile::GiveName()
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return FALSE;
         }
-        int r = linkat(AT_FDCWD, szProc, AT_FDCWD, strTemp, AT_SYMLINK_FOLLOW);
+        const int dirfd = m_pFolder->Fd();
+        int r = linkat(AT_FDCWD, szProc, dirfd, Leaf(strTemp), AT_SYMLINK_FOLLOW);
 #ifdef AT_EMPTY_PATH
         if (r != 0 && errno == ENOENT && access("/proc/self/fd", F_OK) != 0)
-            r = linkat(m_fd, "", AT_FDCWD, strTemp, AT_EMPTY_PATH);
+            r = linkat(m_fd, "", dirfd, Leaf(strTemp), AT_EMPTY_PATH);
 #endif
         if (r == 0) {
             m_strTemp = strTemp;
@@ -222,8 +317,36 @@ void CSaveFile::RemoveTemp()
 {
     if (m_strTemp.IsEmpty())
         return;
-    unlink(m_strTemp);
+    if (m_pFolder)
+        unlinkat(m_pFolder->Fd(), Leaf(m_strTemp), 0);
     m_strTemp.Empty();
+}
+
+namespace {
+BOOL SyncFd(int fd, DWORD* pdwError)
+{
+    int r;
+    do
+        r = fsync(fd);
+    while (r != 0 && errno == EINTR);
+    // EINVAL and the like: the file system has no way to sync a folder.
+    if (r != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        *pdwError = AfxErrnoToWin32(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL CSaveFile::SyncOwnFolder(DWORD* pdwError) const
+{
+    if (!m_pFolder)
+        return SyncFolder(m_strFolder, pdwError);
+    if (int err = AfxTakeFault(AFX_FAULT_SYNC)) {
+        *pdwError = AfxErrnoToWin32(err);
+        return FALSE;
+    }
+    return SyncFd(m_pFolder->Fd(), pdwError);
 }
 
 BOOL CSaveFile::SyncFolder(const CString& strFolder, DWORD* pdwError)
@@ -237,18 +360,9 @@ BOOL CSaveFile::SyncFolder(const CString& strFolder, DWORD* pdwError)
         *pdwError = AfxPathErrnoToWin32(errno, strFolder);
         return FALSE;
     }
-    int r;
-    do
-        r = fsync(fd);
-    while (r != 0 && errno == EINTR);
-    int err = errno;
+    const BOOL bSynced = SyncFd(fd, pdwError);
     close(fd);
-    // EINVAL and the like: the file system has no way to sync a folder.
-    if (r != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) {
-        *pdwError = AfxErrnoToWin32(err);
-        return FALSE;
-    }
-    return TRUE;
+    return bSynced;
 }
 
 CSaveFile::LinkResult CSaveFile::ReplaceWithLink(const char* target, const char* source, const BYTE* digest,

@@ -293,7 +293,7 @@ CRTFILE* crt_fopen(const char* path, const char* mode)
 CRTFILE* crt_fdopen(int fd, const char* mode)
 {
     bool bWrite = false, bExclusive = false, bText = true;
-    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText, true) || !bWrite || bExclusive) {
+    if (fd < 0 || !ParseMode(mode, &bWrite, &bExclusive, &bText, true) || bExclusive) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

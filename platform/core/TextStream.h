@@ -22,7 +22,8 @@ CRTFILE* crt_fopen(const char* path, const char* mode);
 // Like _fdopen with "wt": a text stream that writes to the open descriptor fd
 // and closes it with the stream; with "wb" the bytes go as they are, for a
 // writer that applies the text-mode rule itself or keeps a text as it was.
-// Null (fd still open) on failure.
+// "rt" and "rb" read a descriptor opened for reading. Null (fd still open)
+// on failure.
 CRTFILE* crt_fdopen(int fd, const char* mode);
 
 // Like fgets: reads the rest of the current line, up to and including its
@@ -76,10 +77,6 @@ int crt_flushall();
 // 0 on success, -1 on failure.
 int crt_remove(const char* path);
 int crt_rename(const char* oldPath, const char* newPath);
-
-// Gives the open file the permission bits of fromPath and, where the process
-// may, its owner and group. 0 on success, -1 on failure.
-int crt_fcopymode(CRTFILE* f, const char* fromPath);
 
 // If path is a symbolic link, the path of the file it finally leads to (the
 // real path), else path unchanged; its length, or 0 on failure with the last

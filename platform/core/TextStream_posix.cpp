@@ -1,6 +1,5 @@
 // The POSIX half of the C runtime streams: descriptors and the opening
-// rules, and the file operations around a rewrite (remove, rename, mode,
-// links).
+// rules, and the file operations around a rewrite (remove, rename, links).
 #include "TextStream.h"
 
 #include "LowIo.h"
@@ -203,36 +202,6 @@ int crt_rename(const char* oldPath, const char* newPath)
         // A missing source names the source's context, anything else the target's.
         struct stat st;
         SetLastError(AfxPathErrnoToWin32(err, lstat(oldPath, &st) == 0 ? newPath : oldPath));
-        return -1;
-    }
-    return 0;
-}
-
-int crt_fcopymode(CRTFILE* f, const char* fromPath)
-{
-    if (!f || !fromPath) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (int err = AfxTakeFault(AFX_FAULT_MODE)) {
-        SetErrno(err);
-        return -1;
-    }
-    struct stat st;
-    if (stat(fromPath, &st) != 0) {
-        SetLastError(AfxPathErrnoToWin32(errno, fromPath));
-        return -1;
-    }
-    const int fd = crt_fileno(f);
-    // Owner first: a change of owner clears the set-id bits that fchmod then gives.
-    // The process never changes its user.
-    static const uid_t euid = geteuid();
-    if ((euid == 0 || st.st_uid == euid) && fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
-        SetErrno(errno);
-        return -1;
-    }
-    if (fchmod(fd, st.st_mode & 07777) != 0) {
-        SetErrno(errno);
         return -1;
     }
     return 0;

@@ -224,4 +224,53 @@ TEST_F(CheckTest, ReadOnlyPageWouldFailAndShowsNoDiff)
     EXPECT_EQ(page, Read("site/ro.html"));
 }
 
+// A name with a line break, a tab or another control character in it is
+// printed escaped wherever the console prints a path (the report, warnings,
+// failures); the diff names it quoted, as patch reads it back, and gives
+// the bytes the update writes, under the page's own name.
+TEST_F(CheckTest, NamesWithControlCharactersArePrintedEscaped)
+{
+    const std::string page = "<script id=\"menu\">\nold\n</script>\n<script id=\"menu\">\n";
+    Write("site/a\nb.html", page);
+    Write("site/t\tab/c\x01.html", page);
+    Write("site/ro\n.html", page);
+    chmod(Path("site/ro\n.html").c_str(), 0444);
+    const std::string report = "site/\n    a\\nb.html (changed)\n        scripts/menu.js\n    ro\\n.html\n"
+                               "site/t\\tab/\n    c\\001.html (changed)\n        scripts/menu.js\n";
+    const std::string warning =
+        ": warning: begin mark of menu.js with no end mark of its own before the next "
+        "block; the block is left as it is\n";
+    const std::string err = "site/a\\nb.html:4" + warning + "site/ro\\n.html:4" + warning +
+                            "site/t\\tab/c\\001.html:4" + warning + "site/ro\\n.html: read-only\n";
+    CliResult r = Check();
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(report, r.out);
+    EXPECT_EQ(err, r.err);
+
+    CliResult diff = RunSite({"scripts/menu.js"}, {"--diff"});
+    EXPECT_EQ(err, diff.err);
+    EXPECT_NE(std::string::npos, diff.out.find("--- \"site/a\\nb.html\"\n+++ \"site/a\\nb.html\"\n@@"))
+        << diff.out;
+    EXPECT_NE(std::string::npos, diff.out.find("--- \"site/t\\tab/c\\001.html\"\n")) << diff.out;
+    TempDir copy;
+    CopyTree(Path("site"), copy / "site");
+    WriteFileBytes(copy / "site.patch", diff.out.substr(0, diff.out.find("site/\n")));
+    int status = -1;
+    std::string patchOut = Shell(copy.path(), "patch -p0 < site.patch >/dev/null 2>&1", &status);
+    EXPECT_EQ(0, status) << patchOut;
+
+    r = Update();
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("site/ro\\n.html: read-only\n", r.err);
+    EXPECT_EQ("site/\n    a\\nb.html\n        scripts/menu.js\n    ro\\n.html\n"
+              "site/t\\tab/\n    c\\001.html\n        scripts/menu.js\n",
+              r.out);
+    const std::string updated = "<script id=\"menu\">\nshowMenu(2);\n</script>\n<script id=\"menu\">\n";
+    EXPECT_EQ(updated, Read("site/a\nb.html"));
+    EXPECT_EQ(updated, Read("site/t\tab/c\x01.html"));
+    EXPECT_EQ(updated, ReadFileBytes(copy / "site/a\nb.html"));
+    EXPECT_EQ(updated, ReadFileBytes(copy / "site/t\tab/c\x01.html"));
+    EXPECT_EQ(page, Read("site/ro\n.html"));
+}
+
 } // namespace

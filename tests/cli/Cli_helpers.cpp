@@ -151,8 +151,10 @@ CliResult CliTest::Run(const std::vector<std::string>& args, bool onTerminal)
     if (pid == 0) {
         if (chdir(root.path().c_str()) != 0)
             _exit(127);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = onTerminal ? slave : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& outTo = m_strStdoutTo.empty() ? outPath : m_strStdoutTo;
+        const std::string& errTo = m_strStderrTo.empty() ? errPath : m_strStderrTo;
+        int out = open(outTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = onTerminal ? slave : open(errTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0)
             _exit(127);

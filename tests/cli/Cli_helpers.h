@@ -54,6 +54,9 @@ protected:
     // The fixtures' blocks hold a stand-in text ("old") that looks like none
     // of their scripts; cases about other things let RunSite replace them.
     bool m_bReplaceUnlike = true;
+    // Where stdout or stderr go instead of the files the result reads (such
+    // as /dev/full, which fails every write); empty for those files.
+    std::string m_strStdoutTo, m_strStderrTo;
     // Where the data folder goes (XDG_DATA_HOME), apart from the profile.
     std::string DataHome() const { return root / "data"; }
     // The journal folder of the program's data folder, with its separator.

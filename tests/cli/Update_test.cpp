@@ -1,5 +1,6 @@
 // mosaiker-update run as a user runs it: an update of a small site, the
 // profile it reads and never writes, usage errors, refused runs, failures.
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -386,6 +387,127 @@ TEST_F(UpdateTest, LineEndsAsStoredOrAsTheRunSays)
         EXPECT_EQ(row.expected, Read("site/p.html"));
         EXPECT_EQ(profile, Snapshot(ProfileFolder()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A digest store that cannot be read as one is kept beside under a name of
+// its own, named on stderr, and the run goes on with the digests it could
+// read: a block holding a text written before is still its script's.
+TEST_F(UpdateTest, ADamagedDigestStoreIsKeptBesideAndTheRunUsesWhatCouldBeRead)
+{
+    m_bReplaceUnlike = false;
+    const std::string store =
+        DataHome() + "/Local AppWizard-Generated Applications/Mosaiker/script-digests.txt";
+    Write("scripts/menu.js", kMenu);
+    Write("site/p.html", "<script id=\"menu\">\n</script>\n");
+    ASSERT_EQ(0, RunSite({"scripts/menu.js"}).status);
+    // The script changes past likeness; then the store is damaged below
+    // the line of the text written.
+    const char* kOther = "<script id=\"menu\">\nzq(7, 'xv');\n</script>\n";
+    Write("scripts/menu.js", kOther);
+    const std::string damaged = ReadFileBytes(store) + "not a digest line\n";
+    WriteFileBytes(store, damaged);
+    WriteFileBytes(store + ".damaged", "kept by an earlier run");
+    const std::string data = Path("data/Local AppWizard-Generated Applications/Mosaiker");
+    const std::string before = ListFolder(data);
+
+    CliResult r = RunSite({"scripts/menu.js"}, {"--check"});
+    EXPECT_EQ(
+        "mosaiker-update: warning: " + store +
+            ": damaged at line 3: the digests that could be read are used; an update keeps it beside and "
+            "writes it anew\n",
+        r.err);
+    EXPECT_EQ(damaged, ReadFileBytes(store));
+    EXPECT_EQ(before, ListFolder(data));
+
+    r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(
+        "mosaiker-update: warning: " + store +
+            ": damaged at line 3: kept as script-digests.txt.damaged1; the digests that could be read are "
+            "used\n",
+        r.err);
+    EXPECT_EQ(kOther, Read("site/p.html"));
+    EXPECT_EQ(damaged, ReadFileBytes(store + ".damaged1"));
+    EXPECT_EQ("kept by an earlier run", ReadFileBytes(store + ".damaged"));
+    // Both texts are known now, and the store warns no more.
+    const std::string now = ReadFileBytes(store);
+    EXPECT_EQ(std::string::npos, now.find("not a digest line"));
+    EXPECT_EQ(3, (int)std::count(now.begin(), now.end(), '\n')) << now;
+    r = RunSite({"scripts/menu.js"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+}
+
+} // namespace
+
+namespace {
+
+// Output that cannot be written is an error: a report or a diff cut short by
+// a full disk ends with a message on stderr and status 1, whatever the run
+// would have ended with; a warning that cannot reach stderr fails the run
+// too. What the run itself does is unchanged.
+TEST_F(UpdateTest, OutputThatCannotBeWrittenFailsTheRun)
+{
+    const std::string full = "mosaiker-update: cannot write to standard output: There is not enough space on "
+                             "the disk.\n";
+    const std::string page = "<script id=\"menu\">\nold\n</script>\n";
+    const std::string updated = "<script id=\"menu\">\nshowMenu(2);\n</script>\n";
+    // Left as it is, with a warning: a check of it alone would succeed.
+    const std::string open = "<script id=\"menu\">\nshowMenu(2);\n</script>\n<script id=\"menu\">\n";
+    Write("scripts/menu.js", kMenu);
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        bool bStdout;      // stdout to /dev/full, else stderr
+        std::string page;  // before the run
+        std::string after; // the page after it
+        std::string err;   // stderr, when it is not /dev/full
+    } rows[] = {
+        {"a diff", {"--diff"}, true, page, page, full},
+        {"a check that finds nothing to change", {"--check"}, true, updated, updated, full},
+        {"an update's report", {}, true, page, updated, full},
+        {"the help", {"--help"}, true, page, page, full},
+        {"the version", {"--version"}, true, page, page, full},
+        {"a warning of a check that finds nothing to change", {"--check"}, false, open, open, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("site/p.html", row.page);
+        m_strStdoutTo = row.bStdout ? "/dev/full" : "";
+        m_strStderrTo = row.bStdout ? "" : "/dev/full";
+        std::vector<std::string> args = {"--folder", "site/",    "--extensions",
+                                         "html",     "--script", "scripts/menu.js"};
+        if (row.args == std::vector<std::string>{"--help"} ||
+            row.args == std::vector<std::string>{"--version"})
+            args.clear();
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        CliResult r = Run(args);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(row.after, Read("site/p.html"));
+    }
+    m_strStdoutTo = m_strStderrTo = "";
+    // Without the full disk, the same runs succeed.
+    Write("site/p.html", open);
+    EXPECT_EQ(0, RunSite({"scripts/menu.js"}, {"--check"}).status);
+    EXPECT_EQ(0, Run({"--version"}).status);
+
+    // The history and what an undo restored go to stdout too.
+    Write("site/p.html", page);
+    ASSERT_EQ(0, RunSite({"scripts/menu.js"}).status);
+    m_strStdoutTo = "/dev/full";
+    CliResult r = Run({"--history"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(full, r.err);
+    r = Run({"--undo"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(full, r.err);
+    EXPECT_EQ(page, Read("site/p.html"));
+    m_strStdoutTo = "";
 }
 
 } // namespace

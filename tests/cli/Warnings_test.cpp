@@ -267,3 +267,85 @@ TEST_F(WarningsTest, ALinkOutOfTheSourceFolderIsNamedAndLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose lines end in CR alone holds no block the rules can find: it
+// is named wherever warnings are shown and left byte for byte as it was;
+// a lone CR among LF lines is text and warns of nothing.
+TEST_F(WarningsTest, APageOfCrOnlyLinesIsNamedAndLeftAsItIs)
+{
+    const std::string mac = "x\r<a>\rold\r</a>\ry\r";
+    const std::string warning = "site/mac.html: warning: its lines end in CR only: left as it is\n";
+    struct Row {
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"--check"}, 1, warning},
+        {{"--diff"}, 1, warning},
+        {{"--warn"}, 0, warning},
+        {{}, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options.empty() ? "an update" : row.options[0]);
+        Write("site/mac.html", mac);
+        Write("site/p.html", "<a>\nold\n</a>\nlone \r CR\n");
+        CliResult r = RunSite({"scripts/a.js"}, row.options);
+        EXPECT_EQ(row.status, r.status);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_NE(std::string::npos, r.out.find("    mac.html\n")) << r.out;
+        EXPECT_EQ(mac, Read("site/mac.html"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every warning a run can give, each printed once whatever the options: a
+// block left unlike and a link out always, the others with --check, --diff
+// or --warn; --quiet changes nothing of it.
+TEST_F(WarningsTest, EachWarningIsPrintedOnceInEveryMode)
+{
+    m_bReplaceUnlike = false;
+    const std::string page = "<a>\nother();\n</a>\n<a>\n";
+    Write("outside/o.html", page);
+    ASSERT_EQ(0, symlink("../outside", Path("site/out").c_str()));
+    ASSERT_EQ(0, symlink("p.html", Path("site/q.html").c_str()));
+    Write("site/sub/r.html", "no block\n");
+    ASSERT_EQ(0, symlink("..", Path("site/sub/up").c_str()));
+    const std::string always = "site/p.html:1: warning: block unlike a.js left unchanged\n";
+    const std::string marks = "site/p.html:4: warning: begin mark of a.js with no end mark of its own before "
+                              "the next block; the block is left as it is\n";
+    const std::string rest = "site/q.html: warning: the same page as site/p.html, updated already\n"
+                             "site/out/: warning: leads outside the source folder: skipped\n"
+                             "site/sub/up/: warning: the same folder as site/, walked already; skipped\n";
+    const std::string quiet = always + "site/out/: warning: leads outside the source folder: skipped\n";
+    const std::string all = always + marks + rest;
+    struct Row {
+        std::vector<std::string> options;
+        std::string err;
+    } rows[] = {
+        {{"--check"}, all},
+        {{"--diff"}, all},
+        {{"--warn"}, all},
+        {{}, quiet},
+        {{"--quiet"}, quiet},
+        {{"--check", "--warn"}, all},
+        {{"--diff", "--warn", "--quiet"}, all},
+        {{"--check", "--quiet"}, all},
+    };
+    for (const Row& row : rows) {
+        std::string name;
+        for (const std::string& option : row.options)
+            name += option + " ";
+        SCOPED_TRACE(name);
+        Write("site/p.html", page);
+        CliResult r = RunSite({"scripts/a.js"}, row.options);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(row.err, r.err);
+    }
+}
+
+} // namespace

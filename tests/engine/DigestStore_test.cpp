@@ -62,42 +62,147 @@ TEST_F(DigestStoreTest, KeepsTheLast16TextsOfEachScript)
     EXPECT_TRUE(loaded.Find("/site/menu.js")->back() == Digest(10));
 }
 
-TEST_F(DigestStoreTest, ADamagedOrForeignFileReadsAsEmpty)
+// A file with lines of another form gives the digests of the lines that
+// are of it and names the first that is not; a piece of a line too long to
+// be ours is never read as a line of its own.
+TEST_F(DigestStoreTest, ADamagedOrForeignFileGivesWhatCanBeRead)
 {
     const std::string kHeader = "Mosaiker script digests 1\n";
     const std::string kGood = std::string(62, '0') + "ab 3 /s.js\n";
+    const std::string kGood4 = std::string(62, '0') + "ab 4 /s.js\n";
+    const std::string kLong = std::string(62, '0') + "ab 3 /";
     struct Row {
         const char* name;
         std::string text;
-        bool ok;
+        int damaged; // the first line not of the store's form
+        std::vector<int> kept;
     } rows[] = {
-        {"a good file", kHeader + kGood, true},
+        {"a good file", kHeader + kGood, 0, {3}},
         {"a good file with CR LF lines",
-         "Mosaiker script digests 1\r\n" + std::string(62, '0') + "ab 3 /s.js\r\n", true},
-        {"empty", "", false},
-        {"another program's file", "[General]\nkey=value\n", false},
-        {"another version", "Mosaiker script digests 2\n" + kGood, false},
-        {"a digest too short", kHeader + std::string(60, '0') + "ab 3 /s.js\n", false},
-        {"not hex", kHeader + std::string(62, 'g') + "ab 3 /s.js\n", false},
-        {"no line count", kHeader + std::string(62, '0') + "ab /s.js\n", false},
-        {"a line count too large", kHeader + std::string(62, '0') + "ab 99999999999 /s.js\n", false},
-        {"no path", kHeader + std::string(62, '0') + "ab 3 \n", false},
-        {"cut short", kHeader + kGood + std::string(62, '0') + "ab 3 /t", false},
-        {"a line far too long", kHeader + std::string(62, '0') + "ab 3 /" + std::string(5000, 'x') + "\n",
-         false},
-        {"binary", kHeader + std::string("\0\xff\x01\n", 4), false},
+         "Mosaiker script digests 1\r\n" + std::string(62, '0') + "ab 3 /s.js\r\n",
+         0,
+         {3}},
+        {"empty", "", 1, {}},
+        {"another program's file", "[General]\nkey=value\n", 1, {}},
+        {"another version", "Mosaiker script digests 2\n" + kGood, 1, {3}},
+        {"a digest too short", kHeader + std::string(60, '0') + "ab 3 /s.js\n" + kGood4, 2, {4}},
+        {"not hex", kHeader + std::string(62, 'g') + "ab 3 /s.js\n", 2, {}},
+        {"no line count", kHeader + kGood + std::string(62, '0') + "ab /s.js\n", 3, {3}},
+        {"a line count too large", kHeader + std::string(62, '0') + "ab 99999999999 /s.js\n", 2, {}},
+        {"no path", kHeader + std::string(62, '0') + "ab 3 \n", 2, {}},
+        {"cut short", kHeader + kGood + std::string(62, '0') + "ab 3 /t", 3, {3}},
+        {"a line far too long", kHeader + kLong + std::string(5000, 'x') + "\n" + kGood4, 2, {4}},
+        {"a line far too long that ends like one of ours",
+         kHeader + kLong + std::string(1023 - kLong.size(), 'x') + kGood,
+         2,
+         {}},
+        {"binary", kHeader + std::string("\0\xff\x01\n", 4) + kGood, 2, {3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WriteFileBytes(File(), row.text);
         CDigestStore store;
         store.Add("/s.js", Digest(1)); // what a Load replaces
-        EXPECT_EQ(row.ok, (bool)store.Load(File().c_str()));
-        EXPECT_EQ(row.ok ? std::vector<int>{3} : std::vector<int>{}, Kept(store, "/s.js"));
+        EXPECT_EQ(row.damaged == 0, (bool)store.Load(File().c_str()));
+        EXPECT_EQ(row.damaged, store.DamagedLine());
+        EXPECT_FALSE(store.Unreadable());
+        EXPECT_EQ(row.kept, Kept(store, "/s.js"));
     }
     CDigestStore store;
     EXPECT_FALSE(store.Load((dir / "missing.txt").c_str()));
+    EXPECT_EQ(0, store.DamagedLine());
+    EXPECT_FALSE(store.Unreadable());
     EXPECT_FALSE(store.Load(dir.path().c_str()));
+    EXPECT_TRUE(store.Unreadable());
+}
+
+// A damaged file is kept beside under a name no file had, and what could be
+// read of it is written in its place; an earlier kept file is never touched.
+TEST_F(DigestStoreTest, ADamagedFileIsKeptBesideUnderAFreeName)
+{
+    const std::string damaged =
+        "Mosaiker script digests 1\n" + std::string(62, '0') + "ab 3 /s.js\ngarbage\n";
+    WriteFileBytes(File() + ".damaged", "an earlier one");
+    WriteFileBytes(File() + ".damaged2", "another");
+    for (const char* kept : {".damaged1", ".damaged3"}) {
+        SCOPED_TRACE(kept);
+        WriteFileBytes(File(), damaged);
+        CDigestStore store;
+        store.Load(File().c_str());
+        CString strKept;
+        ASSERT_TRUE(store.KeepDamaged(File().c_str(), strKept));
+        EXPECT_EQ(File() + kept, std::string(strKept));
+        EXPECT_EQ(damaged, ReadFileBytes(File() + kept));
+        EXPECT_EQ("an earlier one", ReadFileBytes(File() + ".damaged"));
+        EXPECT_EQ("another", ReadFileBytes(File() + ".damaged2"));
+        CDigestStore loaded;
+        EXPECT_TRUE(loaded.Load(File().c_str()));
+        EXPECT_EQ(std::vector<int>{3}, Kept(loaded, "/s.js"));
+    }
+    // Where the system makes no link, a copy.
+    WriteFileBytes(File(), damaged);
+    CDigestStore store;
+    store.Load(File().c_str());
+    AfxInjectFault(AFX_FAULT_LINK, 1, EPERM);
+    CString strKept;
+    ASSERT_TRUE(store.KeepDamaged(File().c_str(), strKept));
+    EXPECT_EQ(File() + ".damaged4", std::string(strKept));
+    EXPECT_EQ(damaged, ReadFileBytes(File() + ".damaged4"));
+
+    // Kept nowhere, it is left as it is, and so is every name beside it.
+    const std::string before = ListFolder(dir.path());
+    struct Row {
+        const char* name;
+        AfxFaultOp op;
+        int nth;
+        int err;
+    } rows[] = {
+        {"no room for a link", AFX_FAULT_LINK, 1, ENOSPC},
+        {"no link and no copy", AFX_FAULT_LINK, 1, EPERM},
+        {"kept, but the file cannot be written anew", AFX_FAULT_RENAME, 1, EIO},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AfxClearFaults();
+        WriteFileBytes(File(), damaged);
+        CDigestStore failing;
+        failing.Load(File().c_str());
+        AfxInjectFault(row.op, row.nth, row.err);
+        if (row.op == AFX_FAULT_LINK && row.err == EPERM)
+            AfxInjectFault(AFX_FAULT_OPEN, 2, EACCES); // the copy's own file
+        EXPECT_FALSE(failing.KeepDamaged(File().c_str(), strKept));
+        AfxClearFaults();
+        EXPECT_EQ("", std::string(strKept));
+        EXPECT_EQ(damaged, ReadFileBytes(File()));
+        EXPECT_EQ(before, ListFolder(dir.path()));
+    }
+}
+
+// A save meets the file as it is now: damaged meanwhile, it is kept beside
+// before it is written over; one that cannot be read is not written over.
+TEST_F(DigestStoreTest, ASaveKeepsAFileDamagedMeanwhileAndWritesNoUnreadableOne)
+{
+    CDigestStore store;
+    store.Load(File().c_str());
+    store.Add("/a.js", Digest(1));
+    const std::string damaged = "Mosaiker script digests 1\n" + std::string(62, '0') + "ab 3 /s.js\nbad\n";
+    WriteFileBytes(File(), damaged);
+    CString strKept;
+    ASSERT_TRUE(store.Save(File().c_str(), &strKept));
+    EXPECT_EQ(File() + ".damaged", std::string(strKept));
+    EXPECT_EQ(damaged, ReadFileBytes(File() + ".damaged"));
+    CDigestStore loaded;
+    ASSERT_TRUE(loaded.Load(File().c_str()));
+    EXPECT_EQ(std::vector<int>{3}, Kept(loaded, "/s.js"));
+    EXPECT_EQ(std::vector<int>{1}, Kept(loaded, "/a.js"));
+
+    const std::string before = ReadFileBytes(File());
+    store.Add("/a.js", Digest(2));
+    AfxInjectFault(AFX_FAULT_READ, 1, EIO);
+    EXPECT_FALSE(store.Save(File().c_str(), &strKept));
+    AfxClearFaults();
+    EXPECT_EQ(before, ReadFileBytes(File()));
+    EXPECT_EQ("script-digests.txt script-digests.txt.damaged", ListFolder(dir.path()));
 }
 
 TEST_F(DigestStoreTest, SavingKeepsWhatAnotherRunSavedMeanwhile)

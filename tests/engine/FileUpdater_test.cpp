@@ -531,8 +531,9 @@ TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
     // The sync of p4's text, the second of its batch, fails: p4 is told
     // failed, and stays old.
     AfxInjectFault(AFX_FAULT_SYNC, 2, EIO);
+    std::shared_ptr<CFolderRef> folder = CFolderRef::Open(dir.path().c_str());
     for (const char* name : names) {
-        ASSERT_TRUE(pool.Queue(dir.path().c_str(), name));
+        ASSERT_TRUE(pool.Queue(folder, name, FALSE));
         tell(FALSE);
         if (std::string(name) == "p3.html") {
             EXPECT_TRUE(told.empty()) << "p1 waits for its batch, p2 and p3 for p1";

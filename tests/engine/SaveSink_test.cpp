@@ -43,9 +43,11 @@ protected:
               BOOL bComplete = TRUE)
     {
         WriteFileBytes(path, "old\n");
-        ASSERT_TRUE(sink.Prepare(path.c_str()));
+        CPageFile page;
+        page.m_strPath = path.c_str();
+        ASSERT_TRUE(sink.Prepare(page));
         sink.m_lineEnd = lineEnd;
-        ASSERT_TRUE(sink.Begin(path.c_str()));
+        ASSERT_TRUE(sink.Begin(page));
         for (const std::string& piece : pieces)
             ASSERT_TRUE(sink.Write(piece.data(), piece.size()));
         EXPECT_EQ(bComplete, sink.End(bComplete));

@@ -310,6 +310,212 @@ TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "elsewhere.html"));
 }
 
+// A page with two paths is updated once, under the path the walk meets
+// first (a folder's pages in name order, then its subfolders), and the
+// other is named; the walk remembers only pages with more than one name.
+TEST_F(UpdateRunTest, APageReachedTwiceIsUpdatedOnceUnderItsFirstPath)
+{
+    struct CRecorder : CWindowFrontEnd {
+        using CWindowFrontEnd::CWindowFrontEnd;
+        void OnPageSkipped(const char* path, const char* updatedAs) override
+        {
+            told.push_back(Rel(path) + " as " + Rel(updatedAs));
+        }
+        std::string Rel(const std::string& path) const { return path.substr(base.size()); }
+        std::string base;
+        std::vector<std::string> told;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // under site/: name, target (symlink)
+        std::vector<std::pair<std::string, std::string>> hard;  // under site/: new name, existing page
+        std::vector<std::string> told;
+    } rows[] = {
+        {"a link to a page after it", {{"a.html", "b.html"}}, {}, {"b.html as a.html"}},
+        {"a link to a page before it", {{"c.html", "b.html"}}, {}, {"c.html as b.html"}},
+        {"a link to a page of the folder above", {{"sub/l.html", "../b.html"}}, {}, {"sub/l.html as b.html"}},
+        {"a link to a page of a subfolder", {{"l.html", "sub/s.html"}}, {}, {"sub/s.html as l.html"}},
+        {"two names of one page", {}, {{"sub/h.html", "b.html"}}, {"sub/h.html as b.html"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(0, system(("rm -rf '" + dir / "site" + "'").c_str()));
+        Folder("");
+        Folder("sub");
+        Page("b.html");
+        Page("sub/s.html");
+        for (const auto& link : row.links)
+            ASSERT_EQ(0, symlink(link.second.c_str(), (dir / ("site/" + link.first)).c_str()));
+        for (const auto& name : row.hard)
+            ASSERT_EQ(0,
+                      link((dir / ("site/" + name.second)).c_str(), (dir / ("site/" + name.first)).c_str()));
+        CRecorder recorder(&wnd, &doc);
+        recorder.base = dir / "site/";
+        EXPECT_EQ(1, data.Update(&recorder));
+        EXPECT_EQ(row.told, recorder.told);
+        // Once: a second update of the same text would leave it unchanged,
+        // so only the count of pages told shows it.
+        EXPECT_EQ(2, data.m_summary.nPages);
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/sub/s.html"));
+    }
+}
+
+// A run that looks before it writes tells each folder and page it leaves
+// out once, in the walk that writes, whichever way the question goes; the
+// checking walk's pages come as looks, so a front end shows each page's
+// warnings once by taking them from the pages that are not.
+TEST_F(UpdateRunTest, TheCheckingWalkTellsNoSkipTwice)
+{
+    struct CRecorder : CWindowFrontEnd {
+        using CWindowFrontEnd::CWindowFrontEnd;
+        void OnFolderSkipped(const char* folder, const char*) override { told.push_back(folder); }
+        void OnPageSkipped(const char* path, const char*) override { told.push_back(path); }
+        void OnPageDone(const CPageResult& result, BOOL bLook) override
+        {
+            CWindowFrontEnd::OnPageDone(result, bLook);
+            for (const CReportWarning& warning : result.m_warnings)
+                if (!bLook)
+                    told.push_back(std::string(result.Path()) + ": " + (LPCTSTR)warning.m_strText);
+        }
+        std::vector<std::string> told;
+    };
+    data.m_nUnlikeRule = CDataObj::UNLIKE_ASK;
+    Folder("a");
+    ASSERT_EQ(0, symlink("..", (dir / "site/a/up").c_str()));
+    ASSERT_EQ(0, symlink("p.html", (dir / "site/a/q.html").c_str()));
+    const std::string site = dir / "site/";
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        // A page with a block unlike its script and a begin mark left open,
+        // and a link to it.
+        Page("a/p.html", "<s>\nother();\n</s>\n<s>\n");
+        ui.answers = {answer};
+        CRecorder recorder(&wnd, &doc);
+        EXPECT_EQ(1, data.Update(&recorder));
+        const std::string page = site + "a/p.html";
+        std::vector<std::string> expected;
+        if (answer == IDNO)
+            expected.push_back(page + ": block unlike s.js left unchanged");
+        expected.push_back(page +
+                           ": begin mark of s.js with no end mark of its own before the next block; the "
+                           "block is left as it is");
+        expected.push_back(site + "a/q.html");
+        expected.push_back(site + "a/up/");
+        EXPECT_EQ(expected, recorder.told);
+    }
+    ui.answers.clear();
+}
+
+// Another program at work while a run goes: at the nth question whether to
+// go on, it acts. With one worker, the questions come before each folder of
+// the counting walk, then before each folder and each page of the writing one.
+class CMeddler : public CWindowFrontEnd {
+public:
+    CMeddler(CMosaikerDoc* pDoc, int n, std::function<void()> act)
+        : CWindowFrontEnd(nullptr, pDoc), m_nLeft(n), m_act(std::move(act))
+    {
+    }
+    BOOL ContinueRun() override
+    {
+        if (--m_nLeft == 0)
+            m_act();
+        return TRUE;
+    }
+
+private:
+    int m_nLeft;
+    std::function<void()> m_act;
+};
+
+// What the walk read is what it writes: a folder swapped for a link to
+// another folder once the walk is in it, or a page changed after it was
+// read, never steers or loses a write.
+TEST_F(UpdateRunTest, ChangesByOthersDuringARunLeadNowhereAndLoseNothing)
+{
+    const std::string site = dir / "site/";
+    SetWorkers(1);
+    Page("a.html");
+    Folder("sub");
+    Page("sub/b.html");
+    mkdir((dir / "other").c_str(), 0755);
+    WriteFileBytes(dir / "other/b.html", "<s>\nold\n</s>\n");
+    {
+        // Asked before the site and sub/, then the site, a.html, sub/ and
+        // b.html: sub/ is open by then.
+        CMeddler meddler(&doc, 6, [&] {
+            ASSERT_EQ(0, rename((site + "sub").c_str(), (site + "sub.moved").c_str()));
+            ASSERT_EQ(0, symlink("../other", (site + "sub").c_str()));
+        });
+        EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
+        EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "other/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "sub.moved/b.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "a.html"));
+        ASSERT_EQ(0, unlink((site + "sub").c_str()));
+        ASSERT_EQ(0, rename((site + "sub.moved").c_str(), (site + "sub").c_str()));
+    }
+    // Edited (in place, or saved by a rename) after the run read it and
+    // before its batch is put in place: left as the editor made it.
+    for (bool bRename : {false, true}) {
+        SCOPED_TRACE(bRename ? "saved by a rename" : "written in place");
+        Page("a.html");
+        Page("c.html");
+        Page("sub/b.html");
+        // Asked before the site and sub/, then the site, a.html and c.html:
+        // a.html is read by then.
+        CMeddler meddler(&doc, 5, [&] {
+            const std::string edited = "<s>\nold\n</s>\n<p>edited</p>\n";
+            if (bRename) {
+                WriteFileBytes(site + "a.new", edited);
+                ASSERT_EQ(0, rename((site + "a.new").c_str(), (site + "a.html").c_str()));
+            } else {
+                WriteFileBytes(site + "a.html", edited);
+            }
+        });
+        EXPECT_EQ(0, CUpdateRun(data.RunOptions(), meddler).Run());
+        EXPECT_EQ("<s>\nold\n</s>\n<p>edited</p>\n", ReadFileBytes(site + "a.html"));
+        EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "sub/b.html"));
+        std::vector<std::string> lines;
+        for (const CReportLine& line : GetReportLines(doc.m_sources))
+            lines.push_back(std::string(line.m_strText));
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ((std::vector<std::string>{"a.html", std::string(dir / "s.js"),
+                                            "failed: changed during the update: left as it is", "c.html"}),
+                  std::vector<std::string>(lines.begin() + 1, lines.begin() + 5));
+    }
+}
+
+// A FIFO found where a page was listed is skipped as such and stops
+// nothing; a page with other names (hard links) is written, and the report
+// says the other names keep the old text.
+TEST_F(UpdateRunTest, AFifoStopsNothingAndHardLinksAreNamed)
+{
+    const std::string site = dir / "site/";
+    SetWorkers(1);
+    Page("a.html");
+    Page("b.html");
+    Page("c.html");
+    ASSERT_EQ(0, link((site + "c.html").c_str(), (dir / "c-copy.html").c_str()));
+    // Asked before the site, then the site, a.html and b.html.
+    CMeddler meddler(&doc, 4, [&] {
+        ASSERT_EQ(0, unlink((site + "b.html").c_str()));
+        ASSERT_EQ(0, mkfifo((site + "b.html").c_str(), 0644));
+    });
+    EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
+    std::vector<std::string> lines;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        lines.push_back(std::string(line.m_strText));
+    const std::string script = dir / "s.js";
+    EXPECT_EQ(
+        (std::vector<std::string>{site, "a.html", script, "b.html (unchanged)",
+                                  "warning: not a page (a FIFO, device or socket): skipped", "c.html", script,
+                                  "warning: has 1 other name (hard links), which keep the old text"}),
+        lines);
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "a.html"));
+    EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "c.html"));
+    EXPECT_EQ("<s>\nold\n</s>\n", ReadFileBytes(dir / "c-copy.html"));
+}
+
 // One update or Undo of a folder at a time: while another holds the
 // folder's lock, a run says who and writes nothing; a look still runs.
 TEST_F(UpdateRunTest, OneRunOfAFolderAtATime)
@@ -527,6 +733,53 @@ TEST_F(UpdateRunTest, TextsWrittenAreRememberedAcrossRuns)
     EXPECT_EQ(1, data.Update());
     EXPECT_EQ("<s>\r\nnewer();\r\n</s>\r\n", ReadFileBytes(dir / "site/a.html"));
     EXPECT_EQ(1, data.m_summary.nUnlikeBlocks);
+    AfxSetDataFolder(nullptr);
+}
+
+// The window names a damaged digest store in the report, on a line of its
+// own with the warning under it, and counts the warning; the update keeps
+// the store beside, the preview only says so.
+TEST_F(UpdateRunTest, ADamagedDigestStoreIsNamedInTheReport)
+{
+    AfxSetDataFolder((dir / "data").c_str());
+    const std::string store = dir / "data/script-digests.txt";
+    mkdir((dir / "data").c_str(), 0755);
+    Page("a.html", "<s>\n</s>\n");
+    struct Row {
+        const char* name;
+        bool bPreview;
+        std::string warning;
+        std::string listed; // the data folder afterwards
+    } rows[] = {
+        {"a preview", true,
+         "warning: damaged at line 1: the digests that could be read are used; an update keeps it beside and "
+         "writes it anew",
+         "script-digests.txt"},
+        {"an update", false,
+         "warning: damaged at line 1: kept as script-digests.txt.damaged; the digests that could be read are "
+         "used",
+         "journal locks script-digests.txt script-digests.txt.damaged"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(store, "no store of ours\n");
+        CPreviewSink sink(false);
+        CRunOptions options = data.RunOptions();
+        options.pPreview = row.bPreview ? &sink : nullptr;
+        CWindowFrontEnd frontEnd(&wnd, &doc);
+        CUpdateRun run(options, frontEnd);
+        EXPECT_EQ(1, run.Run());
+        std::vector<std::string> lines;
+        for (const CReportLine& line : GetReportLines(doc.m_sources))
+            lines.push_back(std::string(line.m_strText));
+        ASSERT_LE(3u, lines.size());
+        EXPECT_EQ(store, lines[0]);
+        EXPECT_EQ(row.warning, lines[1]);
+        EXPECT_EQ(std::string(dir / "site/"), lines[2]);
+        EXPECT_EQ(1, run.Summary().nWarnings);
+        EXPECT_EQ(row.listed, ListFolder((dir / "data").c_str()));
+        EXPECT_EQ("no store of ours\n", ReadFileBytes(row.bPreview ? store : store + ".damaged"));
+    }
     AfxSetDataFolder(nullptr);
 }
 

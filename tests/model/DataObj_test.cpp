@@ -98,13 +98,20 @@ TEST_F(ProfileTest, TheUpdatesKeptForUndoAreStoredWithinTheirRange)
     struct Row {
         int stored;
         int loaded;
-    } rows[] = {{3, 3}, {0, 0}, {-5, 0}, {100, 100}, {5000, 100}};
+    } rows[] = {{3, 3}, {0, 0}, {100, 100}, {-1, 10}, {-5, 10}, {101, 10}, {5000, 10}, {INT_MIN, 10}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stored);
         app.WriteProfileInt("Settings", "KeepRuns", row.stored);
         CDataObj data;
         data.Load();
         EXPECT_EQ(row.loaded, data.m_nKeepRuns);
+    }
+    // A value that is no number at all is no choice either.
+    app.WriteProfileString("Settings", "KeepRuns", "all");
+    {
+        CDataObj data;
+        data.Load();
+        EXPECT_EQ(10, data.m_nKeepRuns);
     }
     CDataObj data;
     data.m_nKeepRuns = 7;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MosaikerDoc.h"
+#include "Printable.h"
 
 namespace {
 
@@ -63,6 +64,56 @@ TEST(ReportTest, ClearAndScriptsWithoutEntry)
     doc.ClearReport();
     EXPECT_EQ(0, doc.m_sources.GetSize());
     EXPECT_FALSE(doc.AddScriptToLastSource("/s.js"));
+}
+
+// Control characters are escaped as C writes them and a backslash doubled,
+// so that a printed name is one line and reads back to its bytes alone.
+TEST(ReportTest, NamesArePrintedWithTheirControlCharactersEscaped)
+{
+    struct Row {
+        std::string name, printed, diff;
+    } rows[] = {
+        {"site/a.html", "site/a.html", "site/a.html"},
+        {"site/a\nb.html", "site/a\\nb.html", "\"site/a\\nb.html\""},
+        {"a\tb", "a\\tb", "\"a\\tb\""},
+        {"\r\x01\x1f\x7f.", "\\015\\001\\037\\177.", "\"\\015\\001\\037\\177.\""},
+        {"back\\slash", "back\\\\slash", "\"back\\\\slash\""},
+        {"say \"hi\"", "say \"hi\"", "say \"hi\""},
+        {"\"quoted\"", "\"quoted\"", "\"\\\"quoted\\\"\""},
+        {"\xe6\x97\xa5 \x80\xff", "\xe6\x97\xa5 \x80\xff", "\xe6\x97\xa5 \x80\xff"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.printed);
+        EXPECT_EQ(row.printed, PrintableText(row.name));
+        EXPECT_EQ(row.printed, std::string(PrintableText(CString(row.name.c_str()))));
+        EXPECT_EQ(row.diff, DiffHeaderName(row.name));
+    }
+}
+
+// Every line of the report that shows a name shows it escaped, in the
+// window's lines and the console's.
+TEST(ReportTest, TheReportsLinesShowNamesEscaped)
+{
+    CMosaikerDoc doc;
+    ASSERT_TRUE(doc.AddSource("/f\n/", "a\tb.html"));
+    CSource* pSource = static_cast<CSource*>(doc.m_sources.GetAt(0));
+    pSource->m_scriptPaths.Add("/s\n.js");
+    pSource->m_nState = SOURCE_FAILED;
+    pSource->m_strFailure = "script missing /s\n.js";
+    pSource->m_warnings.Add(CReportWarning{3, "begin mark of s\n.js inside the block", FALSE});
+    ASSERT_TRUE(doc.AddSource("/g\001/", ""));
+    pSource = static_cast<CSource*>(doc.m_sources.GetAt(1));
+    pSource->m_warnings.Add(CReportWarning{0, "leads outside", FALSE});
+    std::vector<std::string> window, console;
+    for (const CReportLine& line : GetReportLines(doc.m_sources))
+        window.push_back(std::string(line.m_strText));
+    for (const CReportLine& line : GetReportLines(doc.m_sources, REPORT_STYLE_CONSOLE))
+        console.push_back(std::string(line.m_strText));
+    EXPECT_EQ((std::vector<std::string>{"/f\\n/", "a\\tb.html", "/s\\n.js", "failed: script missing /s\\n.js",
+                                        "warning: line 3: begin mark of s\\n.js inside the block", "/g\\001/",
+                                        "warning: leads outside"}),
+              window);
+    EXPECT_EQ((std::vector<std::string>{"/f\\n/", "a\\tb.html", "/s\\n.js"}), console);
 }
 
 } // namespace

@@ -148,6 +148,50 @@ TEST_F(SaveFileTest, SavesOfOneStemNearThePathLimitBothFit)
         EXPECT_FALSE(first.IsTempName((stem + name).c_str())) << name;
 }
 
+// The new text gets the target's owner and group where the process may give
+// them; where it may not (another user's page it may write), the page is
+// saved all the same and the save says the owner was lost.
+TEST_F(SaveFileTest, TheOwnerIsKeptOrItsLossIsTold)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner takes root";
+    ASSERT_EQ(0, chown(Path("page.html").c_str(), 4242, 4343));
+    {
+        CSaveFile file;
+        ASSERT_TRUE(file.SetFileName(Path("page.html").c_str()));
+        ASSERT_TRUE(file.Open());
+        EXPECT_TRUE(file.Commit());
+        EXPECT_FALSE(file.IsOwnerLost());
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+    EXPECT_EQ(4242u, st.st_uid);
+    EXPECT_EQ(4343u, st.st_gid);
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+
+    // Another user who may write the page and its folder.
+    ASSERT_EQ(0, chmod(Path("page.html").c_str(), 0666));
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(4545) != 0 || setuid(4545) != 0)
+            _exit(2);
+        CSaveFile file;
+        if (!file.SetFileName(Path("page.html").c_str()) || !file.Open() || !file.WriteBytes("mine", 4) ||
+            !file.Commit())
+            _exit(3);
+        _exit(file.IsOwnerLost() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
+    EXPECT_EQ(4545u, st.st_uid);
+    EXPECT_EQ("mine", ReadFileBytes(Path("page.html")));
+}
+
 TEST_F(SaveFileTest, TargetsThatCannotBeReplacedAreRefusedBeforeAnythingIsMade)
 {
     WriteFileBytes(Path("ro.html"), "x");

@@ -579,31 +579,6 @@ TEST_F(TextStreamTest, ReadOnlyFilesCannotBeRemovedOrReplaced)
     }
 }
 
-TEST_F(TextStreamTest, FcopymodeGivesThePagesModeAndOwner)
-{
-    const std::string page = m_dir / "page.htm", tmp = m_dir / "page.tmp";
-    WriteFileBytes(page, "x");
-    ASSERT_EQ(chmod(page.c_str(), 0754), 0);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(page.c_str(), 4242, 4343), 0);
-    }
-    CRTFILE* f = crt_fopen(tmp.c_str(), "wxt");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(crt_fcopymode(f, page.c_str()), 0);
-    SetLastError(kSentinel);
-    EXPECT_EQ(crt_fcopymode(f, (m_dir / "missing").c_str()), -1);
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(crt_fclose(f), 0);
-    struct stat st;
-    ASSERT_EQ(stat(tmp.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0754u);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 4242u);
-        EXPECT_EQ(st.st_gid, 4343u);
-    }
-}
-
 TEST_F(TextStreamTest, ResolveLinkGivesTheFileALinkLeadsTo)
 {
     ASSERT_EQ(mkdir((m_dir / "real").c_str(), 0755), 0);
@@ -800,10 +775,6 @@ TEST_F(TextStreamTest, InjectedFaultsOfFileOperationsLeaveFilesAsTheyWere)
          }},
         {"remove", AFX_FAULT_REMOVE, EBUSY, ERROR_BUSY,
          [](const std::string& a, const std::string&, CRTFILE*) { return crt_remove(a.c_str()) == 0; }},
-        {"mode", AFX_FAULT_MODE, EPERM, ERROR_ACCESS_DENIED,
-         [](const std::string&, const std::string& b, CRTFILE* f) {
-             return crt_fcopymode(f, b.c_str()) == 0;
-         }},
     };
     struct stat before;
     ASSERT_EQ(stat(a.c_str(), &before), 0);
