@@ -112,7 +112,10 @@ struct CPagePool::CSlot {
 };
 
 // A file updater with the scripts' texts and a sink of its own; on a thread
-// of its own, or called on the queueing thread.
+// of its own, or called on the queueing thread. A batch the disk takes is
+// put in place on the worker's committer thread while the worker rewrites
+// the next, so the wait for the disk's syncs hides the work on the pages:
+// one batch at a time in each.
 class CPagePool::CWorker {
 public:
     CWorker(CPagePool& pool, BOOL bThread) : m_pool(pool)
@@ -123,8 +126,27 @@ public:
         m_saveSink.SetCommitBatch(settings.nBatch);
         m_saveSink.SetKeeper(pool.m_pKeeper.get());
         m_pSink = settings.pPreview ? settings.pPreview : &m_saveSink;
+        if (!settings.pPreview) {
+            // Without a committer (the system refuses the thread) batches
+            // are put in place on the worker's own thread.
+            try {
+                m_committer = std::thread([this] { CommitBatches(); });
+            } catch (const std::exception&) {
+            }
+        }
         if (bThread)
             m_thread = std::thread([this] { Run(); });
+    }
+    ~CWorker()
+    {
+        Join();
+        {
+            std::lock_guard<std::mutex> lock(m_commitLock);
+            m_bQuit = TRUE;
+        }
+        m_commitWake.notify_all();
+        if (m_committer.joinable())
+            m_committer.join();
     }
     void Join()
     {
@@ -150,29 +172,76 @@ public:
             m_done.push_back(pSlot);
         }
     }
-    // Puts the pages the sink holds in place.
+    // Puts the pages the sink holds in place: hands them to the committer
+    // once the batch before them is in place, or, without one, at once.
     void Commit()
     {
         if (m_pending.empty())
             return;
-        std::vector<CPageOutcome> outcomes;
-        m_pSink->Commit(outcomes);
-        for (size_t i = 0; i < m_pending.size(); ++i)
-            CommitOutcome(m_pending[i]->result,
-                          i < outcomes.size() ? outcomes[i] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0});
-        m_done.insert(m_done.end(), m_pending.begin(), m_pending.end());
+        if (!m_committer.joinable()) {
+            std::vector<CPageOutcome> outcomes;
+            m_pSink->Commit(outcomes);
+            Finish(m_pending, outcomes);
+            m_done.insert(m_done.end(), m_pending.begin(), m_pending.end());
+            m_pending.clear();
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_commitLock);
+        m_commitDone.wait(lock, [this] { return !m_pJob; });
+        m_pJob = m_saveSink.TakeBatch();
+        m_jobSlots.swap(m_pending);
         m_pending.clear();
+        lock.unlock();
+        m_commitWake.notify_all();
+    }
+    // Returns once no batch of this worker is being put in place.
+    void WaitForCommits()
+    {
+        std::unique_lock<std::mutex> lock(m_commitLock);
+        m_commitDone.wait(lock, [this] { return !m_pJob; });
     }
     BOOL HasPending() const { return !m_pending.empty(); }
     // The pages rewritten or committed since the last call, done for the pool.
     void MarkDone()
     {
+        std::lock_guard<std::mutex> lock(m_pool.m_lock);
         for (CSlot* pSlot : m_done)
             pSlot->bDone = TRUE;
         m_done.clear();
     }
 
 private:
+    static void Finish(const std::vector<CSlot*>& slots, const std::vector<CPageOutcome>& outcomes)
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            CommitOutcome(slots[i]->result,
+                          i < outcomes.size() ? outcomes[i] : CPageOutcome{UPDATE_FAIL_SYSTEM, 0});
+    }
+    // The committer: each batch handed over, put in place, its pages done.
+    void CommitBatches()
+    {
+        std::unique_lock<std::mutex> lock(m_commitLock);
+        for (;;) {
+            m_commitWake.wait(lock, [this] { return m_pJob || m_bQuit; });
+            if (!m_pJob)
+                return;
+            lock.unlock();
+            std::vector<CPageOutcome> outcomes;
+            CSaveSink::CommitBatch(*m_pJob, m_saveSink.GetKeeper(), outcomes);
+            Finish(m_jobSlots, outcomes);
+            {
+                std::lock_guard<std::mutex> poolLock(m_pool.m_lock);
+                for (CSlot* pSlot : m_jobSlots)
+                    pSlot->bDone = TRUE;
+            }
+            m_pool.m_done.notify_all();
+            lock.lock();
+            m_pJob.reset();
+            m_jobSlots.clear();
+            m_commitDone.notify_all();
+        }
+    }
+
     // Takes pages while there are any; when there are none, commits the
     // pages of its own that wait, so that none waits for pages that the walk
     // cannot hand out until the oldest is told.
@@ -191,12 +260,16 @@ private:
                 Commit();
                 lock.lock();
             } else if (m_pool.m_bStop) {
+                lock.unlock();
+                WaitForCommits();
                 return;
             } else {
                 m_pool.m_wake.wait(lock);
                 continue;
             }
+            lock.unlock();
             MarkDone();
+            lock.lock();
             m_pool.m_done.notify_all();
         }
     }
@@ -211,6 +284,14 @@ private:
     std::vector<CSlot*> m_pending; // taken by the sink, not yet committed
     std::vector<CSlot*> m_done;    // done, not yet marked so for the pool
     std::thread m_thread;
+    // The batch being put in place and its pages, guarded by m_commitLock.
+    std::thread m_committer;
+    std::mutex m_commitLock;
+    std::condition_variable m_commitWake; // a batch to put in place, or the end
+    std::condition_variable m_commitDone; // the batch is in place
+    std::unique_ptr<CSaveBatch> m_pJob;
+    std::vector<CSlot*> m_jobSlots;
+    BOOL m_bQuit = FALSE;
 };
 
 CPagePool::CPagePool(int nWorkers, const CSettings& settings) : m_settings(settings)
@@ -223,7 +304,8 @@ CPagePool::CPagePool(int nWorkers, const CSettings& settings) : m_settings(setti
         return;
     }
     m_nMaxWaiting = (size_t)nWorkers * kWaitingPerWorker;
-    m_nMaxInFlight = (size_t)nWorkers * (size_t)m_settings.nBatch + m_nMaxWaiting;
+    // A worker's batch being put in place and the one it fills.
+    m_nMaxInFlight = (size_t)nWorkers * 2 * (size_t)m_settings.nBatch + m_nMaxWaiting;
     // A thread the system refuses (std::system_error) leaves the pool with
     // the workers it has; with none, the pages are rewritten inline.
     try {
@@ -301,9 +383,15 @@ BOOL CPagePool::TakeDone(CPageResult& result, BOOL bWait)
 {
     std::unique_ptr<CSlot> pSlot;
     if (m_pInline) {
+        // Only this thread changes the list; the committer marks pages done
+        // under the lock.
+        std::unique_lock<std::mutex> lock(m_lock);
         if (bWait && !m_slots.empty() && !m_slots.front()->bDone) {
+            lock.unlock();
             m_pInline->Commit();
             m_pInline->MarkDone();
+            lock.lock();
+            m_done.wait(lock, [this] { return m_slots.front()->bDone; });
         }
         if (m_slots.empty() || !m_slots.front()->bDone)
             return FALSE;

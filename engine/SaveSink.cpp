@@ -10,7 +10,9 @@ namespace {
 const size_t kTextPiece = 32 * 1024;
 } // namespace
 
-CSaveSink::CSaveSink() = default;
+CSaveSink::CSaveSink() : m_pTaken(new CSaveBatch)
+{
+}
 
 CSaveSink::~CSaveSink() = default;
 
@@ -100,14 +102,26 @@ BOOL CSaveSink::End(BOOL bComplete)
     // Without a digest the keeper cannot record the text: it withholds the page.
     BYTE digest[CSha256::kSize];
     BOOL bDigest = pSha && pSha->Final(digest);
-    m_taken.Add(std::move(pFile), bDigest ? digest : nullptr, m_nSize);
+    m_pTaken->Add(std::move(pFile), bDigest ? digest : nullptr, m_nSize);
     return TRUE;
 }
 
 void CSaveSink::Commit(std::vector<CPageOutcome>& outcomes)
 {
-    m_taken.CommitAll(m_pKeeper);
-    for (int i = 0; i < m_taken.GetCount(); ++i)
-        outcomes.push_back(OutcomeOf(m_taken.GetFile(i)));
-    m_taken.Clear();
+    CommitBatch(*m_pTaken, m_pKeeper, outcomes);
+}
+
+std::unique_ptr<CSaveBatch> CSaveSink::TakeBatch()
+{
+    std::unique_ptr<CSaveBatch> pBatch(new CSaveBatch);
+    pBatch.swap(m_pTaken);
+    return pBatch;
+}
+
+void CSaveSink::CommitBatch(CSaveBatch& batch, CSaveKeeper* pKeeper, std::vector<CPageOutcome>& outcomes)
+{
+    batch.CommitAll(pKeeper);
+    for (int i = 0; i < batch.GetCount(); ++i)
+        outcomes.push_back(OutcomeOf(batch.GetFile(i)));
+    batch.Clear();
 }

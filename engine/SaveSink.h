@@ -28,6 +28,11 @@ public:
 
     // At most as many as a CSaveBatch lets wait.
     void SetCommitBatch(int nPages);
+    // The pages taken since the last Commit, to be put in place on another
+    // thread (CommitBatch) while this sink takes the next ones.
+    std::unique_ptr<CSaveBatch> TakeBatch();
+    // Commit of a batch TakeBatch gave: the outcome of each of its pages.
+    static void CommitBatch(CSaveBatch& batch, CSaveKeeper* pKeeper, std::vector<CPageOutcome>& outcomes);
     // Null (the default) keeps nothing; otherwise each new text's digest is
     // taken as it is written, for the keeper.
     void SetKeeper(CSaveKeeper* pKeeper) { m_pKeeper = pKeeper; }
@@ -42,5 +47,5 @@ private:
     char m_chLast = 0;                     // its last byte of text, for the line-end rule
     long long m_nSize = 0;                 // its bytes written
     std::unique_ptr<CSha256> m_pSha;       // their digest so far, with a keeper
-    CSaveBatch m_taken;
+    std::unique_ptr<CSaveBatch> m_pTaken;
 };

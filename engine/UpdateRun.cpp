@@ -167,9 +167,10 @@ int CUpdateRun::Walks(const CString& strFolder)
     settings.pPreview = m_options.pPreview;
     settings.pKeeper = m_pKeeper;
     // Each worker commits its own batches, as large as the run's while the
-    // files the process may keep open for them allow.
+    // files the process may keep open for them allow: two a worker, the one
+    // being put in place and the one being filled.
     settings.nBatch =
-        nWorkers <= 1 ? kPagesPerCommit : std::min(kPagesPerCommit, CSaveBatch::GetWaitLimit() / nWorkers);
+        std::max(1, std::min(kPagesPerCommit, CSaveBatch::GetWaitLimit() / (2 * std::max(1, nWorkers))));
     const int nThreads = nWorkers <= 1 ? 0 : nWorkers;
 
     BOOL bReplaceUnlike = m_options.nUnlikeRule == RUN_UNLIKE_REPLACE;

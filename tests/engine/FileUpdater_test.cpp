@@ -502,8 +502,9 @@ TEST_F(FileUpdaterTest, FailedRewritesLeaveThePageAsItWas)
 }
 
 // The pages of a run: those written wait for their commit, a batch at a
-// time; each page's result is told in the order queued, and only once the
-// page is old or new for good.
+// time (put in place on the worker's committer while the next is filled);
+// each page's result is told in the order queued, and only once the page is
+// old or new for good.
 TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
 {
     AddScript("a.js", kScriptA);
@@ -542,7 +543,9 @@ TEST_F(FileUpdaterTest, QueuedPagesAreToldInOrderOnceInPlace)
             EXPECT_EQ("a.js p1.html p2.html p3.html p4.html p5.html", ListFolder(dir.path()));
         }
     }
-    EXPECT_EQ(4u, told.size()) << "p5 waits for a commit";
+    // The first batch is put in place beside the rewrites (the pages before
+    // it come once it is); p5 waits for a commit of its own.
+    EXPECT_LE(told.size(), 4u) << "p5 waits for a commit";
     tell(TRUE);
     EXPECT_EQ((std::vector<std::string>{"p1.html 1 new", "p2.html 0 old", "p3.html 1 old", "p4.html 0 old",
                                         "p5.html 1 new"}),
