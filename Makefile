@@ -58,9 +58,12 @@ sanitize: deps
 # The block rules on random trees of pages and scripts: FUZZ_TREES trees
 # (5000 unless given) from FUZZ_SEED (the time unless given); each failing
 # tree is kept under $(BUILD)/fuzz-failures/ with its pages before and after.
+# Then Undo on FUZZ_MANIFESTS damaged manifests (20000 unless given); a
+# failing one is printed with the seed that makes it again.
 fuzz: build
-	cd $(BUILD) && FUZZ_TREES=$${FUZZ_TREES:-5000} FUZZ_SEED=$${FUZZ_SEED:-$$(date +%s)} \
-		tests/engine_tests --gtest_filter='PageTextPropertyTest.*'
+	cd $(BUILD) && FUZZ_TREES=$${FUZZ_TREES:-5000} FUZZ_MANIFESTS=$${FUZZ_MANIFESTS:-20000} \
+		FUZZ_SEED=$${FUZZ_SEED:-$$(date +%s)} \
+		tests/engine_tests --gtest_filter='PageTextPropertyTest.*:JournalFuzzTest.*'
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -357,11 +357,19 @@ void CMainFrame::OnEditUndo()
         }
     }
     pDoc->UpdateAllViews(nullptr, 0, nullptr);
-    if (nLeft) {
+    strText.Empty();
+    if (nLeft)
         strText.Format("%d of the %d pages were not restored; the report says why.", nLeft,
                        (int)pages.size());
-        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
+    // A journal it could not wholly undo stays, with what is wrong.
+    if (!journal.m_strKept.IsEmpty()) {
+        CString strKept;
+        strKept.Format("The update of %s is kept in the journal: %s.", (LPCTSTR)strWhen,
+                       (LPCTSTR)journal.m_strKept);
+        strText += (strText.IsEmpty() ? "" : "\n\n") + strKept;
     }
+    if (!strText.IsEmpty())
+        MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::ShowProgress(int nRange, int nStep)

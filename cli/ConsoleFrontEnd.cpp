@@ -155,6 +155,13 @@ void CConsoleFrontEnd::ShowError(const CString& strText)
     ConsoleFlush(stderr);
 }
 
+void CConsoleFrontEnd::OnPageNote(const CPageResult& note)
+{
+    CSource source;
+    CMosaikerDoc::FillSource(source, note);
+    Report(source);
+}
+
 void CConsoleFrontEnd::OnLinkOut(const char* path)
 {
     if (m_pJson)

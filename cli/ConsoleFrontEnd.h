@@ -57,6 +57,8 @@ public:
     void OnFolderFailed(const char* folder, DWORD dwError) override;
     // Named as a warning, with or without --warn.
     void OnLinkOut(const char* path) override;
+    // In the report, as a page's own lines are.
+    void OnPageNote(const CPageResult& note) override;
     // "mosaiker-update: warning: path: text" on stderr, with or without --warn.
     void OnStoreWarning(const char* path, const CString& strText) override;
     // On stderr, as every message of the program: "mosaiker-update: text".

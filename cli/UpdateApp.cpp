@@ -271,6 +271,9 @@ int CUpdateApp::RunUndo(const CUpdateOptions& options)
         if (page.m_outcome != UNDO_RESTORED)
             ConsolePrint(stderr, "%s: %s\n", (LPCTSTR)PrintableText(page.m_strPath),
                          (LPCTSTR)PrintableText(page.m_strReason));
+    if (!journal.m_strKept.IsEmpty())
+        ConsolePrint(stderr, "%s: update %d is kept in the journal: %s\n", kProgram, run.m_nNumber,
+                     (LPCTSTR)journal.m_strKept);
     return result == UNDO_DONE ? 0 : 1;
 }
 

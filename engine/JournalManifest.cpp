@@ -69,12 +69,17 @@ BOOL Expect(const std::string& s, size_t& at, const char* word)
 }
 } // namespace
 
-std::string ManifestHead(long long tStarted, const char* folder)
+std::string ManifestHead(long long tStarted, const char* folder, const char* realFolder, BOOL bFollowLinksOut)
 {
     char szStarted[32];
     std::snprintf(szStarted, sizeof szStarted, "%lld", tStarted);
-    return std::string(kManifestHeader) + "\nstarted " + szStarted + "\nfolder " +
-           ManifestEscape(folder ? folder : "") + "\n";
+    const std::string strFolder = folder ? folder : "";
+    std::string head = std::string(kManifestHeader) + "\nstarted " + szStarted + "\nfolder " +
+                       ManifestEscape(strFolder) + "\noptions sums" +
+                       (bFollowLinksOut ? " follow-links-out" : "") + "\n";
+    if (realFolder && *realFolder && strFolder != realFolder)
+        head += "real " + ManifestEscape(realFolder) + "\n";
+    return head;
 }
 
 std::string ManifestPageLine(const CJournalPage& page)
@@ -84,6 +89,11 @@ std::string ManifestPageLine(const CJournalPage& page)
                   page.m_nOldSize);
     return szHead + Hex(page.m_old, CSha256::kSize) + " " + std::to_string(page.m_nNewSize) + " " +
            Hex(page.m_new, CSha256::kSize) + " " + ManifestEscape(page.m_strPath.str()) + "\n";
+}
+
+std::string ManifestSumLine(const BYTE digest[CSha256::kSize])
+{
+    return "sum " + Hex(digest, CSha256::kSize) + "\n";
 }
 
 std::string ManifestClosedLine(long long tClosed, int nPages)
@@ -99,14 +109,52 @@ BOOL ParseManifestStarted(const std::string& line, long long& tStarted)
     return Expect(line, at, "started ") && ParseNumber(line, at, tStarted) && at == line.size();
 }
 
-BOOL ParseManifestFolder(const std::string& line, CString& folder)
+namespace {
+BOOL ParseFolderLine(const std::string& line, const char* word, CString& folder)
 {
     size_t at = 0;
     std::string s;
-    BOOL bOk =
-        Expect(line, at, "folder ") && ManifestUnescape(line.data() + at, line.size() - at, s) && !s.empty();
+    BOOL bOk = Expect(line, at, word) && ManifestUnescape(line.data() + at, line.size() - at, s) &&
+               s.size() < kMaxJournalPath && IsPlainAbsolutePath(s, TRUE);
     folder = CString(s);
     return bOk;
+}
+} // namespace
+
+BOOL ParseManifestFolder(const std::string& line, CString& folder)
+{
+    return ParseFolderLine(line, "folder ", folder);
+}
+
+BOOL ParseManifestReal(const std::string& line, CString& folder)
+{
+    return ParseFolderLine(line, "real ", folder);
+}
+
+// "options" and its words, each once: an option this program does not know
+// may change how the run is undone.
+BOOL ParseManifestOptions(const std::string& line, CManifestOptions& options)
+{
+    options = CManifestOptions();
+    size_t at = 0;
+    if (!Expect(line, at, "options"))
+        return FALSE;
+    while (at < line.size()) {
+        if (line[at] != ' ')
+            return FALSE;
+        size_t end = line.find(' ', at + 1);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string word = line.substr(at + 1, end - at - 1);
+        BOOL* pOption = word == "sums"               ? &options.m_bSums
+                        : word == "follow-links-out" ? &options.m_bFollowLinksOut
+                                                     : nullptr;
+        if (!pOption || *pOption)
+            return FALSE;
+        *pOption = TRUE;
+        at = end;
+    }
+    return TRUE;
 }
 
 // "page <kept> <mode> <old size> <old> <new size> <new> <path>"
@@ -128,17 +176,45 @@ BOOL ParseManifestPage(const std::string& s, CJournalPage& page)
         !Expect(s, at, " ") || !ParseDigest(s, at, page.m_new) || !Expect(s, at, " "))
         return FALSE;
     std::string path;
-    if (!ManifestUnescape(s.data() + at, s.size() - at, path) || path.empty() || path[0] != AFX_PATH_SEP ||
-        path.size() >= MAX_PATH)
+    if (!ManifestUnescape(s.data() + at, s.size() - at, path) || path.size() >= kMaxJournalPath ||
+        !IsPlainAbsolutePath(path, FALSE))
         return FALSE;
     page.m_strPath = CString(path);
     return TRUE;
 }
 
-BOOL IsManifestClosedLine(const std::string& line)
+BOOL ParseManifestSum(const std::string& line, BYTE digest[CSha256::kSize])
 {
     size_t at = 0;
-    return Expect(line, at, "closed ");
+    return Expect(line, at, "sum ") && ParseDigest(line, at, digest) && at == line.size();
+}
+
+BOOL ParseManifestClosed(const std::string& line, long long& tClosed, long long& nPages)
+{
+    size_t at = 0;
+    return Expect(line, at, "closed ") && ParseNumber(line, at, tClosed) && Expect(line, at, " ") &&
+           ParseNumber(line, at, nPages) && at == line.size();
+}
+
+BOOL IsPlainAbsolutePath(const std::string& path, BOOL bFolder)
+{
+    if (path.empty() || path[0] != AFX_PATH_SEP)
+        return FALSE;
+    if (path.size() == 1)
+        return bFolder; // the root
+    if ((path.back() == AFX_PATH_SEP) != (bFolder != FALSE))
+        return FALSE;
+    const size_t end = bFolder ? path.size() - 1 : path.size();
+    for (size_t at = 1; at <= end;) {
+        size_t sep = path.find(AFX_PATH_SEP, at);
+        if (sep == std::string::npos || sep > end)
+            sep = end;
+        const size_t n = sep - at;
+        if (n == 0 || (n == 1 && path[at] == '.') || (n == 2 && path[at] == '.' && path[at + 1] == '.'))
+            return FALSE;
+        at = sep + 1;
+    }
+    return TRUE;
 }
 
 std::string ManifestEscape(const std::string& s)
@@ -181,7 +257,7 @@ BOOL ManifestUnescape(const char* p, size_t n, std::string& out)
     return TRUE;
 }
 
-BOOL CManifestReader::Next(std::string& line)
+BOOL CManifestReader::Next(std::string& line, LineKind* pKind)
 {
     for (;;) {
         const char* lf =
@@ -191,15 +267,26 @@ BOOL CManifestReader::Next(std::string& line)
         if (lf) {
             size_t end = (size_t)(lf - m_buf.data());
             BOOL bTooLong = m_bSkipping || end - m_pos > kMaxLine;
-            line.assign(m_buf, m_pos, end - m_pos);
+            line.assign(m_buf, m_pos, bTooLong ? 0 : end - m_pos);
             m_pos = end + 1;
             m_bSkipping = FALSE;
-            if (!bTooLong)
+            if (!bTooLong || pKind) {
+                if (pKind)
+                    *pKind = bTooLong ? LINE_TOO_LONG : LINE_WHOLE;
                 return TRUE;
+            }
             continue;
         }
-        if (m_bEnd)
-            return FALSE;
+        if (m_bEnd) {
+            // The rest, without its "\n": a last line cut short.
+            if (!pKind || (m_pos >= m_buf.size() && !m_bSkipping))
+                return FALSE;
+            *pKind = m_bSkipping ? LINE_TOO_LONG : LINE_CUT_SHORT;
+            line.assign(m_buf, m_pos, m_bSkipping ? 0 : m_buf.size() - m_pos);
+            m_pos = m_buf.size();
+            m_bSkipping = FALSE;
+            return TRUE;
+        }
         // Keep the unread part; a part too long already is dropped.
         m_buf.erase(0, m_pos);
         m_pos = 0;
@@ -210,7 +297,9 @@ BOOL CManifestReader::Next(std::string& line)
         size_t have = m_buf.size();
         m_buf.resize(have + m_nChunk);
         DWORD nRead = 0;
-        if (!ReadFile(m_h, &m_buf[have], (DWORD)m_nChunk, &nRead, nullptr) || nRead == 0) {
+        const BOOL bRead = ReadFile(m_h, &m_buf[have], (DWORD)m_nChunk, &nRead, nullptr);
+        if (!bRead || nRead == 0) {
+            m_bFailed = !bRead;
             m_bEnd = TRUE;
             nRead = 0;
         }

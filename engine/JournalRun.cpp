@@ -35,7 +35,7 @@ BOOL CJournalRun::Fail(const CString& strWhat, DWORD dwError)
     return FALSE;
 }
 
-BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder)
+BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder, BOOL bFollowLinksOut)
 {
     m_dwError = 0;
     m_strFailure.Empty();
@@ -72,17 +72,37 @@ BOOL CJournalRun::Open(const char* journalFolder, const char* sourceFolder)
     m_strRun = journal.RunFolder(nNumber);
 
     CString strManifest = m_strRun + kManifestName;
-    m_hManifest = CreateFile(strManifest, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    DWORD dwError = GetLastError();
+    const CString strSource = CJournal::AbsolutePath(sourceFolder, TRUE);
+    DWORD dwError = 0;
+    if (strSource.IsEmpty() || strSource.GetLength() >= kMaxJournalPath) {
+        dwError = strSource.IsEmpty() ? GetLastError() : (DWORD)ERROR_FILENAME_EXCED_RANGE;
+    } else {
+        m_hManifest = CreateFile(strManifest, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        dwError = GetLastError();
+    }
     if (m_hManifest != INVALID_HANDLE_VALUE) {
-        std::string head =
-            ManifestHead((long long)std::time(nullptr), CJournal::AbsolutePath(sourceFolder, TRUE));
+        // The first lines with their own sum: they say where Undo may write.
+        // Where the folder is on the disk, too: a page reached through a link
+        // is recorded by its real path, which Undo then finds inside.
+        CString strReal;
+        if (AfxGetRealPath(strSource, strReal) && strReal.GetLength() + 1 < kMaxJournalPath)
+            strReal = strReal == AFX_PATH_SEP_STR ? strReal : strReal + AFX_PATH_SEP;
+        else
+            strReal.Empty();
+        std::string head = ManifestHead((long long)std::time(nullptr), strSource, strReal, bFollowLinksOut);
+        CSha256 sha;
+        sha.Add(head.data(), head.size());
+        BYTE sum[CSha256::kSize];
+        const BOOL bSum = sha.Final(sum);
+        if (bSum)
+            head += ManifestSumLine(sum);
+        m_sum = CSha256();
         m_hFolder = CreateFile(m_strRun.Left(m_strRun.GetLength() - 1), GENERIC_READ, FILE_SHARE_READ,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (!LockFileEx(m_hManifest, LOCKFILE_EXCLUSIVE_LOCK, 0, 0, 0, nullptr) ||
+        if (!bSum || !LockFileEx(m_hManifest, LOCKFILE_EXCLUSIVE_LOCK, 0, 0, 0, nullptr) ||
             !WriteAll(m_hManifest, head) || !FlushFileBuffers(m_hManifest) ||
             m_hFolder == INVALID_HANDLE_VALUE || !FlushFileBuffers(m_hFolder)) {
-            dwError = GetLastError();
+            dwError = bSum ? GetLastError() : (DWORD)ERROR_NOT_ENOUGH_MEMORY;
             CloseHandle(m_hManifest);
             m_hManifest = INVALID_HANDLE_VALUE;
         }
@@ -107,18 +127,23 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     strLine.Empty();
     CJournalPage page;
     page.m_strPath = CJournal::AbsolutePath(item.m_strPath, FALSE);
-    if (page.m_strPath.GetLength() >= MAX_PATH)
+    if (page.m_strPath.IsEmpty())
+        return Fail(item.m_strPath, GetLastError());
+    if (page.m_strPath.GetLength() >= kMaxJournalPath)
         return Fail(page.m_strPath, ERROR_FILENAME_EXCED_RANGE);
     if (item.m_nNewSize < 0)
         return Fail(page.m_strPath, ERROR_NOT_ENOUGH_MEMORY);
-    if (!AfxGetFileMode(page.m_strPath, &page.m_dwMode) || !AfxGetFileSize(page.m_strPath, &page.m_nOldSize))
+    // The page's own calls take the path it is saved by, which the path
+    // rule accepted; its absolute form may be longer.
+    const CString& strPage = item.m_strPath;
+    if (!AfxGetFileMode(strPage, &page.m_dwMode) || !AfxGetFileSize(strPage, &page.m_nOldSize))
         return Fail(page.m_strPath, GetLastError());
     page.m_nNewSize = item.m_nNewSize;
     std::memcpy(page.m_new, item.m_new, CSha256::kSize);
     // A text of another size is another text; one of the same size is told by its digest.
     BOOL bHashed = FALSE;
     if (page.m_nOldSize == page.m_nNewSize) {
-        if (!HashJournalText(page.m_strPath, page.m_old, page.m_nOldSize))
+        if (!HashJournalText(strPage, page.m_old, page.m_nOldSize))
             return Fail(page.m_strPath, GetLastError());
         bHashed = TRUE;
         if (SameJournalText(page.m_old, page.m_nOldSize, page.m_new, page.m_nNewSize)) {
@@ -134,8 +159,8 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     // system, a link the system forbids) the old text is copied, and synced
     // with the batch's manifest lines. No room, a read-only disk or a
     // failing one would fail a copy too.
-    if (CreateHardLink(strKept, page.m_strPath, nullptr)) {
-        if (!bHashed && !HashJournalText(page.m_strPath, page.m_old, page.m_nOldSize)) {
+    if (CreateHardLink(strKept, strPage, nullptr)) {
+        if (!bHashed && !HashJournalText(strPage, page.m_old, page.m_nOldSize)) {
             DWORD dwError = GetLastError();
             DeleteFile(strKept);
             --m_nNext;
@@ -155,7 +180,7 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
         }
         // The copy is what undo gives back: its digest is the one kept.
         DWORD dwError = 0;
-        if (!HashJournalText(page.m_strPath, page.m_old, page.m_nOldSize, hCopy))
+        if (!HashJournalText(strPage, page.m_old, page.m_nOldSize, hCopy))
             dwError = GetLastError();
         if (!CloseHandle(hCopy) && !dwError)
             dwError = GetLastError();
@@ -212,13 +237,9 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
     }
     if (lines.empty())
         return bAll;
-    // Write-ahead: the lines, and the copies they name, are on the disk
-    // before any of the pages is renamed. Copies are synced all at once: one
-    // at a time, a site on another file system than the journal's would
-    // wait for the disk at every page.
-    if (!WriteAll(m_hManifest, lines) || (m_bCopied && !AfxFlushVolume(m_hFolder)) ||
-        !FlushFileBuffers(m_hManifest) || !FlushFileBuffers(m_hFolder)) {
-        Fail(m_strRun + kManifestName, GetLastError());
+    // No page of the batch is renamed, and none of its kept files stays.
+    auto dropBatch = [&](DWORD dwError) {
+        Fail(m_strRun + kManifestName, dwError);
         m_bBroken = TRUE;
         for (size_t i = 0; i < items.size(); ++i) {
             items[i].m_bKept = FALSE;
@@ -229,7 +250,21 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
             }
         }
         return FALSE;
-    }
+    };
+    // The batch's sum: Undo tells by it that these lines are as written.
+    m_sum.Add(lines.data(), lines.size());
+    BYTE sum[CSha256::kSize];
+    if (!m_sum.Final(sum))
+        return dropBatch(ERROR_NOT_ENOUGH_MEMORY);
+    m_sum = CSha256();
+    lines += ManifestSumLine(sum);
+    // Write-ahead: the lines, and the copies they name, are on the disk
+    // before any of the pages is renamed. Copies are synced all at once: one
+    // at a time, a site on another file system than the journal's would
+    // wait for the disk at every page.
+    if (!WriteAll(m_hManifest, lines) || (m_bCopied && !AfxFlushVolume(m_hFolder)) ||
+        !FlushFileBuffers(m_hManifest) || !FlushFileBuffers(m_hFolder))
+        return dropBatch(GetLastError());
     for (int n : kept)
         m_nKept += n ? 1 : 0;
     return bAll;

@@ -24,15 +24,20 @@ public:
     CJournalRun& operator=(const CJournalRun&) = delete;
 
     // Makes the journal folder if needed and the run's folder and manifest,
-    // written and synced. FALSE with the reason in m_strFailure (and the
-    // system's code in m_dwError): then no page may be replaced.
-    BOOL Open(const char* journalFolder, const char* sourceFolder);
+    // written and synced; bFollowLinksOut: the run follows links out of the
+    // source folder (Undo then takes pages outside it). FALSE with the
+    // reason in m_strFailure (and the system's code in m_dwError): then no
+    // page may be replaced.
+    BOOL Open(const char* journalFolder, const char* sourceFolder, BOOL bFollowLinksOut = FALSE);
     BOOL IsOpen() const { return m_hManifest != INVALID_HANDLE_VALUE; }
 
     // Pages about to be replaced, each by a text of m_nNewSize bytes whose
     // SHA-256 is m_new. Keeps each one's old text (a hard link to the file,
     // a copy where no link can be made), appends their manifest lines and
-    // syncs the manifest and the run's folder once. Each item's m_bKept
+    // their sum and syncs the manifest and the run's folder once. A path
+    // is used as given for the page's own calls and recorded absolute: a
+    // page the path rule accepts is kept whatever the length of its
+    // absolute path, up to the system's (kMaxJournalPath). Each item's m_bKept
     // tells whether it may be renamed now; a page whose text does not change
     // is not kept (m_bKept all the same). FALSE when some may not: after a
     // failure no later page is kept, as the journal no longer covers the run.
@@ -73,4 +78,5 @@ private:
     int m_nKept = 0;
     BOOL m_bBroken = FALSE;
     BOOL m_bCopied = FALSE; // the batch being kept has copies to sync
+    CSha256 m_sum;          // the manifest's bytes since its last sum
 };

@@ -56,6 +56,8 @@ void CRunFrontEnd::ShowError(const CString& strText)
 
 const char* const CUpdateRun::kJournalRefused =
     "No page was changed: the update keeps a journal for Undo, and it cannot be written.";
+const char* const CUpdateRun::kLeftTextRemoved = "a new text left by a stopped update was removed: %s";
+
 const char* const CUpdateRun::kJournalStopped =
     "The update stopped changing pages: its journal for Undo could not be written. The pages changed "
     "before can be undone; the others are as they were.";
@@ -94,14 +96,19 @@ int CUpdateRun::Run()
                 JournalFailure(kJournalRefused, "There is no data folder for it, or it cannot be made."));
             return 0;
         }
-        if (!journal.Open(strJournal, strFolder)) {
+        if (!journal.Open(strJournal, strFolder, m_options.bFollowLinksOut)) {
             m_frontEnd.ShowError(JournalFailure(kJournalRefused, journal.m_strFailure));
             return 0;
         }
     }
+    // What stopped updates of the folder left, before any page is written.
+    m_leftNotes.clear();
+    if (!m_options.pPreview)
+        RemoveLeftTexts(strFolder);
     m_pKeeper = bJournal ? &journal : nullptr;
     int nResult = Walks(strFolder);
     m_pKeeper = nullptr;
+    TellLeftNotes();
     if (bJournal) {
         const BOOL bBroken = journal.IsBroken();
         const CString strReason = journal.m_strFailure;
@@ -353,6 +360,8 @@ void CUpdateRun::Tell(BOOL bWait)
                     m_pMemory->SetPage(result.Path(), result.m_blocks, m_strTime);
             }
         }
+        if (!m_bLook && !m_leftNotes.empty())
+            AddLeftNotes(result);
         BOOL bEdited = FALSE;
         for (const CEditedBlock& edited : result.m_edited) {
             if (edited.m_bReplaced)
@@ -545,6 +554,60 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             nResult = 0;
     }
     return nResult;
+}
+
+void CUpdateRun::RemoveLeftTexts(const CString& strFolder)
+{
+    CString strJournal;
+    if (!CJournal::DefaultFolder(AfxGetApp(), strJournal, FALSE))
+        return;
+    std::vector<CLeftText> removed;
+    CJournal(strJournal).RemoveLeftTexts(strFolder, removed);
+    for (const CLeftText& left : removed) {
+        CLeftNote note;
+        if (!AfxGetRealPath(left.m_strPage, note.strPage))
+            note.strPage = left.m_strPage;
+        const int nSep = left.m_strRemoved.ReverseFind(AFX_PATH_SEP);
+        note.strLine.Format(kLeftTextRemoved, (LPCTSTR)left.m_strRemoved.Mid(nSep + 1));
+        m_leftNotes.push_back(note);
+    }
+}
+
+// A page of the writing walk gets the lines of what was removed beside it.
+void CUpdateRun::AddLeftNotes(CPageResult& result)
+{
+    CString strReal;
+    if (!AfxGetRealPath(result.Path(), strReal))
+        return;
+    for (CLeftNote& note : m_leftNotes) {
+        if (!note.bTold && note.strPage == strReal) {
+            result.m_lines.push_back(note.strLine);
+            note.bTold = TRUE;
+        }
+    }
+}
+
+void CUpdateRun::TellLeftNotes()
+{
+    for (CLeftNote& note : m_leftNotes) {
+        if (note.bTold)
+            continue;
+        CPageResult result;
+        const int nSep = note.strPage.ReverseFind(AFX_PATH_SEP);
+        result.m_strFolder = note.strPage.Left(nSep + 1);
+        result.m_strFileName = note.strPage.Mid(nSep + 1);
+        result.m_lines.push_back(note.strLine);
+        // Several removed beside one page: one entry.
+        for (CLeftNote& other : m_leftNotes) {
+            if (&other != &note && !other.bTold && other.strPage == note.strPage) {
+                result.m_lines.push_back(other.strLine);
+                other.bTold = TRUE;
+            }
+        }
+        note.bTold = TRUE;
+        m_frontEnd.OnPageNote(result);
+    }
+    m_leftNotes.clear();
 }
 
 BOOL CUpdateRun::WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs) const

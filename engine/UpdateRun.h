@@ -103,6 +103,10 @@ public:
     // folder (with its separator) cannot be listed, for the system's reason
     // dwError: its pages are left out, the rest of the tree is updated.
     virtual void OnFolderFailed(const char* folder, DWORD dwError) {}
+    // A report entry of a page the writing walk did not tell, with a line
+    // of the run's own under it (a new text a stopped update left beside
+    // it, removed); a page the walk tells has such lines in its result.
+    virtual void OnPageNote(const CPageResult& note) {}
     // A file of the run's own at path (the digest store) is damaged or
     // cannot be read; strText says what the run did about it. Told before
     // the walk that writes, or at the run's end for damage met then.
@@ -140,6 +144,9 @@ public:
     // before the run (nothing changed) and during it.
     static const char* const kJournalRefused;
     static const char* const kJournalStopped;
+    // The line under a page beside which a stopped update had left its new
+    // text, removed by this run ("%s": the file's name).
+    static const char* const kLeftTextRemoved;
 
 private:
     struct CUnlikeSeen {
@@ -193,6 +200,18 @@ private:
     CString m_strRealRoot; // the source folder's real path, with its separator
     // The folders the counting walk could not list: told when it found no page.
     std::vector<std::pair<CString, DWORD>> m_countFailures;
+    // What stopped updates of the folder left beside its pages, removed
+    // before the walks: each told under its page when the writing walk
+    // tells that page, the rest at the end in entries of their own.
+    struct CLeftNote {
+        CString strPage; // the page's real path (or as recorded, when it is gone)
+        CString strLine;
+        BOOL bTold = FALSE;
+    };
+    std::vector<CLeftNote> m_leftNotes;
+    void RemoveLeftTexts(const CString& strFolder);
+    void AddLeftNotes(CPageResult& result);
+    void TellLeftNotes();
     // The folders and the pages of the walk under way, by identity, each
     // with the path it was walked as: each real one is walked once.
     std::map<AFX_FILE_ID, CString> m_walked;

@@ -46,6 +46,12 @@ void CWindowFrontEnd::OnLinkOut(const char* path)
         m_pDoc->AddPageResult(LinkOutNote(path));
 }
 
+void CWindowFrontEnd::OnPageNote(const CPageResult& note)
+{
+    if (m_pDoc)
+        m_pDoc->AddPageResult(note);
+}
+
 void CWindowFrontEnd::OnStoreWarning(const char* path, const CString& strText)
 {
     if (!m_pDoc)

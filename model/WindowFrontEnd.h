@@ -30,6 +30,7 @@ public:
     void OnFolderFailed(const char* folder, DWORD dwError) override;
     // The link in the report, with a warning under it.
     void OnLinkOut(const char* path) override;
+    void OnPageNote(const CPageResult& note) override;
     // The store's path in the report as a line of its own, with the warning
     // under it.
     void OnStoreWarning(const char* path, const CString& strText) override;

@@ -4,6 +4,9 @@
 // text of each page with them.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "String.h"
 #include "Types.h"
 
@@ -69,3 +72,12 @@ BOOL DeleteFile(LPCTSTR lpFileName);
 // The permission bits (07777), and the size in bytes, of what path leads to.
 BOOL AfxGetFileMode(LPCTSTR lpszPath, DWORD* pdwMode);
 BOOL AfxGetFileSize(LPCTSTR lpszPath, long long* pnSize);
+// How many names the file path leads to has (its hard links).
+BOOL AfxGetLinkCount(LPCTSTR lpszPath, DWORD* pnLinks);
+
+// The layer's own: the names in a folder but "." and "..", at most nMax of
+// them, in the order the system gives them. Unlike FindFirstFile it holds
+// the folder's path to the system's limit only, not MAX_PATH: the journal
+// names the folders of its pages by their absolute paths. FALSE with the
+// last error when the folder cannot be listed.
+BOOL AfxListFolderNames(LPCTSTR lpszFolder, std::vector<CString>& names, size_t nMax);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -332,4 +334,45 @@ BOOL AfxGetFileSize(LPCTSTR lpszPath, long long* pnSize)
         return Fail(errno, lpszPath);
     *pnSize = (long long)st.st_size;
     return TRUE;
+}
+
+BOOL AfxGetLinkCount(LPCTSTR lpszPath, DWORD* pnLinks)
+{
+    struct stat st;
+    if (!lpszPath || !pnLinks)
+        return Fail(EINVAL);
+    if (stat(lpszPath, &st) != 0)
+        return Fail(errno, lpszPath);
+    *pnLinks = (DWORD)st.st_nlink;
+    return TRUE;
+}
+
+BOOL AfxListFolderNames(LPCTSTR lpszFolder, std::vector<CString>& names, size_t nMax)
+{
+    names.clear();
+    if (!lpszFolder || !*lpszFolder)
+        return Fail(EINVAL);
+    DIR* dir = opendir(lpszFolder);
+    if (!dir) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(errno));
+        return FALSE;
+    }
+    BOOL bOk = TRUE;
+    try {
+        while (names.size() < nMax) {
+            errno = 0;
+            struct dirent* e = readdir(dir);
+            if (!e) {
+                if (errno)
+                    bOk = Fail(errno);
+                break;
+            }
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        }
+    } catch (...) {
+        bOk = Fail(ENOMEM);
+    }
+    closedir(dir);
+    return bOk;
 }

@@ -43,12 +43,23 @@ void CSaveFile::Cancel()
     }
 }
 
+namespace {
+// A target's path up to and including the last "." of its own name, or
+// empty when its name has none.
+CString TempBaseOf(const char* target)
+{
+    CString strTarget(target ? target : "");
+    int nSep = strTarget.ReverseFind(AFX_PATH_SEP);
+    int nDot = strTarget.ReverseFind('.');
+    return nDot < 0 || nDot < nSep ? CString() : strTarget.Left(nDot + 1);
+}
+
 // Where "tmp" and the number would pass the path limit, the number takes
 // the place of the last letters of "tmp" ("tm1", "t12"), so that a name that
 // fits fits still when other saves in the folder hold the first ones.
-CString CSaveFile::TempName(int nTry) const
+CString TempNameFrom(const CString& strBase, int nTry)
 {
-    CString s = m_strTempBase + "tmp";
+    CString s = strBase + "tmp";
     if (nTry > 0) {
         CString n;
         n.Format("%d", nTry);
@@ -59,10 +70,10 @@ CString CSaveFile::TempName(int nTry) const
     return s;
 }
 
-BOOL CSaveFile::IsTempName(const char* path) const
+BOOL IsTempNameFrom(const CString& strBase, const char* path)
 {
-    const size_t nBase = (size_t)m_strTempBase.GetLength();
-    if (nBase == 0 || std::strncmp(path, m_strTempBase, nBase) != 0 || path[nBase] != 't')
+    const size_t nBase = (size_t)strBase.GetLength();
+    if (nBase == 0 || !path || std::strncmp(path, strBase, nBase) != 0 || path[nBase] != 't')
         return FALSE;
     const char* rest = path + nBase;
     // "tmp", "tmpN", "tmN", "tNN": the letters kept, then a number without a leading 0.
@@ -76,6 +87,28 @@ BOOL CSaveFile::IsTempName(const char* path) const
     if (nDigits == 0)
         return nLetters == 3;
     return digits[0] != '0' && (nLetters == 3 || nLetters + nDigits == 3);
+}
+} // namespace
+
+CString CSaveFile::TempName(int nTry) const
+{
+    return TempNameFrom(m_strTempBase, nTry);
+}
+
+BOOL CSaveFile::IsTempName(const char* path) const
+{
+    return IsTempNameFrom(m_strTempBase, path);
+}
+
+CString CSaveFile::TempNameOf(const char* target, int nTry)
+{
+    const CString strBase = TempBaseOf(target);
+    return strBase.IsEmpty() ? CString() : TempNameFrom(strBase, nTry);
+}
+
+BOOL CSaveFile::IsTempNameOf(const char* target, const char* path)
+{
+    return IsTempNameFrom(TempBaseOf(target), path);
 }
 
 void CSaveFile::Reset()
@@ -97,10 +130,9 @@ BOOL CSaveFile::Name(const CString& strTarget)
     // The "." must be in the file's own name, so that the temporary file
     // stays in the target's folder.
     int nSep = m_strTarget.ReverseFind(AFX_PATH_SEP);
-    int nDot = m_strTarget.ReverseFind('.');
-    if (nDot < 0 || nDot < nSep)
+    m_strTempBase = TempBaseOf(m_strTarget);
+    if (m_strTempBase.IsEmpty())
         return Fail(SAVE_NO_TEMP_NAME, 0);
-    m_strTempBase = m_strTarget.Left(nDot + 1);
     if (TempName(0).GetLength() >= MAX_PATH)
         return Fail(SAVE_PATH_TOO_LONG, ERROR_FILENAME_EXCED_RANGE);
     m_strFolder = nSep < 0 ? CString(".") : nSep == 0 ? CString(AFX_PATH_SEP_STR) : m_strTarget.Left(nSep);

@@ -125,6 +125,37 @@ public:
     CString TempName(int nTry) const;
     // Whether path is one of those names.
     BOOL IsTempName(const char* path) const;
+    // The same names of a target told by its path alone, without a look at
+    // the disk or the path limit: for the journal, which knows the file a
+    // save replaced (links resolved) by its absolute path. Empty, and
+    // FALSE, for a target whose name has no ".".
+    static CString TempNameOf(const char* target, int nTry);
+    static BOOL IsTempNameOf(const char* target, const char* path);
+
+    // What ReplaceWithLink did.
+    enum LinkResult {
+        LINK_REPLACED,
+        LINK_NOT_DURABLE,    // replaced, but the folder could not be synced (*pdwError)
+        LINK_NO_LINK,        // no link can be made there (another file system, links not allowed)
+        LINK_SOURCE_MISSING, // there is no source file
+        LINK_OTHER_TEXT,     // the source does not hold the text expected
+        LINK_READ_ONLY,      // a read-only file is never replaced
+        LINK_FAILED,         // a system call failed (*pdwError)
+    };
+    // Puts the existing file source in target's place in one step, as
+    // Commit puts a new text, without writing a byte: so it needs no room on
+    // the disk (Undo puts a page's kept old text back so). Source gets a
+    // second name in target's folder, the first free of target's temporary
+    // names, taken exclusively; the bytes under it must be nSize bytes whose
+    // SHA-256 is digest; it is given the permission bits dwMode & 0777 where
+    // its own differ ((DWORD)-1: its own, without set-id bits) and target's
+    // owner and group where they differ and the process may; then it is
+    // synced, renamed over target, and the folder synced. Every step works
+    // in target's folder, opened once, so target's path is held to the
+    // system's limit only, not MAX_PATH. But for LINK_REPLACED and
+    // LINK_NOT_DURABLE, target is as it was and the second name is gone.
+    static LinkResult ReplaceWithLink(const char* target, const char* source, const BYTE* digest,
+                                      long long nSize, DWORD dwMode, DWORD* pdwError);
 
 private:
     enum State { STATE_NONE, STATE_NAMED, STATE_OPEN, STATE_FINISHED, STATE_SYNCED, STATE_COMMITTED };

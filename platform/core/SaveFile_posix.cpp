@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
+#include "Digest.h"
 #include "Error.h"
 #include "Fault.h"
 #include "Posix.h"
@@ -23,6 +27,45 @@ void SetErrno(int err)
 DWORD CreateError(int err)
 {
     return err == ENOENT ? ERROR_PATH_NOT_FOUND : AfxErrnoToWin32(err);
+}
+
+// fsync, again after a signal; 0 or the errno.
+int SyncDescriptor(int fd)
+{
+    if (int err = AfxTakeFault(AFX_FAULT_SYNC))
+        return err;
+    int r;
+    do
+        r = fsync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+// The bytes of fd are nSize bytes whose SHA-256 is digest; 0, -1 when they
+// are not, or the errno of a failed read.
+int CheckText(int fd, const BYTE* digest, long long nSize)
+{
+    const size_t kChunk = 64 * 1024;
+    std::string buf(kChunk, '\0');
+    CSha256 sha;
+    long long nRead = 0;
+    for (;;) {
+        ssize_t n = read(fd, &buf[0], kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        nRead += n;
+        if (nRead > nSize)
+            return -1;
+        sha.Add(buf.data(), (size_t)n);
+    }
+    BYTE have[CSha256::kSize];
+    if (!sha.Final(have))
+        return ENOMEM;
+    return nRead == nSize && std::memcmp(have, digest, sizeof have) == 0 ? 0 : -1;
 }
 
 // An unnamed file in the folder, or -1 with errno; EOPNOTSUPP, EISDIR or
@@ -320,4 +363,123 @@ BOOL CSaveFile::SyncFolder(const CString& strFolder, DWORD* pdwError)
     const BOOL bSynced = SyncFd(fd, pdwError);
     close(fd);
     return bSynced;
+}
+
+CSaveFile::LinkResult CSaveFile::ReplaceWithLink(const char* target, const char* source, const BYTE* digest,
+                                                 long long nSize, DWORD dwMode, DWORD* pdwError)
+{
+    DWORD dwIgnored = 0;
+    if (!pdwError)
+        pdwError = &dwIgnored;
+    *pdwError = 0;
+    const char* slash = target ? std::strrchr(target, '/') : nullptr;
+    if (!slash || !slash[1] || !source || !digest || TempNameOf(target, 0).IsEmpty()) {
+        *pdwError = ERROR_INVALID_PARAMETER;
+        return LINK_FAILED;
+    }
+    const std::string folder =
+        slash == target ? std::string("/") : std::string(target, (size_t)(slash - target));
+    const char* name = slash + 1;
+    struct stat stSource;
+    if (stat(source, &stSource) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return LINK_SOURCE_MISSING;
+        *pdwError = AfxErrnoToWin32(errno);
+        return LINK_FAILED;
+    }
+    if (!S_ISREG(stSource.st_mode))
+        return LINK_OTHER_TEXT;
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        *pdwError = CreateError(errno);
+        return LINK_FAILED;
+    }
+    std::string temp; // the second name, while it is there
+    auto fail = [&](LinkResult result, int err) {
+        if (!temp.empty())
+            unlinkat(dfd, temp.c_str(), 0);
+        close(dfd);
+        if (err)
+            *pdwError = AfxErrnoToWin32(err);
+        return result;
+    };
+    struct stat stTarget;
+    if (fstatat(dfd, name, &stTarget, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(LINK_FAILED, errno);
+    if (!S_ISREG(stTarget.st_mode))
+        return fail(LINK_FAILED, EISDIR);
+    if (AfxIsReadOnlyFile(target, stTarget))
+        return fail(LINK_READ_ONLY, 0);
+    // Already the same file: renamed over itself, a second name would stay.
+    if (stTarget.st_dev == stSource.st_dev && stTarget.st_ino == stSource.st_ino) {
+        int fd = openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int err = fd < 0 ? errno : CheckText(fd, digest, nSize);
+        if (fd >= 0)
+            close(fd);
+        return err == 0  ? fail(LINK_REPLACED, 0)
+               : err < 0 ? fail(LINK_OTHER_TEXT, 0)
+                         : fail(LINK_FAILED, err);
+    }
+
+    // The first free temporary name, as a save takes it.
+    for (int nTry = 0; temp.empty() && nTry < kMaxTempTries; ++nTry) {
+        const CString strTemp = TempNameOf(target, nTry);
+        const char* tempName = std::strrchr(strTemp, '/') + 1;
+        int err = AfxTakeFault(AFX_FAULT_LINK);
+        if (!err && linkat(AT_FDCWD, source, dfd, tempName, 0) == 0) {
+            temp = tempName;
+            break;
+        }
+        err = err ? err : errno;
+        if (err == EEXIST)
+            continue;
+        if (err == EXDEV || err == EPERM || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP)
+            return fail(LINK_NO_LINK, 0);
+        if (err == ENOENT && access(source, F_OK) != 0)
+            return fail(LINK_SOURCE_MISSING, 0);
+        return fail(LINK_FAILED, err);
+    }
+    if (temp.empty()) {
+        *pdwError = ERROR_FILE_EXISTS;
+        return fail(LINK_FAILED, 0);
+    }
+
+    // The bytes under the new name are the text expected; then its mode
+    // and owner, and on the disk.
+    const int fd = openat(dfd, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(LINK_FAILED, errno);
+    int err = CheckText(fd, digest, nSize);
+    struct stat st;
+    if (err == 0 && fstat(fd, &st) != 0)
+        err = errno;
+    if (err == 0) {
+        // Where the process may; as a save gives a new text the target's owner.
+        if ((st.st_uid != stTarget.st_uid || st.st_gid != stTarget.st_gid) &&
+            fchown(fd, stTarget.st_uid, stTarget.st_gid) == 0 && fstat(fd, &st) != 0)
+            err = errno;
+    }
+    if (err == 0) {
+        const mode_t want = dwMode == (DWORD)-1 ? (mode_t)(st.st_mode & 0777) : (mode_t)(dwMode & 0777);
+        if ((st.st_mode & 07777) != want && fchmod(fd, want) != 0)
+            err = errno;
+    }
+    if (err == 0)
+        err = SyncDescriptor(fd);
+    close(fd);
+    if (err < 0)
+        return fail(LINK_OTHER_TEXT, 0);
+    if (err > 0)
+        return fail(LINK_FAILED, err);
+    if ((err = AfxTakeFault(AFX_FAULT_RENAME)) != 0 || renameat(dfd, temp.c_str(), dfd, name) != 0)
+        return fail(LINK_FAILED, err ? err : errno);
+    temp.clear();
+    err = SyncDescriptor(dfd);
+    close(dfd);
+    // EINVAL and the like: the file system has no way to sync a folder.
+    if (err != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) {
+        *pdwError = AfxErrnoToWin32(err);
+        return LINK_NOT_DURABLE;
+    }
+    return LINK_REPLACED;
 }

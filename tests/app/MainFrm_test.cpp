@@ -682,6 +682,32 @@ TEST_F(UndoCommandTest, APageEditedSinceIsLeftAndTheReportSaysWhy)
     EXPECT_FALSE(UndoEnabled());
 }
 
+// A journal whose manifest is not as its update wrote it: the pages it can
+// still restore are, the journal stays, and a box says which and why.
+TEST_F(UndoCommandTest, ADamagedJournalIsUndoneAsFarAsItCanBeAndKept)
+{
+    StartWithSite();
+    MakePages(2);
+    Doc()->m_data.m_nWorkers = 1; // one batch: its lines, their sum, the last line
+    const std::string original = Page(0);
+    AddScript(site / "lib.js", Block("fresh();\n"));
+    Command(ID_UPDATE);
+    const CJournalRunInfo run = Runs().at(0);
+    const std::string manifest = dataFolder.path() + "journal/" + std::to_string(run.m_nNumber) + "/manifest";
+    WriteFileBytes(manifest, ReadFileBytes(manifest) + "page of another program\n");
+
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(2u, ui.calls.size());
+    EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
+    EXPECT_EQ(ui.calls[1].text, "The update of " + CJournal::FormatTime(run.m_tStarted).str() +
+                                    " is kept in the journal: line 10 of its manifest comes after its end.");
+    EXPECT_EQ(ui.calls[1].type, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(original, Page(0));
+    EXPECT_EQ(original, Page(1));
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html"}));
+    EXPECT_EQ(1u, Runs().size());
+}
+
 // Undo belongs to the source folder: another folder's updates are not offered.
 TEST_F(UndoCommandTest, UndoIsOfferedForTheCurrentSourceFolderOnly)
 {

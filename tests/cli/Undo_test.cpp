@@ -135,16 +135,22 @@ TEST_F(UndoTest, APageEditedSinceIsLeftAndNamedTheOthersRestored)
     EXPECT_TRUE(History().empty());
 }
 
-// kill -9 of the console front end while it updates a few thousand pages, at
-// several points: undo restores every page the run replaced, the pages it
-// never reached stay as they were, and no temporary file is left.
+// kill -9 of the console front end while it updates a few thousand pages
+// with several workers, at several points: each page is whole, old or new;
+// the next update removes what the killed one left under temporary names and
+// updates the rest; Undo of both runs gives every page its bytes and mode.
 TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
 {
     const int nPages = 2000;
-    for (int i = 0; i < nPages; ++i)
-        Write("site/f" + std::to_string(i / 100) + "/p" + std::to_string(i) + ".html",
-              "<html>\n<s>\nold " + std::to_string(i) + "\n</s>\n</html>\n");
+    for (int i = 0; i < nPages; ++i) {
+        const std::string page = "site/f" + std::to_string(i / 100) + "/p" + std::to_string(i) + ".html";
+        Write(page, "<html>\n<s>\nold " + std::to_string(i) + "\n</s>\n</html>\n");
+        chmod(Path(page).c_str(), i % 2 ? 0640 : 0604);
+    }
     auto original = Pages(Site());
+    std::map<std::string, std::string> updated;
+    for (auto& kv : original)
+        updated[kv.first] = "<html>\n" + std::string(kScript) + "</html>\n";
     const std::string manifest = JournalFolder() + "1/manifest";
     // The journal's lines of a batch appear together; a kill at once lands
     // while they are synced, later ones while the batch is renamed or the
@@ -197,19 +203,108 @@ TEST_F(UndoTest, UndoAfterARunKilledInTheMiddleRestoresEveryPage)
         EXPECT_LE(nChanged, nListed);
         EXPECT_GE(nChanged, nKillAt - kPagesPerBatch);
         EXPECT_LT(nChanged, nPages);
-        // New texts have no name until they replace their pages, but for the
-        // one being renamed at the kill.
-        EXPECT_LE(CountTemporaryFiles(Site()), 1);
+        for (auto& kv : killed)
+            EXPECT_TRUE(kv.second == original[kv.first] || kv.second.first == updated[kv.first]) << kv.first;
         std::vector<std::string> history = History();
         ASSERT_EQ(1u, history.size());
         EXPECT_NE(std::string::npos, history[0].find("(stopped in the middle)")) << history[0];
 
-        CliResult r = Run({"--undo"});
+        // New texts have no name until they replace their pages, but for
+        // those being renamed at the kill, one a worker: the next update
+        // removes them, and names each.
+        const int nLeft = CountTemporaryFiles(Site());
+        CliResult r = Update({"--quiet"});
         EXPECT_EQ(0, r.status) << r.err;
-        EXPECT_TRUE(original == Pages(Site()));
         EXPECT_EQ(0, CountTemporaryFiles(Site())) << "no temporary file is left beside any page";
+        size_t nNamed = 0;
+        for (size_t at = r.out.find("a new text left by a stopped update was removed: ");
+             at != std::string::npos;
+             at = r.out.find("a new text left by a stopped update was removed: ", at + 1))
+            ++nNamed;
+        EXPECT_EQ((size_t)nLeft, nNamed) << r.out;
+        for (auto& kv : Pages(Site()))
+            EXPECT_EQ(updated[kv.first], kv.second.first) << kv.first;
+
+        // The second run, then the killed one.
+        for (int nRun = 0; nRun < 2; ++nRun) {
+            r = Run({"--undo"});
+            EXPECT_EQ(0, r.status) << r.err;
+        }
+        EXPECT_TRUE(original == Pages(Site())) << "every page's bytes and mode";
+        EXPECT_EQ(0, CountTemporaryFiles(Site()));
         EXPECT_TRUE(History().empty());
     }
+}
+
+// A run stopped just before a page's rename leaves its new text beside it;
+// the next update removes it and the console names it under the page.
+TEST_F(UndoTest, TheNextUpdateNamesWhatAStoppedUpdateLeft)
+{
+    Write("site/a.html", "<s>\nold\n</s>\n");
+    Write("site/b.html", "<s>\nold\n</s>\n");
+    ASSERT_EQ(0, Update({"--jobs", "1"}).status);
+    // As a run killed there leaves it: no "closed" line, a's new text named.
+    const std::string manifest = JournalFolder() + "1/manifest";
+    std::string text = ReadFileBytes(manifest);
+    WriteFileBytes(manifest, text.substr(0, text.find("closed ")));
+    Write("site/a.tmp1", kScript);
+
+    CliResult r = Update();
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(
+        "site/\n    a.html\n        scripts/s.js\n        a new text left by a stopped update was removed: "
+        "a.tmp1\n    b.html\n        scripts/s.js\n",
+        r.out);
+    EXPECT_EQ("a.html b.html", ListFolder(Site()));
+}
+
+// A page whose path the path rule accepts, but whose absolute path is longer
+// than MAX_PATH, is journaled like any other, and undone.
+TEST_F(UndoTest, APageOfALongAbsolutePathIsKeptAndUndone)
+{
+    const std::string folder = "site/" + std::string(MAX_PATH - 20, 'd') + "/";
+    ASSERT_LT((folder + "p.html").size(), (size_t)MAX_PATH);
+    ASSERT_GE(Path(folder + "p.html").size(), (size_t)MAX_PATH);
+    Write(folder + "p.html", "<s>\nold\n</s>\n");
+    Write("site/q.html", "<s>\nold\n</s>\n");
+    TreeState before = Snapshot(Site());
+
+    CliResult r = Update({"--subfolders", "--quiet"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(kScript, Read(folder + "p.html"));
+    EXPECT_EQ(kScript, Read("site/q.html"));
+    r = Run({"--undo"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(Path(folder + "p.html") + "\n" + Path("site/q.html") + "\n", r.out);
+    EXPECT_EQ(before, Snapshot(Site()));
+    EXPECT_TRUE(History().empty());
+}
+
+// A journal whose manifest is not as its update wrote it is undone as far
+// as it can be, and kept; the console says which update and why.
+TEST_F(UndoTest, ADamagedJournalIsKeptAndNamed)
+{
+    Write("site/a.html", "<s>\nold a\n</s>\n");
+    Write("site/b.html", "<s>\nold b\n</s>\n");
+    ASSERT_EQ(0, Update({"--jobs", "1"}).status);
+    const std::string manifest = JournalFolder() + "1/manifest";
+    std::string text = ReadFileBytes(manifest);
+    const size_t at = text.find(" 0644 ", text.find("\npage 2 "));
+    ASSERT_NE(std::string::npos, at);
+    WriteFileBytes(manifest, text.replace(at, 6, " 4755 "));
+
+    CliResult r = Run({"--undo"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(Site() + "a.html\n" + Site() + "b.html\n", r.out);
+    EXPECT_EQ("mosaiker-update: update 1 is kept in the journal: the lines of its manifest before line 8 are "
+              "not as they were written\n",
+              r.err);
+    EXPECT_EQ("<s>\nold a\n</s>\n", Read("site/a.html"));
+    struct stat st {};
+    ASSERT_EQ(0, stat(Path("site/b.html").c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 07777) << "permission bits only";
+    EXPECT_EQ(1u, History().size());
 }
 
 // A journal that cannot be written makes the update refuse before any page

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "JournalTest.h"
 
 namespace {
@@ -97,6 +99,26 @@ TEST_F(JournalStoreTest, RetentionKeepsTheNewestRunsAndNeverOneStillBeingWritten
     EXPECT_EQ(UNDO_BUSY, Undo(13, pages));
     open.Close(0);
     EXPECT_TRUE(Runs().empty());
+}
+
+// The journal's own files are listed and removed without the path rule: a
+// data folder deeper than MAX_PATH keeps runs, lists them and undoes them.
+TEST_F(JournalStoreTest, AJournalDeeperThanMaxPathIsListedAndUndone)
+{
+    const std::string deep = data / (std::string(200, 'd') + "/" + std::string(100, 'e'));
+    ASSERT_EQ(0, system(("mkdir -p '" + deep + "'").c_str()));
+    AfxSetDataFolder(deep.c_str());
+    const std::string journal = deep + "/journal/";
+    ASSERT_GE(journal.size(), (size_t)MAX_PATH);
+    Page("a.html");
+    ASSERT_EQ(1, obj.Update());
+    std::vector<CJournalRunInfo> runs = CJournal(journal.c_str()).ListRuns();
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ(1, runs[0].m_nPages);
+    std::vector<CUndoPage> pages;
+    EXPECT_EQ(UNDO_DONE, CJournal(journal.c_str()).Undo(runs[0].m_nNumber, pages, &wnd));
+    EXPECT_EQ(kOld, ReadFileBytes(Site() + "a.html"));
+    EXPECT_EQ("", ListFolder(journal)) << "the run's folder removed with its files";
 }
 
 TEST(JournalPathTest, AbsolutePathsTakeOutDotsAndDoubledSeparators)
