@@ -343,7 +343,7 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
     QWidget* viewport = AfxGetPaintWidget(View());
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
-                                               "&Exit"}));
+                                               "&Exit\tCtrl+Q"}));
     EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
     EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("fresh();\n") + "</p>\n");
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
@@ -400,9 +400,9 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     EXPECT_EQ(ui.calls[0].type, (UINT)(MB_OK | MB_ICONWARNING));
 
     // The summary stays the idle text until the next command.
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 page updated, 1 failed, 1 warning");
     Frame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 page updated, 1 failed, 1 warning");
 
     QGuiApplication::clipboard()->clear();
     Frame()->OnAccelerator(ID_EDIT_COPY);
@@ -415,7 +415,7 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     // The next run's outcome replaces it (a page already current is not
     // written again); Cut and Paste stay disabled.
     Command(ID_UPDATE);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warning");
     QMenu* editMenu = MenuBarMenus().at(1);
     editMenu->popup(QPoint(0, 0));
     for (QAction* a : editMenu->actions()) {
@@ -431,7 +431,7 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     ui.answers = {IDNO};
     Command(ID_UPDATE);
     EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0),
-              "0 pages updated, 1 failed, 1 warnings, 1 blocks left unlike");
+              "0 pages updated, 1 failed, 1 warning, 1 block left unlike");
 }
 
 TEST_F(MainFrameTest, TheFailureBoxNamesTwentyPagesAndCountsTheRest)
@@ -650,6 +650,10 @@ TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
     EXPECT_EQ(paints.states, (std::vector<ProgressPaints::State>{{10, 0}, {2, 0}, {2, 1}, {2, 2}}));
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html"}));
+    // The status bar says what Undo did until the next command.
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 2 pages restored, 0 left as they were");
+    Frame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 2 pages restored, 0 left as they were");
     ASSERT_EQ(1u, Runs().size());
     EXPECT_TRUE(UndoEnabled()) << "steps back to the update before";
 
@@ -675,6 +679,7 @@ TEST_F(UndoCommandTest, APageEditedSinceIsLeftAndTheReportSaysWhy)
     ASSERT_EQ(2u, ui.calls.size());
     EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
     EXPECT_EQ(ui.calls[1].text, "1 of the 2 pages were not restored; the report says why.");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 1 page restored, 1 left as it was");
     EXPECT_EQ(original, Page(0));
     EXPECT_EQ("edited\n", Page(1));
     EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html",

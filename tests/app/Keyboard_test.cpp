@@ -1,0 +1,137 @@
+// Every command without a mouse: F10 and the arrows walk the menu bar, each
+// menu and item has an access key of its own, the window's keys (Ctrl+Q)
+// reach their commands, and the Properties dialog is driven by keys alone.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <map>
+#include <set>
+
+#include "AppTest.h"
+#include "PropSheet.h"
+#include "platform/gui/GuiTest.h"
+#include "resource.h"
+
+namespace {
+// The access key of a menu text ("E&xit\tCtrl+Q" gives 'x'), or 0.
+QChar AccessKey(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&') {
+            if (text[i + 1] != '&')
+                return text[i + 1].toLower();
+            ++i;
+        }
+    return QChar();
+}
+
+class KeyboardTest : public AppTest {
+protected:
+    QMenu* Popup() const { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+};
+
+TEST_F(KeyboardTest, F10AndTheArrowsWalkEveryMenuEachWithItsOwnAccessKeys)
+{
+    ASSERT_TRUE(Start());
+    QWidget* frame = FrameWidget();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F10);
+    std::vector<std::string> titles;
+    std::set<QChar> titleKeys;
+    for (int i = 0; i < 6 && Popup(); ++i) {
+        QMenu* menu = Popup();
+        std::string title = menu->title().toStdString();
+        if (!titles.empty() && title == titles.front())
+            break; // round again
+        titles.push_back(title);
+        SCOPED_TRACE(title);
+        QChar key = AccessKey(menu->title());
+        EXPECT_FALSE(key.isNull()) << "the menu has an access key";
+        EXPECT_TRUE(titleKeys.insert(key).second) << "its access key is its own";
+        std::set<QChar> itemKeys;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            QChar itemKey = AccessKey(a->text());
+            EXPECT_FALSE(itemKey.isNull()) << a->text().toStdString();
+            EXPECT_TRUE(itemKeys.insert(itemKey).second) << a->text().toStdString();
+        }
+        QTest::keyClick(menu, Qt::Key_Right);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Options", "&Help"}));
+    if (QMenu* menu = Popup())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(Popup(), nullptr);
+
+    // Exit shows its key, and File's items are those of the report.
+    QMenu* file = frame->findChild<QMenuBar*>()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    std::vector<std::string> items;
+    for (QAction* a : file->actions())
+        items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"&Print...\tCtrl+P", "Print Pre&view", "-", "E&xit\tCtrl+Q"}));
+}
+
+// Alt+O opens Options, P its Properties...; in the dialog Ctrl+Tab reaches
+// the Scripts page, Alt+D adds a script, the arrows and Alt+W move it and
+// Enter is OK: the document holds the new order.
+TEST_F(KeyboardTest, PropertiesAreReachedAndDrivenByKeysAlone)
+{
+    ASSERT_TRUE(Start());
+    QWidget* frame = FrameWidget();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    AddScript(site / "a.js", "<a>\nx\n</a>\n");
+    AddScript(site / "b.js", "<b>\nx\n</b>\n");
+    WriteFileBytes(site / "c.js", "<c>\nx\n</c>\n");
+    ui.fileAnswers = {site / "c.js"};
+    bool sheetShown = false;
+    WhenModal([&](QWidget* w) {
+        sheetShown = true;
+        // The desktop gives a new dialog the focus; the offscreen platform
+        // is told so.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // A button's access key clicks it as a mouse would, after a moment.
+        auto Key = [w](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key, mods);
+            QTest::qWait(mods & Qt::AltModifier ? 200 : 20);
+        };
+        Key(Qt::Key_Tab, Qt::ControlModifier); // the Scripts page
+        EXPECT_EQ(w->findChild<QTabWidget*>()->currentIndex(), 1);
+        Key(Qt::Key_D, Qt::AltModifier); // A&dd...: c.js goes last, selected
+        Key(Qt::Key_U, Qt::AltModifier); // Move &Up
+        Key(Qt::Key_U, Qt::AltModifier);
+        Key(Qt::Key_W, Qt::AltModifier); // Move Do&wn
+        Key(Qt::Key_Return);             // OK, the default button
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter did not end the dialog";
+            qobject_cast<QDialog*>(w)->reject();
+        }
+    });
+    QTest::keyClick(frame, Qt::Key_O, Qt::AltModifier);
+    ASSERT_NE(Popup(), nullptr) << "Alt+O opens Options";
+    EXPECT_EQ(Popup()->title().toStdString(), "&Options");
+    QTest::keyClick(Popup(), Qt::Key_P);
+    EXPECT_TRUE(sheetShown);
+    std::vector<std::string> names;
+    for (int i = 0; i < Doc()->m_data.m_scripts.GetSize(); ++i)
+        names.push_back(Doc()->m_data.m_scripts[i].m_strName.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.js", "c.js", "b.js"}));
+}
+
+// The window's own keys: Ctrl+Q ends the program as File > Exit does.
+TEST_F(KeyboardTest, CtrlQExits)
+{
+    ASSERT_TRUE(Start());
+    QWidget* frame = FrameWidget();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr) << "the main window is gone";
+}
+} // namespace
