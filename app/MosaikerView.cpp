@@ -10,7 +10,9 @@ const int kFileX = 20;
 const int kScriptX = 40;
 const int kLevelX[] = {kFolderX, kFileX, kScriptX};
 
-// Failures and warnings stand out from the lines of what was done.
+// Failures and warnings stand out from the lines of what was done: these
+// hues, made to read on the view's background (AfxReadableColor), so a
+// dark theme shows them light.
 const COLORREF kFailureColor = RGB(192, 0, 0);
 const COLORREF kWarningColor = RGB(128, 128, 0);
 } // namespace
@@ -71,7 +73,12 @@ void CMosaikerView::OnDraw(CDC* pDC)
     CMosaikerDoc* pDoc = GetDocument();
     if (!pDoc || pDoc->m_sources.GetSize() == 0)
         return;
+    // The text goes straight onto the view's own background, in its colours.
     COLORREF crText = pDC->GetTextColor();
+    COLORREF crBack = pDC->GetBkColor();
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crFailure = AfxReadableColor(kFailureColor, crBack);
+    const COLORREF crWarning = AfxReadableColor(kWarningColor, crBack);
     // Only the lines in the part being painted: a report of tens of
     // thousands of pages repaints as fast as a short one.
     CRect clip;
@@ -82,13 +89,14 @@ void CMosaikerView::OnDraw(CDC* pDC)
             y += m_nLineHeight;
             continue;
         }
-        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? kFailureColor
-                          : line.m_nKind == REPORT_WARNING ? kWarningColor
+        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? crFailure
+                          : line.m_nKind == REPORT_WARNING ? crWarning
                                                            : crText);
         pDC->TextOut(kLevelX[line.GetLevel()], y, line.m_strText, line.m_strText.GetLength());
         y += m_nLineHeight;
     }
     pDC->SetTextColor(crText);
+    pDC->SetBkMode(nOldMode);
 }
 
 // The report as the console prints it, failures and warnings included.

@@ -177,10 +177,23 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return old;
 }
 
+// A window's context starts in the window's own colours, its text on its
+// background, as the desktop's palette gives them (a dark theme's too).
+void CDC::TakeWindowColors(QWidget* pWidget)
+{
+    if (!pWidget)
+        return;
+    QPalette::ColorRole back = pWidget->backgroundRole();
+    QPalette::ColorRole text = back == QPalette::Base ? QPalette::Text : pWidget->foregroundRole();
+    m_crText = AfxFromQColor(pWidget->palette().color(text));
+    m_crBack = AfxFromQColor(pWidget->palette().color(back));
+}
+
 CClientDC::CClientDC(CWnd* pWnd)
 {
     QWidget* w = AfxGetPaintWidget(pWnd);
     Init(nullptr, w ? w->font() : QApplication::font(), w);
+    TakeWindowColors(w);
 }
 
 CPaintDC::CPaintDC(CWnd* pWnd)
@@ -189,6 +202,7 @@ CPaintDC::CPaintDC(CWnd* pWnd)
     if (w)
         m_pOwnPainter = new QPainter(w);
     Init(m_pOwnPainter, w ? w->font() : QApplication::font(), w);
+    TakeWindowColors(w);
 }
 
 CPaintDC::~CPaintDC()

@@ -88,6 +88,7 @@ public:
 
 protected:
     void Init(QPainter* pPainter, const QFont& font, QWidget* pDevice);
+    void TakeWindowColors(QWidget* pWidget);
 
     QPainter* m_pPainter = nullptr;
     QWidget* m_pDevice = nullptr; // measuring device (its resolution), may be null
@@ -102,14 +103,16 @@ protected:
 };
 
 // Like GetDC: measures with the window's font; drawing goes nowhere, since a
-// widget is painted only while it handles its paint event.
+// widget is painted only while it handles its paint event. Its text and
+// background colours are the window's, from the palette.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* pWnd);
 };
 
 // Like BeginPaint / EndPaint: valid only while pWnd's widget (or, for a
-// scrolling view, its viewport) handles its paint event.
+// scrolling view, its viewport) handles its paint event. It starts in the
+// window's text and background colours, from the palette.
 class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* pWnd);

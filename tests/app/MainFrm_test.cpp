@@ -367,7 +367,11 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
 
     const std::string unclosed =
         "begin mark of lib.js with no end mark of its own before the next block; the block is left as it is";
-    const COLORREF black = RGB(0, 0, 0), red = RGB(192, 0, 0), yellow = RGB(128, 128, 0);
+    // The view's text colour and the report's hues as they read on its background.
+    const COLORREF back = AfxFromQColor(AfxGetPaintWidget(View())->palette().color(QPalette::Base));
+    const COLORREF black = AfxFromQColor(AfxGetPaintWidget(View())->palette().color(QPalette::Text)),
+                   red = AfxReadableColor(RGB(192, 0, 0), back),
+                   yellow = AfxReadableColor(RGB(128, 128, 0), back);
     const struct {
         int x;
         std::string text;
