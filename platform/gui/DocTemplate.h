@@ -86,7 +86,11 @@ void AfxPostQuitMessage(int nExitCode);
 void AfxPumpWaitingMessages();
 // The window program's start: makes the Qt application (unless there is
 // one), then AfxWinInit, InitInstance, Run or ExitInstance, AfxWinTerm.
+// When no window can open (no display, no platform plugin that starts) it
+// writes the line AfxSetNoDisplayMessage gave on stderr, and nothing of Qt's,
+// and the program ends with status 1.
 int AfxWinMain(int argc, char** argv);
+void AfxSetNoDisplayMessage(LPCTSTR lpszText);
 // Gives the application its command line (what Qt left of it) and the Qt
 // backend of the modal UI (unless a test installed its own).
 BOOL AfxWinInit(int argc, char** argv);

@@ -2,7 +2,11 @@
 // Qt application and its message loop.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "DocTemplate.h"
 #include "ModalUI_qt.h"
@@ -10,7 +14,32 @@
 namespace {
 bool g_bRunning = false;
 CQtModalUI* g_pQtModalUI = nullptr;
+
+// While the Qt application is made: its messages wait here, and a fatal one
+// (no platform plugin could start: no display) ends the program with the
+// program's own line instead of Qt's advice and an abort.
+CString g_strNoDisplay;
+QtMessageHandler g_previousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>>* g_pHeld = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n",
+                     g_strNoDisplay.IsEmpty() ? "cannot open a window: no display" : (LPCTSTR)g_strNoDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_pHeld)
+        g_pHeld->emplace_back(type, text);
+    (void)context;
+}
 } // namespace
+
+void AfxSetNoDisplayMessage(LPCTSTR lpszText)
+{
+    g_strNoDisplay = lpszText;
+}
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
@@ -143,8 +172,19 @@ int AfxWinMain(int argc, char** argv)
     int nReturnCode = -1;
     try {
         std::unique_ptr<QApplication> app;
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            std::vector<std::pair<QtMsgType, QString>> held;
+            g_pHeld = &held;
+            g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
             app.reset(new QApplication(s_argc, argv));
+            qInstallMessageHandler(g_previousHandler);
+            g_pHeld = nullptr;
+            // The window could open: what Qt said meanwhile is said after all.
+            for (const auto& message : held) {
+                QByteArray bytes = message.second.toLocal8Bit();
+                std::fprintf(stderr, "%s\n", bytes.constData());
+            }
+        }
         CWinApp* pApp = AfxGetApp();
         if (!pApp || !AfxWinInit(s_argc, argv))
             return -1;

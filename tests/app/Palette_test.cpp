@@ -147,7 +147,8 @@ TEST_F(PaletteTest, ThePreviewsDiffReadsOnTheDarkBox)
         base = diff->palette().color(QPalette::Base);
         for (QTextBlock b = diff->document()->begin(); b.isValid(); b = b.next())
             if (!b.text().isEmpty())
-                colours.emplace_back(b.text()[0].toLatin1(), b.begin().fragment().charFormat().foreground().color());
+                colours.emplace_back(b.text()[0].toLatin1(),
+                                     b.begin().fragment().charFormat().foreground().color());
         dlg->EndDialog(IDCANCEL);
     });
     Command(ID_PREVIEW);
