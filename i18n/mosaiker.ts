@@ -416,6 +416,10 @@
         <source>The file is not a regular file.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The printer could not be opened: nothing was printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Strings</name>

@@ -65,13 +65,19 @@ protected:
 
 class CCommandLineInfo : public CObject {
 public:
-    // Printing and DDE switches do not exist here; they are ignored.
-    enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
+    // /p prints the document on the default printer, /pt NAME on printer
+    // NAME (a name ending in ".pdf": that PDF file); either then ends the
+    // program. DDE switches do not exist here; they are ignored.
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing = -1 } m_nShellCommand = FileNew;
     CString m_strFileName;
+    CString m_strPrinterName;
 
     // Called by ParseCommandLine for each argument; bFlag: it began with
     // "/" or "-" (not included in pszParam).
     virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+private:
+    BOOL m_bPrinterNext = FALSE; // the parameter after /pt names the printer
 };
 
 inline void AfxEnableControlContainer()

@@ -10,6 +10,7 @@
 
 #include "DocTemplate.h"
 #include "ModalUI_qt.h"
+#include "Print.h"
 
 namespace {
 bool g_bRunning = false;
@@ -47,13 +48,20 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
         m_templateList.push_back(pTemplate);
 }
 
+// A switch begins with "-", or with "/" when only letters follow ("/p",
+// "/pt"): "/" followed by anything else begins a path, as on this system.
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
     for (int i = 1; i < m_argc; ++i) {
         const char* pszParam = m_argv[i];
         if (!pszParam)
             continue;
-        BOOL bFlag = pszParam[0] == '-' || pszParam[0] == '/';
+        BOOL bFlag = pszParam[0] == '-';
+        if (pszParam[0] == '/' && pszParam[1]) {
+            bFlag = TRUE;
+            for (const char* p = pszParam + 1; *p && bFlag; ++p)
+                bFlag = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z');
+        }
         rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i == m_argc - 1);
     }
 }
@@ -67,6 +75,21 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileOpen:
         return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // The document is printed without a dialog, then the program ends
+        // (FALSE) without showing its window.
+        if (rCmdInfo.m_strFileName.IsEmpty())
+            OnFileNew();
+        else
+            OpenDocumentFile(rCmdInfo.m_strFileName);
+        if (m_pMainWnd) {
+            AfxSetDirectPrinter(rCmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo
+                                    ? (LPCTSTR)rCmdInfo.m_strPrinterName
+                                    : "");
+            m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
+        }
+        return FALSE;
     default:
         return TRUE;
     }

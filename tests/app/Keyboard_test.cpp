@@ -135,3 +135,30 @@ TEST_F(KeyboardTest, CtrlQExits)
     EXPECT_EQ(theApp.m_pMainWnd, nullptr) << "the main window is gone";
 }
 } // namespace
+
+namespace {
+// The report's context menu opens from the keyboard too, at the view's
+// corner, and its items are the frame's commands.
+TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheReportsMenu)
+{
+    ASSERT_TRUE(Start());
+    QWidget* view = AfxGetWidget(View());
+    for (auto [key, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        bool shown = false;
+        WhenPopup([&](QMenu* menu) {
+            shown = true;
+            std::vector<std::string> items;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    items.push_back(a->text().toStdString());
+            EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5",
+                                                       "&Update\tF5", "&Exit\tCtrl+Q"}));
+            EXPECT_EQ(menu->pos(), AfxGetPaintWidget(View())->mapToGlobal(QPoint(0, 0)));
+            menu->close();
+        });
+        QTest::keyClick(view, key, mods);
+        EXPECT_TRUE(shown) << QKeySequence(key | mods).toString().toStdString();
+    }
+}
+} // namespace
