@@ -51,7 +51,9 @@ const char* const kUsage =
     "  1  some page failed, blocks unlike their script were left unchanged, or the run\n"
     "     was refused (for --check: also when some page would change; for --undo: some\n"
     "     page was left or could not be restored)\n"
-    "  2  a usage error, or no such update to undo\n";
+    "  2  a usage error, or no such update to undo\n"
+    "\n"
+    "Report bugs to: https://www.example.org/mosaiker/issues\n";
 
 namespace {
 bool IsNumber(const char* s)

@@ -57,7 +57,8 @@ CString PrintFailedText()
 void SayPrintFailed(CView* pView)
 {
     g_bPrintFailed = TRUE;
-    ::MessageBox(pView->m_hWnd, PrintFailedText(), AfxLoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(pView->m_hWnd, PrintFailedText(), AfxLoadString(AFX_IDS_APP_TITLE),
+                 MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -159,11 +160,12 @@ void CView::OnFilePrintPreview()
         return;
     QPrintPreviewDialog dialog(&printer, OwnerWidget(this));
     // Called from Qt's signal: nothing may be thrown back into Qt.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, info](QPrinter* pPrinter) {
-        try {
-            PrintPages(this, info, pPrinter);
-        } catch (...) {
-        }
-    });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this, info](QPrinter* pPrinter) {
+                         try {
+                             PrintPages(this, info, pPrinter);
+                         } catch (...) {
+                         }
+                     });
     dialog.exec();
 }

@@ -43,7 +43,8 @@ int PdfPages(const std::string& pdf)
 {
     std::string bytes = ReadFileBytes(pdf);
     int n = 0;
-    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1))
         n += bytes.compare(at, 12, "/Type /Pages") != 0 ? 1 : 0;
     return n;
 }
@@ -94,7 +95,8 @@ TEST_F(PrintTest, PrintWritesTheReportsLinesUnderAHeaderOfTheFolderAndTheDate)
     EXPECT_TRUE(ui.calls.empty()) << "nothing to say";
     std::vector<std::string> lines = PdfLines(pdf);
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0].rfind("Mosaiker report of " + site.path() + ", printed " + Today(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Mosaiker report of " + site.path() + ", printed " + Today(), 0), 0u)
+        << lines[0];
     EXPECT_NE(lines[0].find("Page 1 of 1"), std::string::npos) << lines[0];
     std::vector<std::string> body;
     for (size_t i = 1; i < lines.size(); ++i)
@@ -190,7 +192,8 @@ TEST_F(PrintTest, TheCommandLinePrintsWithoutAWindow)
             ASSERT_EQ(lines.size(), 2u);
             EXPECT_EQ(lines[1], "No update has run yet: the report is empty.");
         } else {
-            EXPECT_NE(err.find("The printer could not be opened: nothing was printed."), std::string::npos) << err;
+            EXPECT_NE(err.find("The printer could not be opened: nothing was printed."), std::string::npos)
+                << err;
         }
     }
 }
