@@ -710,3 +710,30 @@ TEST_F(UndoCommandTest, UndoIsOfferedForTheCurrentSourceFolderOnly)
 }
 
 } // namespace
+
+namespace {
+// Each toolbar button holds its image at 1x and at 2x, and the screen's
+// device pixel ratio chooses: at 2 the buttons draw the strip drawn at twice
+// the size, pixel for pixel, not the small one blown up.
+TEST_F(MainFrameTest, TheToolbarIsDrawnAtOneAndTwiceTheScale)
+{
+    ASSERT_TRUE(Start());
+    QImage strip(":/mosaiker/toolbar128.png"), strip2x(":/mosaiker/toolbar128@2x.png");
+    ASSERT_EQ(strip2x.size(), strip.size() * 2);
+    QToolBar* toolbar = FrameWidget()->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    int n = 0;
+    for (QAction* a : toolbar->actions()) {
+        if (a->isSeparator())
+            continue;
+        SCOPED_TRACE(a->text().toStdString());
+        QImage small = a->icon().pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage large = a->icon().pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(small, strip.copy(16 * n, 0, 16, 16).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(large.size(), QSize(32, 32));
+        EXPECT_EQ(large, strip2x.copy(32 * n, 0, 32, 32).convertToFormat(QImage::Format_ARGB32));
+        ++n;
+    }
+    EXPECT_EQ(n, 7);
+}
+} // namespace
