@@ -145,13 +145,6 @@ TEST_F(PrintTest, PrintPreviewShowsThePages)
         ASSERT_NE(preview, nullptr);
         preview->updatePreview();
         pages = preview->pageCount();
-        QString out = qEnvironmentVariable("MOSAIKER_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            dialog->resize(760, 560);
-            preview->fitInView();
-            QTest::qWait(50);
-            dialog->grab().save(out + "/print-preview.png");
-        }
         dialog->reject();
     });
     Command(ID_FILE_PRINT_PREVIEW);
