@@ -100,10 +100,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Follow links out of the source folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>A&amp;dd...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -125,6 +121,10 @@
     </message>
     <message>
         <source>Upda&amp;te all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow links &amp;out of the source folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -89,7 +89,7 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
     {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
      WS_EX_TRANSPARENT, 85, 63, 92, 10},
-    {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "&Follow links out of the source folder"),
+    {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "Follow links &out of the source folder"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, 77, 170, 11},
     // Says so while the Folder box names something that is no folder.
     {"Static", IDC_FOLDER_WARNING, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 94, 258, 20},

@@ -1,7 +1,10 @@
 // Every command without a mouse: F10 and the arrows walk the menu bar, each
 // menu and item has an access key of its own, the window's keys (Ctrl+Q)
 // reach their commands, and the Properties dialog is driven by keys alone.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -30,6 +33,32 @@ QChar AccessKey(const QString& text)
 class KeyboardTest : public AppTest {
 protected:
     QMenu* Popup() const { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+    // The access keys of the buttons and labels w shows now, each with the
+    // texts that use it: two texts of one key in one window make the key
+    // only move between them.
+    static std::map<QChar, std::vector<std::string>> AccessKeys(QWidget* w)
+    {
+        std::map<QChar, std::vector<std::string>> keys;
+        auto Add = [&](QWidget* widget, const QString& text) {
+            QChar key = AccessKey(text);
+            if (!key.isNull() && widget->isVisible())
+                keys[key].push_back(text.toStdString());
+        };
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            Add(b, b->text());
+        for (QLabel* l : w->findChildren<QLabel*>())
+            Add(l, l->text());
+        return keys;
+    }
+    static std::string Clashes(QWidget* w)
+    {
+        std::string out;
+        for (const auto& [key, texts] : AccessKeys(w))
+            if (texts.size() > 1)
+                for (const std::string& t : texts)
+                    out += " \"" + t + "\"";
+        return out;
+    }
 };
 
 TEST_F(KeyboardTest, F10AndTheArrowsWalkEveryMenuEachWithItsOwnAccessKeys)
@@ -100,8 +129,10 @@ TEST_F(KeyboardTest, PropertiesAreReachedAndDrivenByKeysAlone)
             QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key, mods);
             QTest::qWait(mods & Qt::AltModifier ? 200 : 20);
         };
+        EXPECT_EQ(Clashes(w), "") << "the Source page";
         Key(Qt::Key_Tab, Qt::ControlModifier); // the Scripts page
         EXPECT_EQ(w->findChild<QTabWidget*>()->currentIndex(), 1);
+        EXPECT_EQ(Clashes(w), "") << "the Scripts page";
         Key(Qt::Key_D, Qt::AltModifier); // A&dd...: c.js goes last, selected
         Key(Qt::Key_U, Qt::AltModifier); // Move &Up
         Key(Qt::Key_U, Qt::AltModifier);
@@ -121,6 +152,44 @@ TEST_F(KeyboardTest, PropertiesAreReachedAndDrivenByKeysAlone)
     for (int i = 0; i < Doc()->m_data.m_scripts.GetSize(); ++i)
         names.push_back(Doc()->m_data.m_scripts[i].m_strName.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a.js", "c.js", "b.js"}));
+}
+
+// Shift+F5 opens the Preview, whose controls have access keys of their own
+// and whose Esc closes it; Help > About opens by keys and Enter ends it.
+TEST_F(KeyboardTest, PreviewAndAboutAreReachedAndEndedByKeys)
+{
+    ASSERT_TRUE(Start());
+    QWidget* frame = FrameWidget();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    Doc()->m_data.m_strFolder = site.path().c_str();
+    Doc()->m_data.m_strExtensions = "html";
+    AddScript(site / "lib.js", "<script>\nfresh();\n</script>\n");
+    WriteFileBytes(site / "a.html", "<script>\nfresh(1);\n</script>\n");
+    std::vector<std::string> titles;
+    auto EndByKey = [&](Qt::Key key) {
+        WhenModal([&, key](QWidget* w) {
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            titles.push_back(w->windowTitle().toStdString());
+            EXPECT_EQ(Clashes(w), "") << titles.back();
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key);
+            if (w->isVisible()) {
+                ADD_FAILURE() << titles.back() << " did not end by its key";
+                qobject_cast<QDialog*>(w)->reject();
+            }
+        });
+    };
+    EndByKey(Qt::Key_Escape);
+    QTest::keyClick(frame, Qt::Key_F5, Qt::ShiftModifier);
+    EndByKey(Qt::Key_Return);
+    frame->activateWindow(); // as the desktop gives the window back its focus
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_H, Qt::AltModifier);
+    ASSERT_NE(Popup(), nullptr);
+    QTest::keyClick(Popup(), Qt::Key_A);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preview Update", "About Mosaiker"}));
+    EXPECT_EQ(ReadFileBytes(site / "a.html"), "<script>\nfresh(1);\n</script>\n") << "Esc wrote nothing";
 }
 
 // The window's own keys: Ctrl+Q ends the program as File > Exit does.

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPalette>
 #include <QPrintPreviewWidget>
-#include <QFile>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
