@@ -92,7 +92,7 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "Follow links &out of the source folder"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, 77, 170, 11},
     // Says so while the Folder box names something that is no folder.
-    {"Static", IDC_FOLDER_WARNING, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 94, 258, 20},
+    {"Static", IDC_FOLDER_WARNING, "", CHILD | SS_LEFT | SS_NOPREFIX, WS_EX_TRANSPARENT, 7, 94, 258, 20},
 };
 
 // The list shows the stored order, top first: the upper of two equally like
