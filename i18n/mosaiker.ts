@@ -238,6 +238,18 @@
         <source>&amp;Exit	Ctrl+Q</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Open Site...	Ctrl+O</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recent &amp;Site</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -271,6 +283,14 @@
     </message>
     <message>
         <source>Replace them with their scripts&apos; text?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site files (mosaiker.ini)|mosaiker.ini|All files (*)|*||</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s is no longer there: it is taken off the recent sites.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -489,16 +509,6 @@ New</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open an existing document
-Open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close the active document
-Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save the active document
 Save</source>
         <translation type="unfinished"></translation>
@@ -506,10 +516,6 @@ Save</source>
     <message>
         <source>Save the active document with a new name
 Save As</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open this document</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -902,6 +908,20 @@ Print Preview</source>
     </message>
     <message>
         <source>No update has run yet: the report is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the settings of a site: its mosaiker.ini
+Open Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave the site: back to the settings of your profile
+Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open this site</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -31,7 +31,8 @@ BOOL CReportStore::Add(const CSource& source)
         entry.nState = (uint8_t)source.m_nState;
         entry.bChanged = source.m_bChanged ? 1 : 0;
         const bool bWhole = !source.m_strFailure.IsEmpty() || source.m_warnings.GetSize() > 0 ||
-                            source.m_nUnlike > 0 || !source.m_strDiff.IsEmpty() || source.m_strFileName.IsEmpty();
+                            source.m_nUnlike > 0 || !source.m_strDiff.IsEmpty() ||
+                            source.m_strFileName.IsEmpty();
         if (bWhole) {
             std::unique_ptr<CSource> pWhole(new CSource);
             pWhole->m_strFolder = source.m_strFolder;
@@ -186,7 +187,8 @@ std::vector<CReportLine> CReportStore::LinesOf(int i, ReportStyle style) const
     CString strPrevFolder;
     if (i > 0) {
         const CEntry& prev = m_entries[(size_t)i - 1];
-        strPrevFolder = prev.nWhole >= 0 ? m_whole[(size_t)prev.nWhole]->m_strFolder : m_folders[prev.nFolder];
+        strPrevFolder =
+            prev.nWhole >= 0 ? m_whole[(size_t)prev.nWhole]->m_strFolder : m_folders[prev.nFolder];
     }
     CSource source;
     GetSource(i, source);
