@@ -50,8 +50,8 @@ public:
 
 private:
     struct CEntry {
-        uint32_t nFolder = 0;     // in m_folders
-        uint32_t nName = 0;       // offset in m_names
+        uint32_t nFolder = 0;      // in m_folders
+        uint32_t nName = 0;        // offset in m_names
         uint32_t nFirstScript = 0; // in m_scriptList
         uint32_t nScripts = 0;
         uint32_t nFirstLine = 0; // its first line in the window's report
