@@ -5,6 +5,29 @@
 
 #include "Printable.h"
 
+namespace {
+// CSource is no value type (a command target): its fields one by one.
+void CopySource(const CSource& from, CSource& to)
+{
+    to.m_strFolder = from.m_strFolder;
+    to.m_strFileName = from.m_strFileName;
+    to.m_scriptPaths.RemoveAll();
+    for (int j = 0; j < from.m_scriptPaths.GetSize(); ++j)
+        to.m_scriptPaths.Add(from.m_scriptPaths.GetAt(j));
+    to.m_nState = from.m_nState;
+    to.m_bChanged = from.m_bChanged;
+    to.m_strFailure = from.m_strFailure;
+    to.m_warnings.RemoveAll();
+    for (int j = 0; j < from.m_warnings.GetSize(); ++j)
+        to.m_warnings.Add(from.m_warnings.GetAt(j));
+    to.m_nUnlike = from.m_nUnlike;
+    to.m_unlikeBlocks.RemoveAll();
+    for (int j = 0; j < from.m_unlikeBlocks.GetSize(); ++j)
+        to.m_unlikeBlocks.Add(from.m_unlikeBlocks.GetAt(j));
+    to.m_strDiff = from.m_strDiff;
+}
+} // namespace
+
 CReportStore::CReportStore() = default;
 
 CReportStore::~CReportStore() = default;
@@ -35,19 +58,7 @@ BOOL CReportStore::Add(const CSource& source)
                             source.m_strFileName.IsEmpty();
         if (bWhole) {
             std::unique_ptr<CSource> pWhole(new CSource);
-            pWhole->m_strFolder = source.m_strFolder;
-            pWhole->m_strFileName = source.m_strFileName;
-            for (int j = 0; j < source.m_scriptPaths.GetSize(); ++j)
-                pWhole->m_scriptPaths.Add(source.m_scriptPaths.GetAt(j));
-            pWhole->m_nState = source.m_nState;
-            pWhole->m_bChanged = source.m_bChanged;
-            pWhole->m_strFailure = source.m_strFailure;
-            for (int j = 0; j < source.m_warnings.GetSize(); ++j)
-                pWhole->m_warnings.Add(source.m_warnings.GetAt(j));
-            pWhole->m_nUnlike = source.m_nUnlike;
-            for (int j = 0; j < source.m_unlikeBlocks.GetSize(); ++j)
-                pWhole->m_unlikeBlocks.Add(source.m_unlikeBlocks.GetAt(j));
-            pWhole->m_strDiff = source.m_strDiff;
+            CopySource(source, *pWhole);
             entry.nWhole = (int32_t)m_whole.size();
             m_whole.push_back(std::move(pWhole));
         } else {
@@ -118,23 +129,7 @@ void CReportStore::GetSource(int i, CSource& source) const
 {
     const CEntry& entry = m_entries[(size_t)i];
     if (entry.nWhole >= 0) {
-        const CSource& whole = *m_whole[(size_t)entry.nWhole];
-        source.m_strFolder = whole.m_strFolder;
-        source.m_strFileName = whole.m_strFileName;
-        source.m_scriptPaths.RemoveAll();
-        for (int j = 0; j < whole.m_scriptPaths.GetSize(); ++j)
-            source.m_scriptPaths.Add(whole.m_scriptPaths.GetAt(j));
-        source.m_nState = whole.m_nState;
-        source.m_bChanged = whole.m_bChanged;
-        source.m_strFailure = whole.m_strFailure;
-        source.m_warnings.RemoveAll();
-        for (int j = 0; j < whole.m_warnings.GetSize(); ++j)
-            source.m_warnings.Add(whole.m_warnings.GetAt(j));
-        source.m_nUnlike = whole.m_nUnlike;
-        source.m_unlikeBlocks.RemoveAll();
-        for (int j = 0; j < whole.m_unlikeBlocks.GetSize(); ++j)
-            source.m_unlikeBlocks.Add(whole.m_unlikeBlocks.GetAt(j));
-        source.m_strDiff = whole.m_strDiff;
+        CopySource(*m_whole[(size_t)entry.nWhole], source);
         return;
     }
     source.m_strFolder = m_folders[entry.nFolder];
