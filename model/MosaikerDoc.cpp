@@ -136,6 +136,21 @@ void CMosaikerDoc::FillSource(CSource& source, const CPageResult& result)
     for (const CReportUnlike& unlike : result.m_unlike)
         source.m_unlikeBlocks.Add(unlike);
     source.m_nUnlike = (int)result.m_unlike.size();
+    for (const CEditedBlock& edited : result.m_edited) {
+        if (edited.m_bReplaced)
+            continue;
+        CReportEdited block;
+        block.m_nBeginLine = edited.m_nBeginLine;
+        block.m_nEndLine = edited.m_nEndLine;
+        block.m_strScript = edited.m_strScript;
+        block.m_strScriptFile = edited.m_strScriptFile;
+        block.m_strSince = edited.m_strSince;
+        block.m_strWritten = CString(AfxDigestHex(edited.m_written).c_str());
+        block.m_nWrittenLines = edited.m_written.m_nLines;
+        block.m_strCurrent = CString(AfxDigestHex(edited.m_current).c_str());
+        block.m_nCurrentLines = edited.m_current.m_nLines;
+        source.m_editedBlocks.Add(block);
+    }
     source.m_bChanged = result.m_bChanged;
     source.m_strDiff = CString(result.m_strDiff);
     const UpdateFailure failure = result.m_outcome.m_failure;
