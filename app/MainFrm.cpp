@@ -12,6 +12,7 @@
 #include "Printable.h"
 #include "Progress.h"
 #include "PropSheet.h"
+#include "ThreeWayDlg.h"
 #include "WindowFrontEnd.h"
 #include "resource.h"
 
@@ -171,6 +172,9 @@ CRunSummary CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewS
     CRunOptions options = data.RunOptions();
     options.nUnlikeRule = nUnlikeRule;
     options.pPreview = pPreview;
+    // A look asks nothing of blocks edited by hand: Preview shows them.
+    if (pPreview)
+        options.nEditedRule = RUN_UNLIKE_LEAVE;
     CFrameFrontEnd frontEnd(this, pReport, &data.m_nFileCount);
     CUpdateRun run(options, frontEnd);
     run.Run();
@@ -225,20 +229,27 @@ void CMainFrame::OnPreview()
     if (!pDoc || m_bRunning)
         return;
     SetOutcome(CString());
-    // The preview's report is its own: the window's report stays the last
-    // update's. Unlike blocks are shown in the dialog, not asked about.
-    CMosaikerDoc preview;
-    CPreviewSink sink(true);
-    CRunSummary summary = Run(pDoc, &preview, &sink, CDataObj::UNLIKE_LEAVE);
-    if (m_bCloseAfterRun) {
-        SendMessage(WM_CLOSE);
-        return;
+    // A block's text taken into its script puts the preview out of date: it
+    // is looked at again, until the user updates or closes it.
+    for (intptr_t nAnswer = CThreeWayDlg::kTaken; nAnswer == CThreeWayDlg::kTaken;) {
+        // The preview's report is its own: the window's report stays the last
+        // update's. Unlike blocks are shown in the dialog, not asked about.
+        CMosaikerDoc preview;
+        CPreviewSink sink(true);
+        CRunSummary summary = Run(pDoc, &preview, &sink, CDataObj::UNLIKE_LEAVE);
+        if (m_bCloseAfterRun) {
+            SendMessage(WM_CLOSE);
+            return;
+        }
+        if (summary.bStopped)
+            return;
+        CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
+        dlg.m_bFollowLinksOut = pDoc->m_data.m_bFollowLinksOut;
+        dlg.m_nKeepRuns = pDoc->m_data.m_nKeepRuns;
+        nAnswer = dlg.DoModal();
+        if (nAnswer == IDOK)
+            Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     }
-    if (summary.bStopped)
-        return;
-    CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
-    if (dlg.DoModal() == IDOK)
-        Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
 }

@@ -686,6 +686,15 @@ BOOL CSiteMemory::SaveTexts(const CPages& pages)
     return TRUE;
 }
 
+CString CSiteMemory::TextFile(const CString& strSiteFolder, const CTextDigest& digest)
+{
+    CString strFolder = strSiteFolder;
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != AFX_PATH_SEP)
+        strFolder += AFX_PATH_SEP;
+    return strFolder + kFolderName + AFX_PATH_SEP + kTextsFolder + AFX_PATH_SEP + Hex(digest).c_str() +
+           kTextExtension;
+}
+
 BOOL CSiteMemory::ReadText(const CString& strSiteFolder, const CTextDigest& digest, std::string& text,
                            BOOL* pDamaged)
 {

@@ -120,6 +120,8 @@ public:
     // not that text (*pDamaged then TRUE), or is reached through a link.
     static BOOL ReadText(const CString& strSiteFolder, const CTextDigest& digest, std::string& text,
                          BOOL* pDamaged = nullptr);
+    // The path of the file that keeps the text with the digest.
+    static CString TextFile(const CString& strSiteFolder, const CTextDigest& digest);
     // The files of texts/ the last Save found damaged and kept beside
     // ("<digest>.damaged"), comma-separated; empty when none.
     const CString& TextsKept() const { return m_strTextsKept; }

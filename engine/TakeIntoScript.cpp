@@ -124,7 +124,8 @@ BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
     const std::string strBeginMark = Trim(text.substr(marks.m_nBeginAt, nBeginEnd - marks.m_nBeginAt));
     const size_t nEndStart = text.rfind('\n', marks.m_nEndAt - 1) + 1;
     const std::string strEndMark = Trim(text.substr(nEndStart, marks.m_nEndAt - nEndStart));
-    if (!EndsWith(Trim(strPageBegin), strBeginMark) || Trim(strPageEnd).compare(0, strEndMark.size(), strEndMark) != 0) {
+    if (!EndsWith(Trim(strPageBegin), strBeginMark) ||
+        Trim(strPageEnd).compare(0, strEndMark.size(), strEndMark) != 0) {
         strError = take.strPage + ": the block's first or last line is not the script's mark line (\"" +
                    CString(strBeginMark.c_str()) + "\", \"" + CString(strEndMark.c_str()) +
                    "\"): put the marks back as they are in " + strScript + ", then take it";
@@ -147,8 +148,9 @@ BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
     std::vector<std::string> newInner;
     if (!ScriptLines(AsRead(newBytes), newMarks, newInner) || newMarks.m_strBegin != marks.m_strBegin ||
         newMarks.m_strEnd != marks.m_strEnd || !(AfxDigestOfLines(newInner) == take.current)) {
-        strError = take.strPage + ": a line of the block holds the script's begin or end mark, so that it "
-                                  "would not read back as the script's text: it is not written into " +
+        strError = take.strPage +
+                   ": a line of the block holds the script's begin or end mark, so that it "
+                   "would not read back as the script's text: it is not written into " +
                    strScript;
         return FALSE;
     }
@@ -206,7 +208,8 @@ BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
         const BOOL bBroken = journal.IsBroken();
         journal.Close(take.nKeepRuns);
         if (bBroken && strError.IsEmpty())
-            strError = strScript + ": the journal of Undo could not be written (" + journal.m_strFailure + ")";
+            strError =
+                strScript + ": the journal of Undo could not be written (" + journal.m_strFailure + ")";
     }
     if (!bWritten)
         return FALSE;
@@ -216,8 +219,8 @@ BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
     memory.FillStore(store);
     store.Add(AfxSiteFullPath(strScript), AfxDigestOfLines(oldInner));
     if (!memory.Save(store, AfxSiteTime((long long)time(nullptr)), FALSE)) {
-        strError = strScript + " was written, but the site's memory was not told its old text: " +
-                   memory.m_strError;
+        strError =
+            strScript + " was written, but the site's memory was not told its old text: " + memory.m_strError;
         return FALSE;
     }
     return strError.IsEmpty();

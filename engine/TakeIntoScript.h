@@ -14,12 +14,12 @@
 struct CTakeBlock {
     CString strSiteFolder; // the site's folder (its site file's), with its separator
     BOOL bFollowLinksOut = FALSE;
-    int nKeepRuns = 0;     // runs the journal keeps for Undo (0: none is written)
-    CString strPage;       // the page's path
-    int nBeginLine = 0;    // the block's mark lines, from 1
+    int nKeepRuns = 0;  // runs the journal keeps for Undo (0: none is written)
+    CString strPage;    // the page's path
+    int nBeginLine = 0; // the block's mark lines, from 1
     int nEndLine = 0;
-    CTextDigest current;   // the text the block held when it was looked at
-    CString strScript;     // the script file of the block's entry
+    CTextDigest current; // the text the block held when it was looked at
+    CString strScript;   // the script file of the block's entry
 };
 
 // FALSE, with strError saying why and nothing written, when the page's

@@ -61,11 +61,12 @@ std::vector<int> NextMatched(const std::vector<int>& match, int nOther)
 }
 } // namespace
 
-std::vector<CThreeWayRow> AfxAlignThree(const std::vector<std::string>& base, const std::vector<std::string>& a,
-                                        const std::vector<std::string>& b)
+std::vector<CThreeWayRow> AfxAlignThree(const std::vector<std::string>& base,
+                                        const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
     const std::vector<int> matchA = Match(base, a), matchB = Match(base, b);
-    const std::vector<int> nextA = NextMatched(matchA, (int)a.size()), nextB = NextMatched(matchB, (int)b.size());
+    const std::vector<int> nextA = NextMatched(matchA, (int)a.size()),
+                           nextB = NextMatched(matchB, (int)b.size());
     std::vector<CThreeWayRow> rows;
     int ia = 0, ib = 0;
     // The lines of a and b before ea and eb not shown yet, on rows of their own.

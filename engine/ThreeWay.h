@@ -26,8 +26,8 @@ struct CThreeWayRow {
 // too long to be compared in little memory (more than kMaxCompared lines
 // against each other) are shown line by line, unaligned.
 enum { kMaxCompared = 1000000 }; // lines of one text times lines of the other
-std::vector<CThreeWayRow> AfxAlignThree(const std::vector<std::string>& base, const std::vector<std::string>& a,
-                                        const std::vector<std::string>& b);
+std::vector<CThreeWayRow> AfxAlignThree(const std::vector<std::string>& base,
+                                        const std::vector<std::string>& a, const std::vector<std::string>& b);
 
 // The inner lines of the block from line nBegin to line nEnd (counted from
 // 1) of the page at path, as the file updater reads them (a CR LF ends a

@@ -127,6 +127,22 @@
         <source>Follow links &amp;out of the source folder</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Hand Edits...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Next Block</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Take into the Script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edited by Hand</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -701,7 +717,9 @@ Toggle StatusBar</source>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <extracomment>%1 is the script file&apos;s path, %2 the reason.</extracomment>
+        <extracomment>%1 is the script file&apos;s path, %2 the reason.
+----------
+%1 is the script file, %2 why.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -923,6 +941,61 @@ Close Site</source>
     <message>
         <source>Open this site</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 in %2, lines %3-%4: edited by hand since its text was written on %5</source>
+        <extracomment>%1 the script, %2 the page, %3 and %4 the block&apos;s first and last line, %5 the date its text was written.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Written on %1</source>
+        <extracomment>%1 is the date.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the page now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the script now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not known: the site&apos;s memory kept only its digest when it was written. The page&apos;s and the script&apos;s texts are shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not shown: its file in the site&apos;s memory is damaged (%1); the next update keeps it beside.</source>
+        <extracomment>%1 is the file of the site&apos;s memory that should hold it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page changed since the preview: run the preview again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make this block&apos;s text the new text of %1?
+
+The script file is saved (Undo gives its old text back), and the next update puts the text into every page that holds the script&apos;s text.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 now holds the block&apos;s text. The preview runs again: its Update puts the text into the other pages.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(not known)</source>
+        <extracomment>In place of the text written, when it is not known.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more line(s)</source>
+        <extracomment>%n lines of the block not shown.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 </TS>

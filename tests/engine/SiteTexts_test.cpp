@@ -42,7 +42,10 @@ protected:
         AfxSetDataFolder(nullptr);
     }
     std::string Texts() const { return ListFolder(root + ".mosaiker/texts/"); }
-    static std::string Name(const std::vector<std::string>& lines) { return AfxDigestHex(Digest(lines)) + ".text"; }
+    static std::string Name(const std::vector<std::string>& lines)
+    {
+        return AfxDigestHex(Digest(lines)) + ".text";
+    }
 
     TempDir dir, data_;
     std::string root = dir / "site/";
@@ -108,7 +111,8 @@ TEST(SiteTextLinesTest, LongLinesKeepTheirDigestAndComeBackWhole)
     for (size_t n : {0u, 1u, 253u, 254u, 255u, 256u, 509u, 510u, 600u}) {
         SCOPED_TRACE(n);
         const std::vector<std::string> lines{"begin", std::string(n, 'x'), "end"};
-        const std::string text = "<s>\n" + lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n</s>"; // as ReadScriptText gives it
+        const std::string text =
+            "<s>\n" + lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n</s>"; // as ReadScriptText gives it
         CScriptShape shape;
         shape.m_strBeginMark = "<s>\n";
         shape.m_strEndMark = "</s>\n";
@@ -220,9 +224,12 @@ TEST_F(TakeTest, NothingIsWrittenWhenTheBlockTheScriptOrTheMemoryIsNotAsItWas)
          "the block is no longer what the preview showed"},
         {"the block moved", [&] { take.nBeginLine = 1; }, "the block is no longer what the preview showed"},
         {"the block's mark line was edited",
-         [&] { WriteFileBytes(root + "a.html", "<p>\n<s id='x'>\nmenu('home', 'news');\nmore();\n</s>\n</p>\n"); },
+         [&] {
+             WriteFileBytes(root + "a.html", "<p>\n<s id='x'>\nmenu('home', 'news');\nmore();\n</s>\n</p>\n");
+         },
          "first or last line is not the script's mark line"},
-        {"the script has no marks", [&] { WriteFileBytes(root + "s.js", "no marks\n"); }, "holds no begin and end mark"},
+        {"the script has no marks", [&] { WriteFileBytes(root + "s.js", "no marks\n"); },
+         "holds no begin and end mark"},
         {"the script leads out of the site",
          [&] {
              WriteFileBytes(dir / "outside.js", script);
