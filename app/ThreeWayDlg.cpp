@@ -193,13 +193,15 @@ void CThreeWayDlg::OnTake()
     take.nEndLine = e.m_nEndLine;
     AfxParseDigestHex(e.m_strCurrent.str(), e.m_nCurrentLines, take.current);
     take.strScript = e.m_strScriptFile;
-    CString strError;
-    if (!AfxTakeIntoScript(take, strError)) {
+    CString strError, strNote;
+    if (!AfxTakeIntoScript(take, strError, &strNote)) {
         MessageBox(m_hWnd, PrintableText(strError), "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
         ShowBlock();
         return;
     }
     AfxFormatString1(strText, IDS_THREE_WAY_TAKEN, PrintableText(e.m_strScriptFile));
+    if (!strNote.IsEmpty())
+        strText += "\n\n" + PrintableText(strNote);
     MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONINFORMATION);
     EndDialog(kTaken);
 }

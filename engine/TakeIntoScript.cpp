@@ -67,8 +67,10 @@ bool ScriptLines(const std::string& text, CScriptMarks& marks, std::vector<std::
 }
 } // namespace
 
-BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
+BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError, CString* pNote)
 {
+    if (pNote)
+        pNote->Empty();
     const CString strScript = take.strScript;
     // One update or take of a site at a time.
     CFolderLock lock;
@@ -223,5 +225,8 @@ BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError)
             strScript + " was written, but the site's memory was not told its old text: " + memory.m_strError;
         return FALSE;
     }
+    if (pNote && !memory.TextsKept().IsEmpty())
+        *pNote = memory.Folder() + CSiteMemory::kFolderName + AFX_PATH_SEP + CSiteMemory::kTextsFolder +
+                 ": texts found damaged were kept as " + memory.TextsKept();
     return strError.IsEmpty();
 }

@@ -28,4 +28,6 @@ struct CTakeBlock {
 // follow, changed meanwhile, or the site's memory cannot be read whole;
 // FALSE with strError saying so when the script was written but the memory
 // could not be told.
-BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError);
+// *pNote (may be null) says what else the memory met: texts of it found
+// damaged and kept beside.
+BOOL AfxTakeIntoScript(const CTakeBlock& take, CString& strError, CString* pNote = nullptr);

@@ -186,9 +186,15 @@ protected:
 
 TEST_F(TakeTest, TheBlocksTextBecomesTheScriptsAndThePagesOfTheOldTextTakeIt)
 {
-    CString strError;
+    CString strError, strNote;
     take.nKeepRuns = 5;
-    ASSERT_TRUE(AfxTakeIntoScript(take, strError)) << (LPCTSTR)strError;
+    // A text's file that no record names and is not its text: kept beside, and said.
+    const std::string stray = std::string(64, '0') + ".text";
+    WriteFileBytes(root + ".mosaiker/texts/" + stray, "mine\n");
+    ASSERT_TRUE(AfxTakeIntoScript(take, strError, &strNote)) << (LPCTSTR)strError;
+    EXPECT_EQ(ReadFileBytes(root + ".mosaiker/texts/" + stray + ".damaged"), "mine\n");
+    EXPECT_NE(std::string(strNote).find("kept as " + stray + ".damaged"), std::string::npos)
+        << (LPCTSTR)strNote;
     const std::string taken = "// the menu\r\n<s>\r\nmenu('home', 'news');\r\nmore();\r\n</s>\r\n// end\r\n";
     EXPECT_EQ(ReadFileBytes(root + "s.js"), taken);
     // The journal kept the script's old text: Undo gives it back.
@@ -254,4 +260,60 @@ TEST_F(TakeTest, NothingIsWrittenWhenTheBlockTheScriptOrTheMemoryIsNotAsItWas)
     }
 }
 
+} // namespace
+
+namespace {
+// Each kind of page a site holds once a block of one was taken into the
+// script, and what the next updates do with it: one as written takes the
+// new text, one edited by hand is left and named (and replaced when the
+// question is answered Yes), the one taken from holds the script's text
+// already, one with no record (a copy made by hand) goes by the rules
+// without a memory.
+TEST_F(SiteTextsTest, TheKindsOfPagesAfterATakeIntoTheScript)
+{
+    const std::string old = "<s>\nshowMenu('home', 'news', 'about');\n</s>\n";
+    const std::string mine = "<s>\nshowMenu('home', 'news', 'about', 'mine');\n</s>\n";
+    const std::string taken = "<s>\nshowMenu('home', 'news', 'about', 'shop');\n</s>\n";
+    WriteFileBytes(root + "s.js", old);
+    for (const char* name : {"written.html", "edited.html", "taken.html"})
+        WriteFileBytes(root + name, "<s>\n</s>\n");
+    ASSERT_EQ(1, data.Update(nullptr));
+    WriteFileBytes(root + "edited.html", mine);
+    WriteFileBytes(root + "taken.html", taken);
+    WriteFileBytes(root + "norecord.html", old);
+
+    CTakeBlock take;
+    take.strSiteFolder = root.c_str();
+    take.strPage = (root + "taken.html").c_str();
+    take.nBeginLine = 1;
+    take.nEndLine = 3;
+    take.current = Digest({"showMenu('home', 'news', 'about', 'shop');"});
+    take.strScript = (root + "s.js").c_str();
+    CString strError;
+    ASSERT_TRUE(AfxTakeIntoScript(take, strError)) << (LPCTSTR)strError;
+    EXPECT_EQ(ReadFileBytes(root + "s.js"), taken);
+
+    data.m_nEditedRule = CDataObj::UNLIKE_ASK;
+    ui.answers = {IDNO};
+    ASSERT_EQ(1, data.Update(nullptr));
+    struct Row {
+        const char* page;
+        std::string text;
+    } rows[] = {
+        {"written.html", taken},
+        {"edited.html", mine},
+        {"taken.html", taken},
+        {"norecord.html", taken},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ReadFileBytes(root + row.page), row.text) << row.page;
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_NE(ui.calls[0].text.find("\n\nedited.html:1, block of s.js\n\n"), std::string::npos)
+        << ui.calls[0].text;
+
+    ui.calls.clear();
+    ui.answers = {IDYES};
+    ASSERT_EQ(1, data.Update(nullptr));
+    EXPECT_EQ(ReadFileBytes(root + "edited.html"), taken);
+}
 } // namespace
