@@ -146,7 +146,11 @@ void CThreeWayDlg::ShowBlock()
 
     // A row for each line of the three lined up; a line of the page or the
     // script that is not the written one's in its hue.
-    const std::vector<CThreeWayRow> rows = AfxAlignThree(base, page, script);
+    // Without the written text the script's is lined up against the page's.
+    std::vector<CThreeWayRow> rows = AfxAlignThree(bWritten ? base : page, page, script);
+    if (!bWritten)
+        for (CThreeWayRow& row : rows)
+            row.nBase = -1;
     const COLORREF crPlain = GetSysColor(COLOR_WINDOWTEXT);
     if (!bWritten)
         Append(hBoxes[0], AfxLoadString(IDS_THREE_WAY_NOT_KNOWN), GetSysColor(COLOR_GRAYTEXT));

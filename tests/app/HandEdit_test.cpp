@@ -207,6 +207,8 @@ TEST_F(HandEditWindowTest, ATextWrittenThatIsNotKnownIsSaidAndNoLeavesTheScript)
     std::istringstream names(ListFolder(root + ".mosaiker/texts/"));
     for (std::string name; names >> name;)
         ASSERT_EQ(0, unlink((root + ".mosaiker/texts/" + name).c_str()));
+    // The script's text is then lined up against the page's.
+    WriteFileBytes(root + "a.html", "<p>\n<s>\nextra();\nnav();\nmenu('home');\n</s>\n</p>\n");
     CShown shown;
     OnThreeWay(
         [&](CThreeWayDlg& dlg, QWidget*) {
@@ -216,13 +218,17 @@ TEST_F(HandEditWindowTest, ATextWrittenThatIsNotKnownIsSaidAndNoLeavesTheScript)
         },
         IDCANCEL);
     Command(ID_PREVIEW);
-    EXPECT_EQ(shown.written, "(not known)\n\n\n");
-    EXPECT_EQ(shown.page, "nav();\nmenu('home', 'news');\n");
-    EXPECT_EQ(shown.script, "nav();\nmenu('home');\nfooter();");
+    EXPECT_EQ(shown.written, "(not known)\n\n\n\n");
+    EXPECT_EQ(shown.page, "extra();\nnav();\nmenu('home');\n");
+    EXPECT_EQ(shown.script, "\nnav();\nmenu('home');\nfooter();");
+    ASSERT_EQ(shown.scriptColours.size(), 4u);
+    EXPECT_EQ(shown.scriptColours[1], AfxToQColor(GetSysColor(COLOR_WINDOWTEXT)));
+    EXPECT_EQ(shown.scriptColours[3],
+              AfxToQColor(AfxReadableColor(RGB(0, 0, 160), GetSysColor(COLOR_WINDOW))));
     EXPECT_NE(shown.note.find("The text written then is not known"), std::string::npos) << shown.note;
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ReadFileBytes(root + "s.js"), kScript);
-    EXPECT_EQ(ReadFileBytes(root + "a.html"), kEdited);
+    EXPECT_EQ(ReadFileBytes(root + "a.html"), "<p>\n<s>\nextra();\nnav();\nmenu('home');\n</s>\n</p>\n");
 }
 
 } // namespace
