@@ -229,26 +229,30 @@ void CMainFrame::OnPreview()
     if (!pDoc || m_bRunning)
         return;
     SetOutcome(CString());
+    // The preview's report is its own: the window's report stays the last
+    // update's. Unlike blocks are shown in the dialog, not asked about.
+    CMosaikerDoc preview;
+    CPreviewSink sink(true);
+    CRunSummary summary = Run(pDoc, &preview, &sink, CDataObj::UNLIKE_LEAVE);
+    if (m_bCloseAfterRun) {
+        SendMessage(WM_CLOSE);
+        return;
+    }
+    if (summary.bStopped)
+        return;
+    CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
+    dlg.m_bFollowLinksOut = pDoc->m_data.m_bFollowLinksOut;
+    dlg.m_nKeepRuns = pDoc->m_data.m_nKeepRuns;
+    const intptr_t nAnswer = dlg.DoModal();
+    if (nAnswer == IDOK)
+        Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     // A block's text taken into its script puts the preview out of date: it
-    // is looked at again, until the user updates or closes it.
-    for (intptr_t nAnswer = CThreeWayDlg::kTaken; nAnswer == CThreeWayDlg::kTaken;) {
-        // The preview's report is its own: the window's report stays the last
-        // update's. Unlike blocks are shown in the dialog, not asked about.
-        CMosaikerDoc preview;
-        CPreviewSink sink(true);
-        CRunSummary summary = Run(pDoc, &preview, &sink, CDataObj::UNLIKE_LEAVE);
-        if (m_bCloseAfterRun) {
-            SendMessage(WM_CLOSE);
-            return;
-        }
-        if (summary.bStopped)
-            return;
-        CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
-        dlg.m_bFollowLinksOut = pDoc->m_data.m_bFollowLinksOut;
-        dlg.m_nKeepRuns = pDoc->m_data.m_nKeepRuns;
-        nAnswer = dlg.DoModal();
-        if (nAnswer == IDOK)
-            Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
+    // is looked at again (once for each text the user took), this one's
+    // report dropped first.
+    if (nAnswer == CThreeWayDlg::kTaken && !m_bCloseAfterRun) {
+        preview.ClearReport();
+        OnPreview();
+        return;
     }
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
