@@ -157,15 +157,10 @@ void CThreeWayDlg::ShowBlock()
     for (size_t r = 0; r < rows.size() && r < kMaxRows; ++r) {
         const CThreeWayRow& row = rows[r];
         const CString strBreak = r > 0 || !bWritten ? "\n" : "";
-        Append(hBoxes[0],
-               strBreak + CString(row.nBase >= 0 ? PrintableText(base[(size_t)row.nBase]).c_str() : ""),
-               crPlain);
-        Append(hBoxes[1],
-               (r > 0 ? "\n" : "") + CString(row.nA >= 0 ? PrintableText(page[(size_t)row.nA]).c_str() : ""),
+        Append(hBoxes[0], strBreak + CString(row.nBase >= 0 ? base[(size_t)row.nBase].c_str() : ""), crPlain);
+        Append(hBoxes[1], (r > 0 ? "\n" : "") + CString(row.nA >= 0 ? page[(size_t)row.nA].c_str() : ""),
                row.bASame ? crPlain : Shown(kPageHue));
-        Append(hBoxes[2],
-               (r > 0 ? "\n" : "") +
-                   CString(row.nB >= 0 ? PrintableText(script[(size_t)row.nB]).c_str() : ""),
+        Append(hBoxes[2], (r > 0 ? "\n" : "") + CString(row.nB >= 0 ? script[(size_t)row.nB].c_str() : ""),
                row.bBSame ? crPlain : Shown(kScriptHue));
     }
     if (rows.size() > kMaxRows)

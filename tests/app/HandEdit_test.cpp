@@ -121,7 +121,7 @@ protected:
     static constexpr const char* kWritten = "<p>\n<s>\nnav();\nmenu('home');\n</s>\n</p>\n";
     static constexpr const char* kEdited = "<p>\n<s>\nnav();\nmenu('home', 'news');\n</s>\n</p>\n";
     static constexpr const char* kScript =
-        "// the menu\r\n<s>\r\nnav();\r\nmenu('home');\r\nfooter();\r\n</s>\r\n";
+        "// the menu\r\n<s>\r\nnav();\r\nmenu('home');\r\nfooter('\\t');\r\n</s>\r\n";
     std::string root;
     std::vector<std::string> rows;
     bool handEditsEnabled = false;
@@ -173,7 +173,7 @@ TEST_F(HandEditWindowTest, TheThreeTextsAreShownLinedUpAndTakeIntoTheScriptSprea
               " | In the page now | In the script now (s.js)");
     EXPECT_EQ(shown.written, "nav();\nmenu('home');\n");
     EXPECT_EQ(shown.page, "nav();\nmenu('home', 'news');\n");
-    EXPECT_EQ(shown.script, "nav();\nmenu('home');\nfooter();");
+    EXPECT_EQ(shown.script, "nav();\nmenu('home');\nfooter('\\t');");
     EXPECT_EQ(shown.note, "");
     EXPECT_TRUE(shown.takeEnabled);
     // The page's changed line in its hue, the script's added one in its own.
@@ -220,7 +220,7 @@ TEST_F(HandEditWindowTest, ATextWrittenThatIsNotKnownIsSaidAndNoLeavesTheScript)
     Command(ID_PREVIEW);
     EXPECT_EQ(shown.written, "(not known)\n\n\n\n");
     EXPECT_EQ(shown.page, "extra();\nnav();\nmenu('home');\n");
-    EXPECT_EQ(shown.script, "\nnav();\nmenu('home');\nfooter();");
+    EXPECT_EQ(shown.script, "\nnav();\nmenu('home');\nfooter('\\t');");
     ASSERT_EQ(shown.scriptColours.size(), 4u);
     EXPECT_EQ(shown.scriptColours[1], AfxToQColor(GetSysColor(COLOR_WINDOWTEXT)));
     EXPECT_EQ(shown.scriptColours[3],
