@@ -127,6 +127,22 @@
         <source>Follow links &amp;out of the source folder</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Hand Edits...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Next Block</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Take into the Script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edited by Hand</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -238,6 +254,18 @@
         <source>&amp;Exit	Ctrl+Q</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Open Site...	Ctrl+O</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recent &amp;Site</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -271,6 +299,14 @@
     </message>
     <message>
         <source>Replace them with their scripts&apos; text?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site files (mosaiker.ini)|mosaiker.ini|All files (*)|*||</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s is no longer there: it is taken off the recent sites.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -489,16 +525,6 @@ New</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open an existing document
-Open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close the active document
-Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save the active document
 Save</source>
         <translation type="unfinished"></translation>
@@ -506,10 +532,6 @@ Save</source>
     <message>
         <source>Save the active document with a new name
 Save As</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open this document</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -695,7 +717,9 @@ Toggle StatusBar</source>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <extracomment>%1 is the script file&apos;s path, %2 the reason.</extracomment>
+        <extracomment>%1 is the script file&apos;s path, %2 the reason.
+----------
+%1 is the script file, %2 why.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -903,6 +927,75 @@ Print Preview</source>
     <message>
         <source>No update has run yet: the report is empty.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the settings of a site: its mosaiker.ini
+Open Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave the site: back to the settings of your profile
+Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open this site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 in %2, lines %3-%4: edited by hand since its text was written on %5</source>
+        <extracomment>%1 the script, %2 the page, %3 and %4 the block&apos;s first and last line, %5 the date its text was written.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Written on %1</source>
+        <extracomment>%1 is the date.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the page now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the script now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not known: the site&apos;s memory kept only its digest when it was written. The page&apos;s and the script&apos;s texts are shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not shown: its file in the site&apos;s memory is damaged (%1); the next update keeps it beside.</source>
+        <extracomment>%1 is the file of the site&apos;s memory that should hold it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page changed since the preview: run the preview again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make this block&apos;s text the new text of %1?
+
+The script file is saved (Undo gives its old text back), and the next update puts the text into every page that holds the script&apos;s text.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 now holds the block&apos;s text. The preview runs again: its Update puts the text into the other pages.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(not known)</source>
+        <extracomment>In place of the text written, when it is not known.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more line(s)</source>
+        <extracomment>%n lines of the block not shown.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -101,5 +101,13 @@
             <numerusform>%1 of the %n pages were not restored; the report says why.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>... and %n more line(s)</source>
+        <extracomment>%n lines of the block not shown.</extracomment>
+        <translation>
+            <numerusform>... and %n more line</numerusform>
+            <numerusform>... and %n more lines</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
