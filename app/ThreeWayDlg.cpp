@@ -13,6 +13,7 @@
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CThreeWayDlg, CDialog)
+ON_WM_SIZE()
 ON_BN_CLICKED(IDC_THREE_WAY_NEXT, OnNext)
 ON_BN_CLICKED(IDC_TAKE_INTO_SCRIPT, OnTake)
 END_MESSAGE_MAP()
@@ -60,6 +61,55 @@ CThreeWayDlg::CThreeWayDlg(const CSource& source, const CString& strSite, BOOL b
     : CDialog(IDD_THREE_WAY, pParent), m_source(source), m_strSite(strSite),
       m_bFollowLinksOut(bFollowLinksOut), m_nKeepRuns(nKeepRuns)
 {
+}
+
+intptr_t CThreeWayDlg::DoModal()
+{
+    // It opens at the size it last had, as the Preview does.
+    CWinApp* pApp = AfxGetApp();
+    if (pApp)
+        m_sizeInitial = CSize(pApp->GetProfileInt("Settings", "HandEditsWidth", 0),
+                              pApp->GetProfileInt("Settings", "HandEditsHeight", 0));
+    intptr_t nResult = CDialog::DoModal();
+    if (pApp && m_sizeLast.cx > 0 && m_sizeLast.cy > 0) {
+        pApp->WriteProfileInt("Settings", "HandEditsWidth", m_sizeLast.cx);
+        pApp->WriteProfileInt("Settings", "HandEditsHeight", m_sizeLast.cy);
+    }
+    return nResult;
+}
+
+// The three texts share the width and take the height the title, their
+// captions, the note and the buttons leave.
+void CThreeWayDlg::OnSize(UINT, int cx, int cy)
+{
+    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_THREE_WAY);
+    if (!pTemplate || !GetDlgItem(IDC_THREE_WAY_WRITTEN))
+        return;
+    // Dialog units into pixels.
+    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
+    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
+    auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
+        if (CWnd* p = GetDlgItem(nID))
+            p->MoveWindow(x, y, cxItem < 0 ? 0 : cxItem, cyItem < 0 ? 0 : cyItem);
+    };
+    const int m = X(7), gap = X(6), w = cx - 2 * m;
+    const int cxBox = (w - 2 * gap) / 3;
+    const int yButtons = cy - Y(7) - Y(14);
+    const int yNote = yButtons - Y(6) - Y(18);
+    const int yBoxes = Y(31);
+    Move(IDC_THREE_WAY_TITLE, m, Y(7), w, Y(9));
+    const int nCaptions[3] = {IDC_THREE_WAY_WRITTEN_CAPTION, IDC_THREE_WAY_PAGE_CAPTION,
+                              IDC_THREE_WAY_SCRIPT_CAPTION};
+    const int nBoxes[3] = {IDC_THREE_WAY_WRITTEN, IDC_THREE_WAY_PAGE, IDC_THREE_WAY_SCRIPT};
+    for (int i = 0; i < 3; ++i) {
+        const int x = m + i * (cxBox + gap);
+        Move(nCaptions[i], x, Y(20), cxBox, Y(9));
+        Move(nBoxes[i], x, yBoxes, cxBox, yNote - Y(4) - yBoxes);
+    }
+    Move(IDC_THREE_WAY_NOTE, m, yNote, w, Y(18));
+    Move(IDC_THREE_WAY_NEXT, m, yButtons, X(60), Y(14));
+    Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
+    Move(IDC_TAKE_INTO_SCRIPT, cx - m - X(50) - X(4) - X(90), yButtons, X(90), Y(14));
 }
 
 BOOL CThreeWayDlg::OnInitDialog()

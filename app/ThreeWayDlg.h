@@ -22,7 +22,9 @@ public:
     CThreeWayDlg(const CSource& source, const CString& strSite, BOOL bFollowLinksOut, int nKeepRuns,
                  CWnd* pParent = nullptr);
 
+    intptr_t DoModal() override;
     BOOL OnInitDialog() override;
+    void OnSize(UINT nType, int cx, int cy);
     void OnNext();
     void OnTake();
 

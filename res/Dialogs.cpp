@@ -160,7 +160,7 @@ const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRA
                                 8,
                                 "MS Sans Serif",
                                 ITEMS(g_previewItems)};
-const DLGTEMPLATE_ g_threeWay = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+const DLGTEMPLATE_ g_threeWay = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
                                  500,
                                  250,
                                  QT_TRANSLATE_NOOP("Dialogs", "Edited by Hand"),

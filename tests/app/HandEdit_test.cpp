@@ -231,4 +231,36 @@ TEST_F(HandEditWindowTest, ATextWrittenThatIsNotKnownIsSaidAndNoLeavesTheScript)
     EXPECT_EQ(ReadFileBytes(root + "a.html"), "<p>\n<s>\nextra();\nnav();\nmenu('home');\n</s>\n</p>\n");
 }
 
+// The three texts share what the dialog's size gives them; it cannot shrink
+// below its template, and opens at the size it last had.
+TEST_F(HandEditWindowTest, TheThreeWayViewResizesAndKeepsItsSize)
+{
+    QRect before[3], after[3], close;
+    QSize minimum, resized;
+    auto Geometry = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+    const int nBoxes[3] = {IDC_THREE_WAY_WRITTEN, IDC_THREE_WAY_PAGE, IDC_THREE_WAY_SCRIPT};
+    OnThreeWay(
+        [&](CThreeWayDlg& dlg, QWidget* w) {
+            for (int i = 0; i < 3; ++i)
+                before[i] = Geometry(AfxGetWidget(::GetDlgItem(dlg.m_hWnd, nBoxes[i])));
+            minimum = w->minimumSize();
+            w->resize(w->width() + 300, w->height() + 120);
+            resized = w->size();
+            for (int i = 0; i < 3; ++i)
+                after[i] = Geometry(AfxGetWidget(::GetDlgItem(dlg.m_hWnd, nBoxes[i])));
+            close = Geometry(AfxGetWidget(::GetDlgItem(dlg.m_hWnd, IDCANCEL)));
+        },
+        IDCANCEL);
+    Command(ID_PREVIEW);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(after[i].width(), before[i].width() + 100, 2) << i;
+        EXPECT_EQ(after[i].height(), before[i].height() + 120) << i;
+    }
+    EXPECT_LT(after[0].right(), after[1].left());
+    EXPECT_EQ(close.right() + 1 + after[0].left(), resized.width()) << "Close keeps to the right edge";
+    EXPECT_GT(minimum.width(), 0);
+    EXPECT_EQ(StoredInt("Settings", "HandEditsWidth"), resized.width());
+    EXPECT_EQ(StoredInt("Settings", "HandEditsHeight"), resized.height());
+}
+
 } // namespace
