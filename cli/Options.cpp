@@ -43,7 +43,7 @@ const char* const kUsage =
     "                      or blocks unlike their script would be left\n"
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
-    "                      (--check and --diff always do)\n"
+    "                      and of placeholders not closed (--check and --diff always do)\n"
     "  --jobs N            rewrite N pages at once (1 to 256; default: the machine's\n"
     "                      hardware threads, at most 8); 1 rewrites one page after another\n"
     "  --no-journal        keep no journal of this update, so that it cannot be undone\n"

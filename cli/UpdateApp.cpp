@@ -15,8 +15,10 @@
 #include "JsonReport.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
+#include "Placeholders.h"
 #include "PreviewSink.h"
 #include "Printable.h"
+#include "ScriptTexts.h"
 #include "SiteFile.h"
 #include "SiteMemory.h"
 
@@ -138,6 +140,46 @@ bool OnlyPages(const std::vector<std::string>& files, const CString& strFolder, 
         pages.insert((strWalk + strFull.Mid(strRoot.GetLength())).str());
     }
     return true;
+}
+// A script's placeholders that are not closed are written as they stand:
+// each line that holds one is named, "FILE:LINE: warning: ...", with the
+// line of the script file. At most this many a script.
+const size_t kMaxUnclosed = 20;
+
+void WarnUnclosed(const CRunScripts& scripts, CConsoleWnd* pWnd, CJsonReport* pJson)
+{
+    std::set<std::string> seen;
+    for (const CRunScript& script : scripts) {
+        const CString strFile = script.File();
+        if (!seen.insert(strFile.str()).second)
+            continue;
+        // The text written, from the begin mark on, and the lines before it.
+        CRTFILE* pFile = crt_fopen(strFile, "rt");
+        if (!pFile)
+            continue;
+        std::string text;
+        char szLine[256];
+        size_t len = 0;
+        while (crt_fgets(szLine, sizeof szLine, pFile, &len) && text.size() < 16 * 1024 * 1024)
+            text.append(szLine, len);
+        crt_fclose(pFile);
+        CScriptMarks marks;
+        if (!FindScriptMarks(text.data(), text.size(), marks))
+            continue;
+        int nBefore = 0;
+        for (size_t i = 0; i < marks.m_nBeginAt; ++i)
+            nBefore += text[i] == '\n' ? 1 : 0;
+        for (const CUnclosedPlaceholder& u : UnclosedPlaceholders(
+                 text.data() + marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt, kMaxUnclosed)) {
+            const std::string strText =
+                "\"" + u.strStart + "\" is not closed on its line: written as it stands";
+            if (pJson)
+                pJson->Warning((strFile + ":" + CString(std::to_string(nBefore + u.nLine))).str().c_str(),
+                               strText.c_str());
+            else
+                PrintWarning(pWnd, strFile, nBefore + u.nLine, strText.c_str());
+        }
+    }
 }
 } // namespace
 
@@ -404,6 +446,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         pJson.reset(new CJsonReport(options.bDiff ? "diff" : options.bCheck ? "check" : "update", strSite));
         frontEnd.SetJson(pJson.get());
     }
+    // Named before anything is written, as the marks that do not pair up are.
+    if (options.bCheck || options.bWarn)
+        WarnUnclosed(run.scripts, &wnd, pJson.get());
     CUpdateRun update(run, frontEnd);
     int nResult = update.Run();
     const CRunSummary& summary = update.Summary();
