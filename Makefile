@@ -20,7 +20,10 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Only the window program and what it needs (its translations), not the
+# tests, the benchmark or the man pages.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target mosaiker
 	$(BUILD)/app/mosaiker
 
 # The programs, man pages, menu entry, icons and completion under $(PREFIX)

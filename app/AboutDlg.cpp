@@ -28,8 +28,10 @@ void CAboutDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_crLinkText = RGB(0, 0, 255);
+    // The desktop's link colour, made to read on the box's background: a
+    // dark theme's links are light.
     m_crLinkBack = GetSysColor(COLOR_BTNFACE);
+    m_crLinkText = AfxReadableColor(GetSysColor(COLOR_HOTLIGHT), m_crLinkBack);
     m_hHandCursor = AfxLoadCursor(IDC_HAND_CURSOR);
     m_hWndHomePage = SetUpLink(IDC_HOME_PAGE, m_fontHomePage);
     m_hWndMail = SetUpLink(IDC_MAIL, m_fontMail);

@@ -1,5 +1,5 @@
 // CAboutDlg: the about box, with two link labels (home page and mail) drawn
-// blue and underlined, a hand cursor over them, opened through the shell.
+// underlined in the desktop's link colour, a hand cursor over them, opened through the shell.
 #pragma once
 
 #include "Cursor.h"

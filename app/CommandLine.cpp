@@ -17,6 +17,10 @@ const char* const kDescription =
     "\n"
     "Qt's own options, such as -platform NAME and -style NAME, are passed to Qt.";
 
+// Where users tell the project what went wrong; help2man makes it the man
+// page's REPORTING BUGS.
+const char* const kReportBugs = "Report bugs to: https://www.example.org/mosaiker/issues";
+
 // The options QGuiApplication, QApplication and the X11 platform take from
 // the command line themselves; they must not count as unknown here.
 struct QT_OPTION {
@@ -57,8 +61,16 @@ int Handle(int argc, char** argv, std::FILE* pOut, std::FILE* pErr)
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     QCommandLineOption version(QStringList{"v", "version"}, "Show the program's version and exit.");
+    QCommandLineOption print(QStringList{"p"}, "Print the report on the default printer and exit (also /p).");
+    QCommandLineOption printTo(
+        QStringList{"pt"},
+        "Print the report on PRINTER and exit (also /pt); a PRINTER ending in .pdf is that "
+        "PDF file.",
+        "PRINTER");
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(print);
+    parser.addOption(printTo);
     for (const QT_OPTION& o : g_qtOptions) {
         QCommandLineOption option(QString::fromLatin1(o.pszName), QString(),
                                   o.bValue ? QStringLiteral("value") : QString());
@@ -80,6 +92,7 @@ int Handle(int argc, char** argv, std::FILE* pOut, std::FILE* pErr)
         QString text = parser.helpText();
         text = QStringLiteral("Usage: %1 [options]").arg(QString::fromLatin1(kProgram)) +
                text.mid(text.indexOf('\n'));
+        text += QStringLiteral("\n%1\n").arg(QString::fromLatin1(kReportBugs));
         std::fputs(text.toLocal8Bit().constData(), pOut);
         return 0;
     }

@@ -189,15 +189,17 @@ void CMainFrame::Update(CMosaikerDoc* pDoc, int nUnlikeRule)
     pDoc->UpdateAllViews(nullptr, 0, nullptr);
     CString strOutcome;
     if (summary.bStopped) {
-        CString strDone = Number(summary.nPages), strCount = Number(m_nRunPages);
-        AfxFormatString2(strOutcome, IDS_RUN_CANCELLED, strDone, strCount);
+        CString strDone = Number(summary.nPages);
+        LPCTSTR rglpsz[] = {strDone};
+        AfxFormatPluralStrings(strOutcome, IDS_RUN_CANCELLED, m_nRunPages, rglpsz, 1);
     } else {
-        // The blocks left unlike are counted when there are some.
-        CString strChanged = Number(summary.nChanged), strFailed = Number(summary.nFailed),
-                strWarnings = Number(summary.nWarnings), strUnlike = Number(summary.nUnlikeBlocks);
-        LPCTSTR rglpsz[] = {strChanged, strFailed, strWarnings, strUnlike};
-        AfxFormatStrings(strOutcome, summary.nUnlikeBlocks > 0 ? IDS_RUN_SUMMARY_UNLIKE : IDS_RUN_SUMMARY,
-                         rglpsz, summary.nUnlikeBlocks > 0 ? 4 : 3);
+        // Each count in its own plural form; the blocks left unlike are
+        // counted when there are some.
+        strOutcome = AfxLoadString(IDS_RUN_PAGES_UPDATED, summary.nChanged) + ", " +
+                     AfxLoadString(IDS_RUN_PAGES_FAILED, summary.nFailed) + ", " +
+                     AfxLoadString(IDS_RUN_WARNINGS, summary.nWarnings);
+        if (summary.nUnlikeBlocks > 0)
+            strOutcome += ", " + AfxLoadString(IDS_RUN_BLOCKS_UNLIKE, summary.nUnlikeBlocks);
     }
     SetOutcome(strOutcome);
     if (summary.nFailed > 0)
@@ -234,7 +236,7 @@ void CMainFrame::OnPreview()
     }
     if (summary.bStopped)
         return;
-    CPreviewDlg dlg(&preview, summary, this);
+    CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
     if (dlg.DoModal() == IDOK)
         Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
     if (m_bCloseAfterRun)
@@ -274,11 +276,8 @@ void CMainFrame::ShowFailures(CMosaikerDoc* pDoc, int nFailed)
                    PrintableText(pSource->m_strFailure);
         ++nNamed;
     }
-    if (nFailed > nNamed) {
-        CString strMore;
-        AfxFormatString1(strMore, IDS_RUN_MORE_FAILURES, Number(nFailed - nNamed));
-        strText += "\n" + strMore;
-    }
+    if (nFailed > nNamed)
+        strText += "\n" + AfxLoadString(IDS_RUN_MORE_FAILURES, nFailed - nNamed);
     ::MessageBox(m_hWnd, strText, AfxLoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONWARNING);
 }
 
@@ -327,8 +326,8 @@ void CMainFrame::OnEditUndo()
         MessageBox(m_hWnd, strText, "Mosaiker", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    strText.Format("Undo the update of %s? %d pages will get back the text they had before it.",
-                   (LPCTSTR)strWhen, run.m_nPages);
+    LPCTSTR rglpszWhen[] = {strWhen};
+    AfxFormatPluralStrings(strText, IDS_UNDO_ASK, run.m_nPages, rglpszWhen, 1);
     if (MessageBox(m_hWnd, strText, "Mosaiker", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
@@ -357,10 +356,15 @@ void CMainFrame::OnEditUndo()
         }
     }
     pDoc->UpdateAllViews(nullptr, 0, nullptr);
+    // The status bar keeps what Undo did until the next command.
+    int nRestored = (int)pages.size() - nLeft;
+    SetOutcome(AfxLoadString(IDS_UNDO_RESTORED, nRestored) + ", " + AfxLoadString(IDS_UNDO_LEFT, nLeft));
     strText.Empty();
-    if (nLeft)
-        strText.Format("%d of the %d pages were not restored; the report says why.", nLeft,
-                       (int)pages.size());
+    if (nLeft) {
+        CString strLeft = Number(nLeft);
+        LPCTSTR rglpsz[] = {strLeft};
+        AfxFormatPluralStrings(strText, IDS_UNDO_NOT_RESTORED, (int)pages.size(), rglpsz, 1);
+    }
     // A journal it could not wholly undo stays, with what is wrong.
     if (!journal.m_strKept.IsEmpty()) {
         CString strKept;

@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "MosaikerDoc.h"
 #include "MosaikerView.h"
+#include "Print.h"
 #include "QtWnd.h"
 #include "Strings.h"
 #include "resource.h"
@@ -73,6 +74,8 @@ BOOL CMosaikerApp::InitInstance()
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
+    m_bPrintOnly = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                   cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
@@ -90,6 +93,12 @@ BOOL CMosaikerApp::InitInstance()
 
 int CMosaikerApp::ExitInstance()
 {
+    // Printing from the command line showed no window: the profile keeps
+    // what the last window left, and the status says whether it printed.
+    if (m_bPrintOnly) {
+        CWinApp::ExitInstance();
+        return AfxPrintFailed() ? 1 : 0;
+    }
     WriteProfileInt("Settings", "Maximized", m_bMaximized);
     return CWinApp::ExitInstance();
 }

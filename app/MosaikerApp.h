@@ -12,7 +12,8 @@ public:
     int ExitInstance() override;
     void OnAppAbout();
 
-    BOOL m_bMaximized = 0; // set by the main frame when it closes
+    BOOL m_bMaximized = 0;     // set by the main frame when it closes
+    BOOL m_bPrintOnly = FALSE; // started with /p or /pt: printed, no window
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,9 @@
 #include "MosaikerView.h"
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 #include "Clipboard.h"
 #include "resource.h"
 
@@ -10,7 +14,9 @@ const int kFileX = 20;
 const int kScriptX = 40;
 const int kLevelX[] = {kFolderX, kFileX, kScriptX};
 
-// Failures and warnings stand out from the lines of what was done.
+// Failures and warnings stand out from the lines of what was done: these
+// hues, made to read on the view's background (AfxReadableColor), so a
+// dark theme shows them light.
 const COLORREF kFailureColor = RGB(192, 0, 0);
 const COLORREF kWarningColor = RGB(128, 128, 0);
 } // namespace
@@ -19,6 +25,10 @@ IMPLEMENT_DYNCREATE(CMosaikerView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CMosaikerView, CScrollView)
 ON_WM_RBUTTONDOWN()
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 END_MESSAGE_MAP()
@@ -71,7 +81,12 @@ void CMosaikerView::OnDraw(CDC* pDC)
     CMosaikerDoc* pDoc = GetDocument();
     if (!pDoc || pDoc->m_sources.GetSize() == 0)
         return;
+    // The text goes straight onto the view's own background, in its colours.
     COLORREF crText = pDC->GetTextColor();
+    COLORREF crBack = pDC->GetBkColor();
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crFailure = AfxReadableColor(kFailureColor, crBack);
+    const COLORREF crWarning = AfxReadableColor(kWarningColor, crBack);
     // Only the lines in the part being painted: a report of tens of
     // thousands of pages repaints as fast as a short one.
     CRect clip;
@@ -82,13 +97,14 @@ void CMosaikerView::OnDraw(CDC* pDC)
             y += m_nLineHeight;
             continue;
         }
-        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? kFailureColor
-                          : line.m_nKind == REPORT_WARNING ? kWarningColor
+        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? crFailure
+                          : line.m_nKind == REPORT_WARNING ? crWarning
                                                            : crText);
         pDC->TextOut(kLevelX[line.GetLevel()], y, line.m_strText, line.m_strText.GetLength());
         y += m_nLineHeight;
     }
     pDC->SetTextColor(crText);
+    pDC->SetBkMode(nOldMode);
 }
 
 // The report as the console prints it, failures and warnings included.
@@ -110,17 +126,84 @@ void CMosaikerView::OnRButtonDown(UINT, CPoint)
     // A command chosen from the menu may close the window, and this view
     // with it; then nothing of the view is touched afterwards.
     HWND hWnd = m_hWnd;
+    POINT pt;
+    GetCursorPos(&pt);
+    ShowViewMenu(pt);
+    if (::IsWindow(hWnd))
+        Default();
+}
+
+// The keyboard's menu keys.
+void CMosaikerView::OnContextMenu(CWnd*, CPoint point)
+{
+    ShowViewMenu(point);
+}
+
+void CMosaikerView::ShowViewMenu(POINT pt)
+{
     CMenu menu;
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(IDR_VIEW_MENU), RT_MENU);
     if (menu.Attach(::LoadMenu(hInst, MAKEINTRESOURCE(IDR_VIEW_MENU))) && menu.GetMenuItemCount() > 0) {
         CMenu* pPopup = menu.GetSubMenu(0);
         CWnd* pOwner = GetOwner();
-        POINT pt;
-        GetCursorPos(&pt);
         if (pPopup)
             pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, pOwner);
     }
     menu.DestroyMenu();
-    if (::IsWindow(hWnd))
-        Default();
+}
+
+// A page holds its header (the source folder and the date, the page's
+// number on the right), a blank line, then as many report lines as fit.
+void CMosaikerView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    TEXTMETRIC tm;
+    pDC->GetTextMetrics(&tm);
+    m_nPrintLineHeight = std::max(1, (int)(tm.tmHeight + tm.tmExternalLeading));
+    int nRoom = pInfo->m_rectDraw.Height() / m_nPrintLineHeight - 2;
+    m_nPrintLinesPerPage = std::max(1, nRoom);
+    CMosaikerDoc* pDoc = GetDocument();
+    int nLines = pDoc ? (int)GetReportLines(pDoc->m_sources).size() : 0;
+    pInfo->SetMaxPage((UINT)std::max(1, (nLines + m_nPrintLinesPerPage - 1) / m_nPrintLinesPerPage));
+    char szDate[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(szDate, sizeof(szDate), "%Y-%m-%d %H:%M", std::localtime(&now));
+    m_strPrintDate = szDate;
+}
+
+// The lines as the view draws them, on paper: black, failures and warnings
+// in their hues as they read on white, indented as on the screen at the
+// printer's resolution.
+void CMosaikerView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    CMosaikerDoc* pDoc = GetDocument();
+    const COLORREF crPaper = RGB(255, 255, 255);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(0, 0, 0));
+    CString strFolder = pDoc ? pDoc->m_data.m_strFolder : CString();
+    CString strHeader, strPage, strNumber, strCount;
+    AfxFormatString2(strHeader, IDS_PRINT_HEADER, strFolder, m_strPrintDate);
+    strNumber.Format("%u", pInfo->m_nCurPage);
+    strCount.Format("%u", pInfo->GetMaxPage());
+    AfxFormatString2(strPage, IDS_PRINT_PAGE, strNumber, strCount);
+    const CRect& page = pInfo->m_rectDraw;
+    pDC->TextOut(page.left, page.top, strHeader);
+    pDC->TextOut(page.right - pDC->GetTextExtent(strPage).cx, page.top, strPage);
+
+    int nScale = pDC->GetDeviceCaps(LOGPIXELSX);
+    int y = page.top + 2 * m_nPrintLineHeight;
+    std::vector<CReportLine> lines = pDoc ? GetReportLines(pDoc->m_sources) : std::vector<CReportLine>();
+    if (lines.empty()) {
+        pDC->TextOut(page.left, y, AfxLoadString(IDS_PRINT_EMPTY));
+        return;
+    }
+    size_t nFirst = (size_t)(pInfo->m_nCurPage - 1) * (size_t)m_nPrintLinesPerPage;
+    for (size_t i = nFirst; i < lines.size() && i < nFirst + (size_t)m_nPrintLinesPerPage; ++i) {
+        const CReportLine& line = lines[i];
+        pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? AfxReadableColor(kFailureColor, crPaper)
+                          : line.m_nKind == REPORT_WARNING ? AfxReadableColor(kWarningColor, crPaper)
+                                                           : RGB(0, 0, 0));
+        pDC->TextOut(page.left + MulDiv(kLevelX[line.GetLevel()], nScale, 96), y, line.m_strText,
+                     line.m_strText.GetLength());
+        y += m_nPrintLineHeight;
+    }
 }

@@ -1,5 +1,6 @@
 #include "PreviewDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,19 +14,34 @@
 
 BEGIN_MESSAGE_MAP(CPreviewDlg, CDialog)
 ON_WM_SIZE()
+ON_WM_DESTROY()
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PREVIEW_PAGES, OnPagesChanged)
 END_MESSAGE_MAP()
 
 namespace {
 enum { COL_PAGE, COL_REPLACED, COL_UNLIKE, COL_WARNINGS, COL_RESULT };
 
+// The hues of the diff and the warnings; each is drawn as AfxReadableColor
+// makes it on the box's background, so it reads on a light theme and a dark one.
 const COLORREF kRemoved = RGB(176, 0, 0);
 const COLORREF kAdded = RGB(0, 120, 0);
 const COLORREF kHunk = RGB(0, 0, 160);
-const COLORREF kPlain = RGB(0, 0, 0);
-const COLORREF kLineEnd = RGB(150, 150, 150);
 const COLORREF kFailure = RGB(192, 0, 0);
 const COLORREF kWarning = RGB(128, 128, 0);
+// The colour in which a box shows text of hue cr.
+COLORREF Shown(COLORREF cr)
+{
+    return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
+}
+// The box's own text colour, and the faint one of a line's CR.
+COLORREF Plain()
+{
+    return GetSysColor(COLOR_WINDOWTEXT);
+}
+COLORREF Faint()
+{
+    return GetSysColor(COLOR_GRAYTEXT);
+}
 
 // A CR that ends a line shows, faintly, as a backslash and an r: a change
 // of line ends can be seen.
@@ -94,16 +110,43 @@ CString Result(const CSource& source)
 }
 } // namespace
 
-CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, CWnd* pParent)
-    : CDialog(IDD_PREVIEW, pParent), m_pPreview(pPreview), m_summary(summary)
+CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, const CString& strFolder,
+                         CWnd* pParent)
+    : CDialog(IDD_PREVIEW, pParent), m_pPreview(pPreview), m_summary(summary), m_strFolder(strFolder)
 {
+}
+
+intptr_t CPreviewDlg::DoModal()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp)
+        m_sizeInitial = CSize(pApp->GetProfileInt("Settings", "PreviewWidth", 0),
+                              pApp->GetProfileInt("Settings", "PreviewHeight", 0));
+    intptr_t nResult = CDialog::DoModal();
+    if (pApp && m_sizeLast.cx > 0 && m_sizeLast.cy > 0) {
+        pApp->WriteProfileInt("Settings", "PreviewWidth", m_sizeLast.cx);
+        pApp->WriteProfileInt("Settings", "PreviewHeight", m_sizeLast.cy);
+    }
+    return nResult;
+}
+
+CString CPreviewDlg::ShownPath(const CSource& source) const
+{
+    CString strPath = source.m_strFolder + source.m_strFileName;
+    CString strRoot = m_strFolder;
+    if (!strRoot.IsEmpty() && strRoot[strRoot.GetLength() - 1] != AFX_PATH_SEP)
+        strRoot += AFX_PATH_SEP;
+    if (!strRoot.IsEmpty() && strPath.GetLength() > strRoot.GetLength() &&
+        strPath.Left(strRoot.GetLength()) == strRoot)
+        return strPath.Mid(strRoot.GetLength());
+    return strPath;
 }
 
 BOOL CPreviewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     HWND hList = ::GetDlgItem(m_hWnd, IDC_PREVIEW_PAGES);
-    ::SendMessage(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    ::SendMessage(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     static const UINT titles[] = {IDS_PREVIEW_COLUMN_PAGE, IDS_PREVIEW_COLUMN_REPLACED,
                                   IDS_PREVIEW_COLUMN_UNLIKE, IDS_PREVIEW_COLUMN_WARNINGS,
                                   IDS_PREVIEW_COLUMN_RESULT};
@@ -126,7 +169,7 @@ BOOL CPreviewDlg::OnInitDialog()
         if (!pSource || !(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
                           pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
             continue;
-        CString strPath = PrintableText(pSource->m_strFolder + pSource->m_strFileName);
+        CString strPath = PrintableText(ShownPath(*pSource));
         LVITEM item{};
         item.mask = LVIF_TEXT;
         item.iItem = (int)m_rows.size();
@@ -142,12 +185,17 @@ BOOL CPreviewDlg::OnInitDialog()
         m_rows.push_back(i);
     }
 
-    CString strChanged = Number(m_summary.nChanged), strUnlike = Number(m_summary.nUnlikeBlocks),
-            strWarnings = Number(m_summary.nWarnings), strFailed = Number(m_summary.nFailed);
-    LPCTSTR rglpsz[] = {strChanged, strUnlike, strWarnings, strFailed};
-    CString strSummary;
-    AfxFormatStrings(strSummary, IDS_PREVIEW_SUMMARY, rglpsz, 4);
+    // Every column as wide as its widest text, heading included.
+    for (int k = 0; k < 5; ++k)
+        ::SendMessage(hList, LVM_SETCOLUMNWIDTH, (WPARAM)k, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+
+    CString strSummary = AfxLoadString(IDS_PREVIEW_PAGES_CHANGE, m_summary.nChanged) + ", " +
+                         AfxLoadString(IDS_PREVIEW_BLOCKS_UNLIKE, m_summary.nUnlikeBlocks) + ", " +
+                         AfxLoadString(IDS_RUN_WARNINGS, m_summary.nWarnings) + ", " +
+                         AfxLoadString(IDS_PREVIEW_PAGES_FAIL, m_summary.nFailed);
     SetDlgItemText(IDC_PREVIEW_SUMMARY, strSummary);
+    m_wndSplitter.Create(this, IDC_PREVIEW_SPLITTER, GetDlgItem(IDC_PREVIEW_PAGES),
+                         GetDlgItem(IDC_PREVIEW_DIFF));
 
     // Whether to replace unlike blocks is asked only when there are some.
     CheckDlgButton(IDC_REPLACE_UNLIKE, m_bReplaceUnlike ? BST_CHECKED : BST_UNCHECKED);
@@ -206,20 +254,20 @@ void CPreviewDlg::ShowPage(int nRow)
             strLine = strLine.Left(strLine.GetLength() - 1);
         char c = strLine.IsEmpty() ? ' ' : strLine[0];
         BOOL bHeader = nLine < 2 && (c == '-' || c == '+');
-        COLORREF color = bHeader    ? kPlain
-                         : c == '-' ? kRemoved
-                         : c == '+' ? kAdded
-                         : c == '@' ? kHunk
-                                    : kPlain;
+        COLORREF color = bHeader    ? Plain()
+                         : c == '-' ? Shown(kRemoved)
+                         : c == '+' ? Shown(kAdded)
+                         : c == '@' ? Shown(kHunk)
+                                    : Plain();
         Append(hDiff, (nLine > 0 ? "\n" : "") + strLine, color, bHeader);
         if (bCR)
-            Append(hDiff, kShownCR, kLineEnd);
+            Append(hDiff, kShownCR, Faint());
     }
     ::SendMessage(hDiff, EM_SETSEL, 0, 0);
 
     BOOL bFirst = TRUE;
     if (pSource->m_nState == SOURCE_FAILED) {
-        Append(hWarnings, "failed: " + PrintableText(pSource->m_strFailure), kFailure);
+        Append(hWarnings, "failed: " + PrintableText(pSource->m_strFailure), Shown(kFailure));
         bFirst = FALSE;
     }
     for (int i = 0; i < pSource->m_warnings.GetSize(); ++i) {
@@ -229,7 +277,7 @@ void CPreviewDlg::ShowPage(int nRow)
         if (warning.m_nLine > 0)
             strText += ":" + Number(warning.m_nLine);
         strText += ": warning: " + PrintableText(warning.m_strText);
-        Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
+        Append(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
         bFirst = FALSE;
     }
     // Each block left unlike: the script it is most like, and its lines.
@@ -241,8 +289,8 @@ void CPreviewDlg::ShowPage(int nRow)
         LPCTSTR rglpsz[] = {strShown, strLine, strLikest, strPercent};
         CString strText;
         AfxFormatStrings(strText, IDS_PREVIEW_UNLIKE, rglpsz, 4);
-        Append(hWarnings, (bFirst ? "" : "\n") + strText, kWarning);
-        Append(hWarnings, PageLines(strPage, unlike.m_nBeginLine, unlike.m_nEndLine), kPlain);
+        Append(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
+        Append(hWarnings, PageLines(strPage, unlike.m_nBeginLine, unlike.m_nEndLine), Plain());
         bFirst = FALSE;
     }
     ::SendMessage(hWarnings, EM_SETSEL, 0, 0);
@@ -260,18 +308,24 @@ void CPreviewDlg::OnSize(UINT, int cx, int cy)
     int yButtons = cy - Y(7) - Y(14);
     int ySummary = yButtons - Y(4) - Y(9);
     int yWarnings = ySummary - Y(4) - Y(30);
-    int yDiff = Y(7) + Y(80) + Y(4);
     auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
         if (CWnd* p = GetDlgItem(nID))
             p->MoveWindow(x, y, cxItem, cyItem < 0 ? 0 : cyItem);
     };
-    Move(IDC_PREVIEW_PAGES, m, Y(7), w, Y(80));
-    Move(IDC_PREVIEW_DIFF, m, yDiff, w, yWarnings - Y(4) - yDiff);
+    // The list and the diff share what is left, as the splitter divides it.
+    if (m_wndSplitter.GetSafeHwnd())
+        m_wndSplitter.MoveWindow(m, Y(7), w, std::max(0, yWarnings - Y(4) - Y(7)));
     Move(IDC_PREVIEW_WARNINGS, m, yWarnings, w, Y(30));
     Move(IDC_PREVIEW_SUMMARY, m, ySummary, w, Y(9));
     Move(IDC_REPLACE_UNLIKE, m, yButtons + Y(2), X(150), Y(10));
     Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
     Move(IDOK, cx - m - X(50) - X(4) - X(50), yButtons, X(50), Y(14));
+}
+
+void CPreviewDlg::OnDestroy()
+{
+    m_wndSplitter.DestroyWindow();
+    CDialog::OnDestroy();
 }
 
 void CPreviewDlg::OnOK()

@@ -1,13 +1,17 @@
 // CPreviewDlg: what an update would do, before it does it. The pages that
 // would change, fail or hold warnings, the unified diff and the warnings of
 // the selected one, and a summary; Update runs the update with the same
-// choices, Close leaves everything as it is.
+// choices, Close leaves everything as it is. Pages are named relative to the
+// source folder; the list and the diff share the height by a splitter the
+// user drags. The dialog opens at the size it last had ("Settings",
+// "PreviewWidth" and "PreviewHeight" in the profile).
 #pragma once
 
 #include <vector>
 
 #include "Dialog.h"
 #include "Gdi.h"
+#include "Splitter.h"
 #include "UpdateRun.h"
 
 class CMosaikerDoc;
@@ -15,10 +19,14 @@ struct NMHDR;
 
 class CPreviewDlg : public CDialog {
 public:
-    // pPreview holds the preview's report, summary its counts.
-    CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, CWnd* pParent = nullptr);
+    // pPreview holds the preview's report, summary its counts; strFolder is
+    // the source folder the pages are named from.
+    CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summary, const CString& strFolder,
+                CWnd* pParent = nullptr);
 
+    intptr_t DoModal() override;
     BOOL OnInitDialog() override;
+    void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
     void OnPagesChanged(NMHDR* pNMHDR, LRESULT* pResult);
 
@@ -36,7 +44,12 @@ private:
     // The diff and warnings of row nRow (-1: none).
     void ShowPage(int nRow);
 
+    // The page's path as the list shows it: below the source folder, relative.
+    CString ShownPath(const CSource& source) const;
+
     const CMosaikerDoc* m_pPreview;
     CRunSummary m_summary;
+    CString m_strFolder;
     CFont m_fontDiff;
+    CSplitter m_wndSplitter;
 };

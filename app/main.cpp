@@ -14,5 +14,9 @@ int main(int argc, char* argv[])
     int nStatus = HandleCommandLine(argc, argv, stdout, stderr);
     if (nStatus != kStartWindow)
         return nStatus;
+    // One line that says what to do, in place of Qt's advice to reinstall.
+    AfxSetNoDisplayMessage(
+        "mosaiker: cannot open a window: no display could be reached. Run mosaiker-update "
+        "to update from the console, or mosaiker -platform offscreen to run without a screen.");
     return AfxWinMain(argc, argv);
 }

@@ -148,11 +148,11 @@ fresh_copy() { # tree copy
   sync
 }
 
-# Every page with a block comes out with CR LF line ends, and nothing else is
-# touched or left behind.
+# Every page with a block changed, and nothing else is touched or left
+# behind.
 check_update() { # tree copy
   local changed expected
-  changed=$(grep -rl $'\r' "$2" | wc -l)
+  changed=$(diff -rq "$1/site" "$2" | grep -c ' differ$' || true)
   expected=$(wc -l <"$1/blocks.txt")
   if [ "$changed" -ne "$expected" ] || [ -n "$(find "$2" -name '*.tmp*' -print -quit)" ]; then
     echo "bench: the update changed $changed pages, not $expected" >&2

@@ -64,7 +64,9 @@ const char* const kUsage =
     "  1  some page failed, blocks unlike their script were left unchanged, the run\n"
     "     was refused, or its output could not be written (for --check: also when some\n"
     "     page would change; for --undo: some page was left or could not be restored)\n"
-    "  2  a usage error, or no such update to undo\n";
+    "  2  a usage error, or no such update to undo\n"
+    "\n"
+    "Report bugs to: https://www.example.org/mosaiker/issues\n";
 
 namespace {
 bool IsNumber(const char* s)

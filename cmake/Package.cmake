@@ -8,14 +8,18 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Mosaiker developers")
 set(CPACK_PACKAGE_CONTACT "The Mosaiker developers <mosaiker@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep the shared script blocks of web pages in step with their scripts")
+# Lines of the extended description are at most 79 characters, as Debian
+# asks (each is shown after one space).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mosaiker is for people who maintain hand-written web pages. It keeps shared pieces of
-page script (JavaScript or VBScript files) in step with the copies of them pasted into
-many pages: every marked block of every page in a folder tree gets the current text of
-its script file, each page rewritten through a new file renamed over it in one step.
+    "Mosaiker is for people who maintain hand-written web pages. It keeps shared
+pieces of page script (JavaScript or VBScript files) in step with the copies
+of them pasted into many pages: every marked block of every page in a folder
+tree gets the current text of its script file, each page rewritten through a
+new file renamed over it in one step.
 .
-The package holds the window program mosaiker, with its menu entry, and the console
-program mosaiker-update, which can also show what an update would change.")
+The package holds the window program mosaiker, with its menu entry, and the
+console program mosaiker-update, which can also show what an update would
+change.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -18,6 +18,11 @@ list(SORT MOSAIKER_TRANSLATED_SOURCES)
 # .ts files keep no line numbers, so they change only when the texts do.
 set(MOSAIKER_LUPDATE_OPTIONS -tr-function-alias translate+=AfxTranslate -locations none -no-obsolete)
 file(GLOB MOSAIKER_TS_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/i18n/mosaiker*.ts)
+# The English plural forms ("%n page(s)" read as "1 page", "2 pages") are a
+# file of their own that holds only the texts that count (lupdate
+# -pluralonly); the program installs it whatever the user's language.
+set(MOSAIKER_PLURALS_TS ${PROJECT_SOURCE_DIR}/i18n/mosaiker_en.ts)
+list(REMOVE_ITEM MOSAIKER_TS_FILES ${MOSAIKER_PLURALS_TS})
 
 # share/mosaiker/translations under the prefix, and at the same place
 # relative to the built program.
@@ -26,7 +31,7 @@ file(RELATIVE_PATH translations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/mosaiker/translations)
 get_target_property(program_dir mosaiker BINARY_DIR)
 get_filename_component(MOSAIKER_BUILT_TRANSLATIONS_DIR ${program_dir}/${translations_from_bin} ABSOLUTE)
-set_source_files_properties(${MOSAIKER_TS_FILES} PROPERTIES OUTPUT_LOCATION ${MOSAIKER_BUILT_TRANSLATIONS_DIR})
+set_source_files_properties(${MOSAIKER_TS_FILES} ${MOSAIKER_PLURALS_TS} PROPERTIES OUTPUT_LOCATION ${MOSAIKER_BUILT_TRANSLATIONS_DIR})
 target_compile_definitions(app PRIVATE MOSAIKER_TRANSLATIONS_DIR="${translations_from_bin}")
 
 qt_add_translations(mosaiker
@@ -35,6 +40,12 @@ qt_add_translations(mosaiker
   LUPDATE_OPTIONS ${MOSAIKER_LUPDATE_OPTIONS}
   LRELEASE_OPTIONS -silent
   QM_FILES_OUTPUT_VARIABLE MOSAIKER_QM_FILES)
+# On the library the window program and its tests are built from, so both
+# find the plural forms beside them.
+qt_add_lupdate(app TS_FILES ${MOSAIKER_PLURALS_TS} SOURCES ${MOSAIKER_TRANSLATED_SOURCES}
+               OPTIONS ${MOSAIKER_LUPDATE_OPTIONS} -pluralonly)
+qt_add_lrelease(app TS_FILES ${MOSAIKER_PLURALS_TS} OPTIONS -silent QM_FILES_OUTPUT_VARIABLE plurals_qm)
+list(APPEND MOSAIKER_QM_FILES ${plurals_qm})
 
 # The test that every text is marked runs lupdate on the same sources.
 string(REPLACE ";" "\n" sources_list "${MOSAIKER_TRANSLATED_SOURCES}")

@@ -312,6 +312,11 @@ BOOL HashJournalText(const char* path, BYTE digest[CSha256::kSize], long long& n
     HANDLE h = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return FALSE;
+    return HashJournalTextOf(h, digest, nSize, hCopy);
+}
+
+BOOL HashJournalTextOf(HANDLE h, BYTE digest[CSha256::kSize], long long& nSize, HANDLE hCopy)
+{
     CSha256 sha;
     nSize = 0;
     std::string buf(kHashChunk, '\0');

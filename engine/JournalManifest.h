@@ -129,7 +129,10 @@ private:
 };
 
 // The SHA-256 and size of a file's bytes; with hCopy every byte also goes
-// there. FALSE with the system's code (GetLastError).
+// there. FALSE with the system's code (GetLastError). HashJournalTextOf
+// reads a file open for reading, and closes it.
+BOOL HashJournalTextOf(HANDLE h, BYTE digest[CSha256::kSize], long long& nSize,
+                       HANDLE hCopy = INVALID_HANDLE_VALUE);
 BOOL HashJournalText(const char* path, BYTE digest[CSha256::kSize], long long& nSize,
                      HANDLE hCopy = INVALID_HANDLE_VALUE);
 // Two texts, each by its digest and size, are the same text.

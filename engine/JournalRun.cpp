@@ -134,16 +134,36 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     if (item.m_nNewSize < 0)
         return Fail(page.m_strPath, ERROR_NOT_ENOUGH_MEMORY);
     // The page's own calls take the path it is saved by, which the path
-    // rule accepted; its absolute form may be longer.
+    // rule accepted; its absolute form may be longer. Through the folder
+    // the save holds, they reach the file the save replaces, whatever a
+    // path on the way leads to now.
     const CString& strPage = item.m_strPath;
-    if (!AfxGetFileMode(strPage, &page.m_dwMode) || !AfxGetFileSize(strPage, &page.m_nOldSize))
+    const CFolderRef* pFolder = item.m_pFolder.get();
+    auto hash = [&](HANDLE hCopy) -> BOOL {
+        if (!pFolder)
+            return HashJournalText(strPage, page.m_old, page.m_nOldSize, hCopy);
+        HANDLE h = AfxOpenFileAt(*pFolder, item.m_strName);
+        return h != INVALID_HANDLE_VALUE && HashJournalTextOf(h, page.m_old, page.m_nOldSize, hCopy) ? TRUE
+                                                                                                     : FALSE;
+    };
+    if (pFolder && item.m_bState) {
+        page.m_dwMode = item.m_state.nMode & 07777;
+        page.m_nOldSize = item.m_state.nSize;
+    } else if (!AfxGetFileMode(strPage, &page.m_dwMode) || !AfxGetFileSize(strPage, &page.m_nOldSize)) {
         return Fail(page.m_strPath, GetLastError());
+    }
     page.m_nNewSize = item.m_nNewSize;
     std::memcpy(page.m_new, item.m_new, CSha256::kSize);
     // A text of another size is another text; one of the same size is told by its digest.
     BOOL bHashed = FALSE;
+    // The save took the digest of the bytes it read: the page is not read again.
+    if (pFolder && item.m_bOld) {
+        std::memcpy(page.m_old, item.m_old, CSha256::kSize);
+        page.m_nOldSize = item.m_nOldSize;
+        bHashed = TRUE;
+    }
     if (page.m_nOldSize == page.m_nNewSize) {
-        if (!HashJournalText(strPage, page.m_old, page.m_nOldSize))
+        if (!bHashed && !hash(INVALID_HANDLE_VALUE))
             return Fail(page.m_strPath, GetLastError());
         bHashed = TRUE;
         if (SameJournalText(page.m_old, page.m_nOldSize, page.m_new, page.m_nNewSize)) {
@@ -159,8 +179,9 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
     // system, a link the system forbids) the old text is copied, and synced
     // with the batch's manifest lines. No room, a read-only disk or a
     // failing one would fail a copy too.
-    if (CreateHardLink(strKept, strPage, nullptr)) {
-        if (!bHashed && !HashJournalText(strPage, page.m_old, page.m_nOldSize)) {
+    if (pFolder ? AfxCreateHardLinkAt(strKept, *pFolder, item.m_strName)
+                : CreateHardLink(strKept, strPage, nullptr)) {
+        if (!bHashed && !hash(INVALID_HANDLE_VALUE)) {
             DWORD dwError = GetLastError();
             DeleteFile(strKept);
             --m_nNext;
@@ -180,7 +201,7 @@ BOOL CJournalRun::KeepOne(CItem& item, CString& strLine)
         }
         // The copy is what undo gives back: its digest is the one kept.
         DWORD dwError = 0;
-        if (!HashJournalText(strPage, page.m_old, page.m_nOldSize, hCopy))
+        if (!hash(hCopy))
             dwError = GetLastError();
         if (!CloseHandle(hCopy) && !dwError)
             dwError = GetLastError();
@@ -233,6 +254,7 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
         }
         seen[strPath] = &item;
         kept.push_back(m_nNext != nBefore ? m_nNext : 0);
+        item.m_nKeptFile = kept.back();
         lines += strLine.str();
     }
     if (lines.empty())
@@ -275,7 +297,19 @@ void CJournalRun::BeforeReplace(CSaveItem* const* items, int nItems)
     std::vector<CItem> batch((size_t)nItems);
     for (int i = 0; i < nItems; ++i) {
         CItem& item = batch[(size_t)i];
-        item.m_strPath = items[i]->m_pFile->GetTarget();
+        const CSaveFile& file = *items[i]->m_pFile;
+        item.m_strPath = file.GetTarget();
+        item.m_pFolder = file.GetFolderRef();
+        item.m_strName = file.GetName();
+        if (const AFX_FILE_STATE* pState = file.GetExpected()) {
+            item.m_bState = TRUE;
+            item.m_state = *pState;
+        }
+        if (items[i]->m_bOldDigest) {
+            item.m_bOld = TRUE;
+            std::memcpy(item.m_old, items[i]->m_oldDigest, CSha256::kSize);
+            item.m_nOldSize = items[i]->m_nOldSize;
+        }
         // A text whose digest could not be taken cannot be recorded.
         if (items[i]->m_bDigest) {
             std::memcpy(item.m_new, items[i]->m_digest, CSha256::kSize);
@@ -285,9 +319,27 @@ void CJournalRun::BeforeReplace(CSaveItem* const* items, int nItems)
         }
     }
     KeepBatch(batch);
-    for (int i = 0; i < nItems; ++i)
+    for (int i = 0; i < nItems; ++i) {
         if (!batch[(size_t)i].m_bKept)
             items[i]->m_pFile->Withhold(m_dwError ? m_dwError : ERROR_GEN_FAILURE);
+        else if (batch[(size_t)i].m_nKeptFile)
+            m_keptOf[items[i]->m_pFile] = batch[(size_t)i].m_nKeptFile;
+    }
+}
+
+void CJournalRun::AfterReplace(CSaveItem* const* items, int nItems)
+{
+    for (int i = 0; i < nItems; ++i) {
+        auto it = m_keptOf.find(items[i]->m_pFile);
+        if (it == m_keptOf.end())
+            continue;
+        if (!items[i]->m_pFile->IsCommitted()) {
+            CString strKept;
+            strKept.Format("%s%d", (LPCTSTR)m_strRun, it->second);
+            DeleteFile(strKept);
+        }
+        m_keptOf.erase(it);
+    }
 }
 
 void CJournalRun::Close(int nKeepRuns)

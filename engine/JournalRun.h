@@ -6,6 +6,8 @@
 // replaced; at the end the "closed" line and the runs' retention.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "Afx.h"
@@ -43,15 +45,30 @@ public:
     // failure no later page is kept, as the journal no longer covers the run.
     struct CItem {
         CString m_strPath;
+        // Where the save reaches the page, when it holds its folder open:
+        // the journal's calls on the page go through it too, and take the
+        // page's mode and size from what it was when read.
+        std::shared_ptr<CFolderRef> m_pFolder;
+        CString m_strName;
+        BOOL m_bState = FALSE;
+        AFX_FILE_STATE m_state;
+        // The page's old text as the save read it, when it took its digest.
+        BOOL m_bOld = FALSE;
+        BYTE m_old[CSha256::kSize] = {};
+        long long m_nOldSize = 0;
         BYTE m_new[CSha256::kSize] = {};
         long long m_nNewSize = 0;
         BOOL m_bKept = FALSE;
+        int m_nKeptFile = 0; // the number of its kept file, 0 for none
     };
     BOOL KeepBatch(std::vector<CItem>& items);
     // The pages of a batch of saves, their new texts on disk: one KeepBatch
     // with each new text's digest and size; a page that could not be kept (or
     // whose digest was not taken) is withheld with the journal's code.
     void BeforeReplace(CSaveItem* const* items, int nItems) override;
+    // A page of the batch that was not replaced after all (another program
+    // changed it meanwhile) keeps no kept file: its old text is its own.
+    void AfterReplace(CSaveItem* const* items, int nItems) override;
 
     // A run that kept nothing is removed; one that kept pages gets its
     // "closed" line (not after a failed KeepBatch: it then reads as stopped in
@@ -78,5 +95,7 @@ private:
     int m_nKept = 0;
     BOOL m_bBroken = FALSE;
     BOOL m_bCopied = FALSE; // the batch being kept has copies to sync
-    CSha256 m_sum;          // the manifest's bytes since its last sum
+    // The kept files of the batches shown and not yet renamed, by their saves.
+    std::map<const CSaveFile*, int> m_keptOf;
+    CSha256 m_sum; // the manifest's bytes since its last sum
 };

@@ -82,11 +82,11 @@ public:
             if (m_recorded.insert(items[i]->m_pFile->GetTarget().str()).second)
                 mine.push_back(items[i]->m_pFile->GetTarget().str());
     }
-    void AfterReplace() override
+    void AfterReplace(CSaveItem* const* items, int nItems) override
     {
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            m_pKeeper->AfterReplace();
+            m_pKeeper->AfterReplace(items, nItems);
             auto it = m_byWorker.find(std::this_thread::get_id());
             if (it != m_byWorker.end()) {
                 for (const std::string& strTarget : it->second)

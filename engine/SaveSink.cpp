@@ -39,9 +39,12 @@ BOOL CSaveSink::Begin(const CPageFile&)
     m_chLast = 0;
     m_nSize = 0;
     m_pSha.reset();
+    m_pOldSha.reset();
+    m_nOldSize = 0;
     if (m_pKeeper) {
         m_pSha.reset(new (std::nothrow) CSha256);
-        if (!m_pSha) {
+        m_pOldSha.reset(new (std::nothrow) CSha256);
+        if (!m_pSha || !m_pOldSha) {
             m_pCurrent.reset();
             return Refuse(UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
         }
@@ -51,6 +54,13 @@ BOOL CSaveSink::Begin(const CPageFile&)
     CPageOutcome outcome = OutcomeOf(*m_pCurrent);
     m_pCurrent.reset();
     return Refuse(outcome.m_failure, outcome.m_dwError);
+}
+
+void CSaveSink::Old(const char* bytes, size_t len)
+{
+    if (m_pOldSha)
+        m_pOldSha->Add(bytes, len);
+    m_nOldSize += (long long)len;
 }
 
 BOOL CSaveSink::WriteBytes(const char* data, size_t len)
@@ -99,10 +109,14 @@ BOOL CSaveSink::End(BOOL bComplete)
         CPageOutcome outcome = OutcomeOf(*pFile);
         return Refuse(outcome.m_failure, outcome.m_dwError);
     }
-    // Without a digest the keeper cannot record the text: it withholds the page.
-    BYTE digest[CSha256::kSize];
+    // Without a digest the keeper cannot record the text: it withholds the
+    // page. Without the old one it reads the page itself.
+    BYTE digest[CSha256::kSize], oldDigest[CSha256::kSize];
     BOOL bDigest = pSha && pSha->Final(digest);
-    m_pTaken->Add(std::move(pFile), bDigest ? digest : nullptr, m_nSize);
+    std::unique_ptr<CSha256> pOldSha = std::move(m_pOldSha);
+    BOOL bOldDigest = pOldSha && pOldSha->Final(oldDigest);
+    m_pTaken->Add(std::move(pFile), bDigest ? digest : nullptr, m_nSize, bOldDigest ? oldDigest : nullptr,
+                  m_nOldSize);
     return TRUE;
 }
 

@@ -25,6 +25,10 @@ public:
     void Commit(std::vector<CPageOutcome>& outcomes) override;
     int GetCommitBatch() const override { return m_nBatch; }
     BOOL WritesPages() const override { return TRUE; }
+    // With a keeper, the page's own bytes, for their digest: the keeper
+    // then needs not read the page again.
+    BOOL WantsOld() const override { return m_pKeeper != nullptr; }
+    void Old(const char* bytes, size_t len) override;
 
     // At most as many as a CSaveBatch lets wait.
     void SetCommitBatch(int nPages);
@@ -47,5 +51,7 @@ private:
     char m_chLast = 0;                     // its last byte of text, for the line-end rule
     long long m_nSize = 0;                 // its bytes written
     std::unique_ptr<CSha256> m_pSha;       // their digest so far, with a keeper
+    std::unique_ptr<CSha256> m_pOldSha;    // the page's own bytes' so far, with a keeper
+    long long m_nOldSize = 0;
     std::unique_ptr<CSaveBatch> m_pTaken;
 };

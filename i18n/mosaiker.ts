@@ -100,7 +100,31 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Follow links out of the source folder</source>
+        <source>A&amp;dd...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>De&amp;lete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Do&amp;wn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upda&amp;te all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow links &amp;out of the source folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -108,10 +132,6 @@
     <name>Menus</name>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>E&amp;xit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -144,10 +164,6 @@
     </message>
     <message>
         <source>&amp;Status Bar</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Options</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -187,15 +203,39 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Pre&amp;view...	Shift+F5</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Update	F5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit	Ctrl+Q</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move U&amp;p</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Dow&amp;n</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Exit	Ctrl+Q</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -386,6 +426,10 @@
     </message>
     <message>
         <source>The file is not a regular file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer could not be opened: nothing was printed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -686,23 +730,8 @@ Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 pages updated, %2 failed, %3 warnings</source>
-        <extracomment>%1 pages updated, %2 pages failed, %3 warnings.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Update cancelled after %1 of %2 pages</source>
-        <extracomment>%1 pages done of %2.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These pages could not be updated:</source>
         <extracomment>Followed by one line per page that failed: its path and why.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>and %1 more</source>
-        <extracomment>%1 is the number of failed pages not named above it.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -726,11 +755,6 @@ Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 pages would change, %2 blocks unlike their script, %3 warnings, %4 pages would fail</source>
-        <extracomment>%1 pages that would change, %2 blocks unlike their script, %3 warnings, %4 pages that would fail.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>would change</source>
         <translation type="unfinished"></translation>
     </message>
@@ -744,13 +768,140 @@ Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 pages updated, %2 failed, %3 warnings, %4 blocks left unlike</source>
-        <extracomment>%1 pages updated, %2 pages failed, %3 warnings, %4 blocks left as they were, being like none of their scripts.</extracomment>
+        <source>%1:%2: block unlike %3 left unchanged (%4% alike):</source>
+        <extracomment>%1 the page, %2 the line, %3 the script the block is most like, %4 how like it is in percent; the block&apos;s lines follow.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1:%2: block unlike %3 left unchanged (%4% alike):</source>
-        <extracomment>%1 the page, %2 the line, %3 the script the block is most like, %4 how like it is in percent; the block&apos;s lines follow.</extracomment>
+        <source>Move the script up: of two equally like scripts the upper wins
+Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move the script down
+Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read every script&apos;s marks again
+Update all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the report
+Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the report&apos;s pages as they will be printed
+Print Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n page(s) updated</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n warning(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n block(s) left unlike</source>
+        <extracomment>Blocks left as they were, being like none of their scripts.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Update cancelled after %1 of %n page(s)</source>
+        <extracomment>%1 pages done; %n is how many the run had.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <extracomment>%n is the number of failed pages not named above it.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n page(s) would change</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n block(s) unlike their script</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n page(s) would fail</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo the update of %1? %n page(s) will get back the text they had before it.</source>
+        <extracomment>%1 is when the update ran; %n how many pages it changed.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo: %n page(s) restored</source>
+        <extracomment>The status bar after an Undo, first part.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left as they were</source>
+        <extracomment>The status bar after an Undo, second part: pages edited since the update, left as they are.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of the %n page(s) were not restored; the report says why.</source>
+        <extracomment>%1 of the pages; %n is how many the update changed.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This is a file, not a folder: the update looks for pages in a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder of this name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mosaiker report of %1, printed %2</source>
+        <extracomment>%1 is the source folder, %2 the date and time the report was printed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <extracomment>%1 is the page&apos;s number, %2 how many pages there are.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No update has run yet: the report is empty.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

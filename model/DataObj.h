@@ -54,6 +54,9 @@ public:
     int SetSelectedScript(HWND hWndList, CString strName, CString strBeginMark, CString strEndMark,
                           CString strPath);
     int DeleteScript(HWND hWndList);
+    // Moves the selected entry and its row one place up (nBy < 0) or down,
+    // keeping it selected; 0 when it cannot go that way.
+    int MoveScript(HWND hWndList, int nBy);
     int UpdateAllScripts(HWND hWndList);
 
     // What a run does with blocks like none of their candidates (RunUnlikeRule).

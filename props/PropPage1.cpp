@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DialogTemplate.h"
 #include "FileDialog.h"
 #include "Journal.h"
 #include "MosaikerDoc.h"
@@ -40,7 +41,8 @@ ON_BN_CLICKED(IDC_SUBFOLDERS, OnChangeSetting)
 ON_BN_CLICKED(IDC_KEEP_LINE_ENDS, OnChangeSetting)
 ON_BN_CLICKED(IDC_FOLLOW_LINKS_OUT, OnChangeSetting)
 ON_EN_CHANGE(IDC_EXTENSIONS, OnChangeSetting)
-ON_EN_CHANGE(IDC_FOLDER, OnChangeSetting)
+ON_EN_CHANGE(IDC_FOLDER, OnChangeFolder)
+ON_WM_SIZE()
 ON_EN_CHANGE(IDC_KEEP_RUNS, OnChangeSetting)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
@@ -110,6 +112,47 @@ void CPropPage1::SetPageModified(BOOL bModified)
 void CPropPage1::OnChangeSetting()
 {
     SetPageModified(TRUE);
+}
+
+void CPropPage1::OnChangeFolder()
+{
+    SetPageModified(TRUE);
+    CheckFolder();
+}
+
+// The box keeps what was typed (the user may be midway through a path, or
+// make the folder later); the line below it says what is wrong meanwhile.
+void CPropPage1::CheckFolder()
+{
+    CString strFolder, strWarning;
+    GetDlgItemText(IDC_FOLDER, strFolder);
+    if (!strFolder.IsEmpty()) {
+        DWORD dwAttr = GetFileAttributes(strFolder);
+        if (dwAttr == INVALID_FILE_ATTRIBUTES)
+            strWarning = AfxLoadString(IDS_FOLDER_MISSING);
+        else if (!(dwAttr & FILE_ATTRIBUTE_DIRECTORY))
+            strWarning = AfxLoadString(IDS_FOLDER_NOT_FOLDER);
+    }
+    SetDlgItemText(IDC_FOLDER_WARNING, strWarning);
+}
+
+// The boxes of texts take the page's width; the rest keeps its place.
+void CPropPage1::OnSize(UINT, int cx, int)
+{
+    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_SOURCE_PAGE);
+    if (!pTemplate || !GetDlgItem(IDC_FOLDER))
+        return;
+    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
+    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
+    int xBrowse = std::max(X(179), cx - X(7) - X(14));
+    if (CWnd* p = GetDlgItem(IDC_FOLDER))
+        p->MoveWindow(X(47), Y(7), xBrowse - X(2) - X(47), Y(12));
+    if (CWnd* p = GetDlgItem(IDC_BROWSE))
+        p->MoveWindow(xBrowse, Y(7), X(14), Y(13));
+    if (CWnd* p = GetDlgItem(IDC_EXTENSIONS))
+        p->MoveWindow(X(47), Y(20), xBrowse - X(2) - X(47), Y(12));
+    if (CWnd* p = GetDlgItem(IDC_FOLDER_WARNING))
+        p->MoveWindow(X(7), Y(94), std::max(0, cx - X(14)), Y(20));
 }
 
 void CPropPage1::OnBrowse()

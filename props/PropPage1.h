@@ -1,5 +1,6 @@
 // CPropPage1: the Source page (folder, extension list, subfolder flag,
-// whether pages keep their line ends).
+// whether pages keep their line ends). A line below the boxes says so while
+// the Folder box names a file or nothing that exists.
 #pragma once
 
 #include "PropertySheet.h"
@@ -24,6 +25,9 @@ protected:
     void OnOK() override;
 
     void OnChangeSetting();
+    void OnChangeFolder();
+    void CheckFolder();
+    void OnSize(UINT nType, int cx, int cy);
     void OnBrowse();
 
     DECLARE_MESSAGE_MAP()

@@ -1,6 +1,6 @@
-// CDataObj's operations on the Scripts page's list view. A row is tied to
-// its entry by its "File" and "Path" texts, never by index, and every row
-// goes in at the top, so the view shows the script list in reverse.
+// CDataObj's operations on the Scripts page's list view. The view shows the
+// script list in its stored order, top first, so row i is entry i: the order
+// the user sees is the order that breaks ties between equally like scripts.
 #include "DataObj.h"
 
 #include <vector>
@@ -31,12 +31,12 @@ void GetRowText(HWND hWndList, int nRow, int nSubItem, char* pszBuf)
     ::SendMessage(hWndList, LVM_GETITEMTEXT, (WPARAM)nRow, reinterpret_cast<LPARAM>(&item));
 }
 
-// Inserts a row for the entry at the top; the row index, or -1.
-int InsertTopRow(HWND hWndList, const CSctipt& script)
+// Inserts a row for the entry at nAt; the row index, or -1.
+int InsertRow(HWND hWndList, int nAt, const CSctipt& script)
 {
     LVITEM item{};
     item.mask = LVIF_TEXT;
-    item.iItem = 0;
+    item.iItem = nAt;
     item.pszText = const_cast<LPTSTR>((LPCTSTR)script.m_strName);
     int nRow = (int)::SendMessage(hWndList, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
     if (nRow < 0)
@@ -47,28 +47,30 @@ int InsertTopRow(HWND hWndList, const CSctipt& script)
     return nRow;
 }
 
-// The first selected row with its "File" and "Path" texts, or -1 when the
-// view has no rows or no row is selected.
-int SelectedRow(HWND hWndList, char* szName, char* szPath)
+// The first selected row, or -1 when the view has no rows, no row is
+// selected, or the rows are not the entries (then nothing is touched).
+int SelectedRow(HWND hWndList, const CScriptArray& scripts)
 {
-    if (!hWndList || ::SendMessage(hWndList, LVM_GETITEMCOUNT) == 0 ||
+    if (!hWndList || ::SendMessage(hWndList, LVM_GETITEMCOUNT) != scripts.GetSize() ||
         ::SendMessage(hWndList, LVM_GETSELECTEDCOUNT) == 0)
         return -1;
-    int nRow = (int)::SendMessage(hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    if (nRow < 0)
-        return -1;
-    GetRowText(hWndList, nRow, SUB_FILE, szName);
-    GetRowText(hWndList, nRow, SUB_PATH, szPath);
-    return nRow;
+    return (int)::SendMessage(hWndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
 }
 
-// The first entry whose name and path equal the row's texts, or -1.
-int FindEntry(const CScriptArray& scripts, const char* pszName, const char* pszPath)
+void SelectOnly(HWND hWndList, int nRow)
 {
-    for (int i = 0; i < scripts.GetSize(); ++i)
-        if (_mbscmp(scripts[i].m_strName, pszName) == 0 && _mbscmp(scripts[i].m_strPath, pszPath) == 0)
-            return i;
-    return -1;
+    LVITEM none{};
+    none.stateMask = LVIS_SELECTED;
+    ::SendMessage(hWndList, LVM_SETITEMSTATE, (WPARAM)-1, reinterpret_cast<LPARAM>(&none));
+    LVITEM item{};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessage(hWndList, LVM_SETITEMSTATE, (WPARAM)nRow, reinterpret_cast<LPARAM>(&item));
+}
+
+void FitColumns(HWND hWndList)
+{
+    for (int k = 0; k <= SUB_PATH; ++k)
+        ::SendMessage(hWndList, LVM_SETCOLUMNWIDTH, (WPARAM)k, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
 }
 } // namespace
 
@@ -82,7 +84,7 @@ int CDataObj::InsertColumns(HWND hWndList)
         LVCOLUMN col{};
         col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         col.fmt = LVCFMT_LEFT;
-        col.cx = 73;
+        col.cx = 73; // until the rows come: then each column fits its texts
         col.pszText = const_cast<LPTSTR>((LPCTSTR)strTitle);
         col.iSubItem = k;
         ::SendMessage(hWndList, LVM_INSERTCOLUMN, (WPARAM)k, reinterpret_cast<LPARAM>(&col));
@@ -95,17 +97,23 @@ int CDataObj::FillList(HWND hWndList)
     if (!hWndList)
         return 0;
     for (int i = 0; i < m_scripts.GetSize(); ++i)
-        InsertTopRow(hWndList, m_scripts[i]);
+        InsertRow(hWndList, i, m_scripts[i]);
+    FitColumns(hWndList);
     return 1;
 }
 
+// The new entry's row goes at the bottom and becomes the selection, so the
+// next Add goes on after it and Move Up takes it at once.
 int CDataObj::AppendLastRow(HWND hWndList)
 {
     if (!hWndList || m_scripts.GetSize() == 0)
         return 0;
-    if (InsertTopRow(hWndList, m_scripts[m_scripts.GetSize() - 1]) < 0)
+    int nRow = InsertRow(hWndList, m_scripts.GetSize() - 1, m_scripts[m_scripts.GetSize() - 1]);
+    if (nRow < 0)
         return 0;
     ++m_nCount;
+    SelectOnly(hWndList, nRow);
+    FitColumns(hWndList);
     return 1;
 }
 
@@ -135,14 +143,10 @@ int CDataObj::ReplaceScript(HWND hWndList, CString strPath)
 int CDataObj::SetSelectedScript(HWND hWndList, CString strName, CString strBeginMark, CString strEndMark,
                                 CString strPath)
 {
-    char szName[kTextSize], szPath[kTextSize];
-    int nRow = SelectedRow(hWndList, szName, szPath);
+    int nRow = SelectedRow(hWndList, m_scripts);
     if (nRow < 0)
         return 0;
-    int i = FindEntry(m_scripts, szName, szPath);
-    if (i < 0)
-        return 0;
-    CSctipt& script = m_scripts.ElementAt(i);
+    CSctipt& script = m_scripts.ElementAt(nRow);
     script.m_strName = strName;
     script.m_strBeginMark = strBeginMark;
     script.m_strEndMark = strEndMark;
@@ -151,22 +155,38 @@ int CDataObj::SetSelectedScript(HWND hWndList, CString strName, CString strBegin
     SetRowText(hWndList, nRow, SUB_BEGIN, script.m_strBeginMark);
     SetRowText(hWndList, nRow, SUB_END, script.m_strEndMark);
     SetRowText(hWndList, nRow, SUB_PATH, script.m_strPath);
+    FitColumns(hWndList);
     return 1;
 }
 
+// The row below takes the selection (the one above when the last went), so
+// Delete pressed again goes on down the list.
 int CDataObj::DeleteScript(HWND hWndList)
 {
-    char szName[kTextSize], szPath[kTextSize];
-    int nRow = SelectedRow(hWndList, szName, szPath);
+    int nRow = SelectedRow(hWndList, m_scripts);
     if (nRow < 0)
         return 0;
     if (!::SendMessage(hWndList, LVM_DELETEITEM, (WPARAM)nRow))
         return 0;
-    int i = FindEntry(m_scripts, szName, szPath);
-    if (i < 0)
-        return 0;
-    m_scripts.RemoveAt(i);
+    m_scripts.RemoveAt(nRow);
     --m_nCount;
+    if (m_scripts.GetSize() > 0)
+        SelectOnly(hWndList, nRow < m_scripts.GetSize() ? nRow : m_scripts.GetSize() - 1);
+    return 1;
+}
+
+int CDataObj::MoveScript(HWND hWndList, int nBy)
+{
+    int nRow = SelectedRow(hWndList, m_scripts);
+    int nTo = nRow + (nBy < 0 ? -1 : 1);
+    if (nRow < 0 || nBy == 0 || nTo < 0 || nTo >= m_scripts.GetSize())
+        return 0;
+    CSctipt moved = m_scripts[nRow];
+    m_scripts.RemoveAt(nRow);
+    m_scripts.InsertAt(nTo, moved);
+    ::SendMessage(hWndList, LVM_DELETEITEM, (WPARAM)nRow);
+    InsertRow(hWndList, nTo, moved);
+    SelectOnly(hWndList, nTo);
     return 1;
 }
 
@@ -175,7 +195,7 @@ int CDataObj::UpdateAllScripts(HWND hWndList)
     if (!hWndList)
         return 0;
     int nRows = (int)::SendMessage(hWndList, LVM_GETITEMCOUNT);
-    if (nRows == 0)
+    if (nRows == 0 || nRows != m_scripts.GetSize())
         return 0;
     int changed = 0;
     std::vector<int> missing;
@@ -195,9 +215,7 @@ int CDataObj::UpdateAllScripts(HWND hWndList)
             continue;
         if (_mbscmp(strBegin, szBegin) == 0 && _mbscmp(strEnd, szEnd) == 0)
             continue;
-        int i = FindEntry(m_scripts, szName, szPath);
-        if (i < 0)
-            continue;
+        int i = nRow;
         m_scripts.ElementAt(i).m_strBeginMark = strBegin;
         m_scripts.ElementAt(i).m_strEndMark = strEnd;
         SetRowText(hWndList, nRow, SUB_BEGIN, strBegin);
@@ -212,15 +230,9 @@ int CDataObj::UpdateAllScripts(HWND hWndList)
         return changed;
     // From the highest row down, so the lower indices stay valid.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        char szName[kTextSize], szPath[kTextSize];
-        GetRowText(hWndList, *it, SUB_FILE, szName);
-        GetRowText(hWndList, *it, SUB_PATH, szPath);
         ::SendMessage(hWndList, LVM_DELETEITEM, (WPARAM)*it);
-        int i = FindEntry(m_scripts, szName, szPath);
-        if (i >= 0) {
-            m_scripts.RemoveAt(i);
-            changed = 1;
-        }
+        m_scripts.RemoveAt(*it);
+        changed = 1;
     }
     m_nCount -= (int)missing.size();
     return changed;

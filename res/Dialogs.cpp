@@ -51,13 +51,14 @@ const DLGITEMTEMPLATE_ g_progressItems[] = {
 
 // The pages an update would change, fail or warn of; the selected page's
 // difference and warnings below. The dialog lays its controls out again when
-// it is resized (CPreviewDlg::OnSize).
+// it is resized (CPreviewDlg::OnSize), the list and the difference in a
+// splitter that divides the room between them.
 const DLGITEMTEMPLATE_ g_previewItems[] = {
     {WC_LISTVIEW, IDC_PREVIEW_PAGES, "",
-     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 406, 80},
+     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 406, 96},
     {RICHEDIT_CLASS, IDC_PREVIEW_DIFF, "",
      CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
-     0, 7, 91, 406, 110},
+     0, 7, 107, 406, 94},
     {RICHEDIT_CLASS, IDC_PREVIEW_WARNINGS, "",
      CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 7, 205, 406, 30},
     {"Static", IDC_PREVIEW_SUMMARY, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 239, 406, 9},
@@ -88,12 +89,29 @@ const DLGITEMTEMPLATE_ g_sourceItems[] = {
     {"Edit", IDC_KEEP_RUNS, "", CHILD | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 61, 61, 20, 12},
     {"Static", IDC_STATIC, QT_TRANSLATE_NOOP("Dialogs", "updates for Undo"), CHILD | SS_LEFT,
      WS_EX_TRANSPARENT, 85, 63, 92, 10},
-    {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "&Follow links out of the source folder"),
+    {"Button", IDC_FOLLOW_LINKS_OUT, QT_TRANSLATE_NOOP("Dialogs", "Follow links &out of the source folder"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 7, 77, 170, 11},
+    // Says so while the Folder box names something that is no folder.
+    {"Static", IDC_FOLDER_WARNING, "", CHILD | SS_LEFT | SS_NOPREFIX, WS_EX_TRANSPARENT, 7, 94, 258, 20},
 };
 
+// The list shows the stored order, top first: the upper of two equally like
+// scripts wins. The buttons beside it do what its context menu does, and the
+// page lays both out again when the sheet is resized (CPropPage2::OnSize).
+#define SCRIPT_BUTTON (CHILD | WS_TABSTOP | BS_PUSHBUTTON)
 const DLGITEMTEMPLATE_ g_scriptsItems[] = {
-    {WC_LISTVIEW, IDC_SCRIPTS_LIST, "", CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 7, 7, 198, 80},
+    {WC_LISTVIEW, IDC_SCRIPTS_LIST, "", CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 7,
+     7, 196, 111},
+    {"Button", ID_SCRIPT_ADD, QT_TRANSLATE_NOOP("Dialogs", "A&dd..."), SCRIPT_BUTTON, 0, 209, 7, 56, 14},
+    {"Button", ID_SCRIPT_REPLACE, QT_TRANSLATE_NOOP("Dialogs", "&Replace..."), SCRIPT_BUTTON, 0, 209, 24, 56,
+     14},
+    {"Button", ID_SCRIPT_DELETE, QT_TRANSLATE_NOOP("Dialogs", "De&lete"), SCRIPT_BUTTON, 0, 209, 41, 56, 14},
+    {"Button", ID_SCRIPT_MOVE_UP, QT_TRANSLATE_NOOP("Dialogs", "Move &Up"), SCRIPT_BUTTON, 0, 209, 62, 56,
+     14},
+    {"Button", ID_SCRIPT_MOVE_DOWN, QT_TRANSLATE_NOOP("Dialogs", "Move Do&wn"), SCRIPT_BUTTON, 0, 209, 79, 56,
+     14},
+    {"Button", ID_SCRIPT_UPDATE_ALL, QT_TRANSLATE_NOOP("Dialogs", "Upda&te all"), SCRIPT_BUTTON, 0, 209, 104,
+     56, 14},
 };
 
 #define ITEMS(a) a, (int)(sizeof(a) / sizeof(a[0]))
@@ -115,9 +133,9 @@ const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRA
                                 "MS Sans Serif",
                                 ITEMS(g_previewItems)};
 const DLGTEMPLATE_ g_sourcePage = {
-    PAGE_STYLE, 200, 95, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
+    PAGE_STYLE, 272, 125, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
-    PAGE_STYLE, 212, 95, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
+    PAGE_STYLE, 272, 125, QT_TRANSLATE_NOOP("Dialogs", "Scripts"), 8, "MS Sans Serif", ITEMS(g_scriptsItems)};
 
 // The hot spot is the tip of the pointing finger.
 const AFX_CURSOR_RESOURCE g_handCursor = {hand_cursor_xpm, 12, 1};

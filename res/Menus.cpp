@@ -15,7 +15,10 @@ namespace {
 
 const AFX_MENU_ITEM g_mainMenu[] = {
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&File")},
-        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "E&xit")},
+        {0, ID_FILE_PRINT, QT_TRANSLATE_NOOP("Menus", "&Print...\tCtrl+P")},
+        {0, ID_FILE_PRINT_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Print Pre&view")},
+        SEPARATOR,
+        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "E&xit\tCtrl+Q")},
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&Edit")},
         {0, ID_EDIT_UNDO, QT_TRANSLATE_NOOP("Menus", "&Undo\tCtrl+Z")},
         SEPARATOR,
@@ -25,7 +28,7 @@ const AFX_MENU_ITEM g_mainMenu[] = {
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&View")},
         {0, ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("Menus", "&Toolbar")},
         {MF_END, ID_VIEW_STATUS_BAR, QT_TRANSLATE_NOOP("Menus", "&Status Bar")},
-    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "Options")},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&Options")},
         {0, ID_PROPERTIES, QT_TRANSLATE_NOOP("Menus", "&Properties...")},
         SEPARATOR,
         {0, ID_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Pre&view...\tShift+F5")},
@@ -41,6 +44,9 @@ const AFX_MENU_ITEM g_scriptsMenu[] = {
         {0, ID_SCRIPT_REPLACE, QT_TRANSLATE_NOOP("Menus", "&Replace...")},
         {0, ID_SCRIPT_DELETE, QT_TRANSLATE_NOOP("Menus", "&Delete")},
         SEPARATOR,
+        {0, ID_SCRIPT_MOVE_UP, QT_TRANSLATE_NOOP("Menus", "Move U&p")},
+        {0, ID_SCRIPT_MOVE_DOWN, QT_TRANSLATE_NOOP("Menus", "Move Dow&n")},
+        SEPARATOR,
         {MF_END, ID_SCRIPT_UPDATE_ALL, QT_TRANSLATE_NOOP("Menus", "&Update all")},
 };
 
@@ -50,7 +56,7 @@ const AFX_MENU_ITEM g_viewMenu[] = {
         {0, ID_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Pre&view...\tShift+F5")},
         {0, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update\tF5")},
         SEPARATOR,
-        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "&Exit")},
+        {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "&Exit\tCtrl+Q")},
 };
 
 // clang-format on
@@ -70,6 +76,7 @@ const ACCEL g_mainAccelerators[] = {
     {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
     {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},       {FVIRTKEY, VK_F5, ID_UPDATE},
     {FVIRTKEY | FSHIFT, VK_F5, ID_PREVIEW},         {FVIRTKEY, VK_ESCAPE, ID_CANCEL_UPDATE},
+    {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},      {FVIRTKEY | FCONTROL, 'Q', ID_APP_EXIT},
 };
 
 const AFX_ACCEL_RESOURCE g_mainAcceleratorsResource = {ITEMS(g_mainAccelerators)};

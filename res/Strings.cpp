@@ -21,6 +21,14 @@ const AFX_RESOURCE g_strings[] = {
     {RT_STRING, ID_SCRIPT_REPLACE,
      QT_TRANSLATE_NOOP("Strings", "Replace old script file to new file\nReplace")},
     {RT_STRING, ID_SCRIPT_DELETE, QT_TRANSLATE_NOOP("Strings", "Delete script file\nDelete")},
+    {RT_STRING, ID_SCRIPT_MOVE_UP,
+     QT_TRANSLATE_NOOP("Strings", "Move the script up: of two equally like scripts the upper wins\nMove Up")},
+    {RT_STRING, ID_SCRIPT_MOVE_DOWN, QT_TRANSLATE_NOOP("Strings", "Move the script down\nMove Down")},
+    {RT_STRING, ID_SCRIPT_UPDATE_ALL,
+     QT_TRANSLATE_NOOP("Strings", "Read every script's marks again\nUpdate all")},
+    {RT_STRING, ID_FILE_PRINT, QT_TRANSLATE_NOOP("Strings", "Print the report\nPrint")},
+    {RT_STRING, ID_FILE_PRINT_PREVIEW,
+     QT_TRANSLATE_NOOP("Strings", "Show the report's pages as they will be printed\nPrint Preview")},
     {RT_STRING, ID_UPDATE, QT_TRANSLATE_NOOP("Strings", "Update all files\nUpdate")},
     {RT_STRING, ID_PREVIEW, QT_TRANSLATE_NOOP("Strings", "Show what an update would change\nPreview")},
     {RT_STRING, ID_CANCEL_UPDATE,
@@ -101,37 +109,60 @@ const AFX_RESOURCE g_strings[] = {
                        "files from the list?")},
     {RT_STRING, IDS_CONFIRM_DELETE, QT_TRANSLATE_NOOP("Strings", "Confirm deleting files")},
 
-    // The outcome of an update, and the preview.
-    //: %1 pages updated, %2 pages failed, %3 warnings.
-    {RT_STRING, IDS_RUN_SUMMARY, QT_TRANSLATE_NOOP("Strings", "%1 pages updated, %2 failed, %3 warnings")},
-    //: %1 pages done of %2.
-    {RT_STRING, IDS_RUN_CANCELLED, QT_TRANSLATE_NOOP("Strings", "Update cancelled after %1 of %2 pages")},
+    // The outcome of an update, and the preview. Each count is a text of its
+    // own with its plural forms (%n); the status bar joins them with ", ".
+    {RT_STRING, IDS_RUN_PAGES_UPDATED, QT_TRANSLATE_N_NOOP("Strings", "%n page(s) updated")},
+    {RT_STRING, IDS_RUN_PAGES_FAILED, QT_TRANSLATE_N_NOOP("Strings", "%n failed")},
+    {RT_STRING, IDS_RUN_WARNINGS, QT_TRANSLATE_N_NOOP("Strings", "%n warning(s)")},
+    //: Blocks left as they were, being like none of their scripts.
+    {RT_STRING, IDS_RUN_BLOCKS_UNLIKE, QT_TRANSLATE_N_NOOP("Strings", "%n block(s) left unlike")},
+    //: %1 pages done; %n is how many the run had.
+    {RT_STRING, IDS_RUN_CANCELLED, QT_TRANSLATE_N_NOOP("Strings", "Update cancelled after %1 of %n page(s)")},
     //: Followed by one line per page that failed: its path and why.
     {RT_STRING, IDS_RUN_FAILURES, QT_TRANSLATE_NOOP("Strings", "These pages could not be updated:")},
-    //: %1 is the number of failed pages not named above it.
-    {RT_STRING, IDS_RUN_MORE_FAILURES, QT_TRANSLATE_NOOP("Strings", "and %1 more")},
+    //: %n is the number of failed pages not named above it.
+    {RT_STRING, IDS_RUN_MORE_FAILURES, QT_TRANSLATE_N_NOOP("Strings", "and %n more")},
     {RT_STRING, IDS_PREVIEW_COLUMN_PAGE, QT_TRANSLATE_NOOP("Strings", "Page")},
     {RT_STRING, IDS_PREVIEW_COLUMN_REPLACED, QT_TRANSLATE_NOOP("Strings", "Blocks replaced")},
     {RT_STRING, IDS_PREVIEW_COLUMN_UNLIKE, QT_TRANSLATE_NOOP("Strings", "Unlike blocks")},
     {RT_STRING, IDS_PREVIEW_COLUMN_WARNINGS, QT_TRANSLATE_NOOP("Strings", "Warnings")},
     {RT_STRING, IDS_PREVIEW_COLUMN_RESULT, QT_TRANSLATE_NOOP("Strings", "Result")},
-    //: %1 pages that would change, %2 blocks unlike their script, %3 warnings, %4 pages that would fail.
-    {RT_STRING, IDS_PREVIEW_SUMMARY,
-     QT_TRANSLATE_NOOP(
-         "Strings",
-         "%1 pages would change, %2 blocks unlike their script, %3 warnings, %4 pages would fail")},
+    {RT_STRING, IDS_PREVIEW_PAGES_CHANGE, QT_TRANSLATE_N_NOOP("Strings", "%n page(s) would change")},
+    {RT_STRING, IDS_PREVIEW_BLOCKS_UNLIKE, QT_TRANSLATE_N_NOOP("Strings", "%n block(s) unlike their script")},
+    {RT_STRING, IDS_PREVIEW_PAGES_FAIL, QT_TRANSLATE_N_NOOP("Strings", "%n page(s) would fail")},
     {RT_STRING, IDS_PREVIEW_CHANGE, QT_TRANSLATE_NOOP("Strings", "would change")},
     {RT_STRING, IDS_PREVIEW_UNCHANGED, QT_TRANSLATE_NOOP("Strings", "unchanged")},
     //: %1 is why the page would fail.
     {RT_STRING, IDS_PREVIEW_FAIL, QT_TRANSLATE_NOOP("Strings", "would fail: %1")},
-    //: %1 pages updated, %2 pages failed, %3 warnings, %4 blocks left as they were, being like none of
-    //: their scripts.
-    {RT_STRING, IDS_RUN_SUMMARY_UNLIKE,
-     QT_TRANSLATE_NOOP("Strings", "%1 pages updated, %2 failed, %3 warnings, %4 blocks left unlike")},
     //: %1 the page, %2 the line, %3 the script the block is most like, %4 how like it is in percent;
     //: the block's lines follow.
     {RT_STRING, IDS_PREVIEW_UNLIKE,
      QT_TRANSLATE_NOOP("Strings", "%1:%2: block unlike %3 left unchanged (%4% alike):")},
+
+    // Undo.
+    //: %1 is when the update ran; %n how many pages it changed.
+    {RT_STRING, IDS_UNDO_ASK,
+     QT_TRANSLATE_N_NOOP("Strings",
+                         "Undo the update of %1? %n page(s) will get back the text they had before it.")},
+    //: The status bar after an Undo, first part.
+    {RT_STRING, IDS_UNDO_RESTORED, QT_TRANSLATE_N_NOOP("Strings", "Undo: %n page(s) restored")},
+    //: The status bar after an Undo, second part: pages edited since the update, left as they are.
+    {RT_STRING, IDS_UNDO_LEFT, QT_TRANSLATE_N_NOOP("Strings", "%n left as they were")},
+    //: %1 of the pages; %n is how many the update changed.
+    {RT_STRING, IDS_UNDO_NOT_RESTORED,
+     QT_TRANSLATE_N_NOOP("Strings", "%1 of the %n page(s) were not restored; the report says why.")},
+
+    // The Source page's word on its Folder box.
+    {RT_STRING, IDS_FOLDER_NOT_FOLDER,
+     QT_TRANSLATE_NOOP("Strings", "This is a file, not a folder: the update looks for pages in a folder.")},
+    {RT_STRING, IDS_FOLDER_MISSING, QT_TRANSLATE_NOOP("Strings", "There is no folder of this name.")},
+
+    // The printed report.
+    //: %1 is the source folder, %2 the date and time the report was printed.
+    {RT_STRING, IDS_PRINT_HEADER, QT_TRANSLATE_NOOP("Strings", "Mosaiker report of %1, printed %2")},
+    //: %1 is the page's number, %2 how many pages there are.
+    {RT_STRING, IDS_PRINT_PAGE, QT_TRANSLATE_NOOP("Strings", "Page %1 of %2")},
+    {RT_STRING, IDS_PRINT_EMPTY, QT_TRANSLATE_NOOP("Strings", "No update has run yet: the report is empty.")},
 };
 } // namespace
 

@@ -2,7 +2,8 @@
 """Draws the toolbar bitmap and the icons of Mosaiker.
 
 res/images/ gets the window program's resources: 16-colour pixel art on a
-transparent background. data/icons/hicolor/ gets the application icon for
+transparent background, the toolbar also at twice the size (@2x) for
+screens of twice the pixels. data/icons/hicolor/ gets the application icon for
 the desktop's icon theme: the same pixel art at 16 and 32 pixels, smoothed
 edges from 48 pixels up, and an SVG of the same shapes. Everything is
 written with nothing but the standard library, so running the script again
@@ -235,11 +236,43 @@ def page_with_magnifier():
     return img
 
 
-def toolbar():
-    buttons = [scissors, copy_pages, clipboard, form_with_pen, exclamation, page_with_magnifier, question]
-    img = Image(16 * len(buttons), 16)
-    for i, button in enumerate(buttons):
-        img.paste(button(), 16 * i, 0)
+def scale2x(src):
+    """The pixel art at twice its size, its edges drawn anew (Scale2x): each
+    pixel becomes four, and a corner takes the colour of the two neighbours
+    it lies between where they agree, so slopes stay slopes instead of
+    growing steps. No colour is made that the art does not have."""
+    out = Image(2 * src.width, 2 * src.height)
+
+    def at(x, y):
+        x = min(max(x, 0), src.width - 1)
+        y = min(max(y, 0), src.height - 1)
+        return src.rows[y][x]
+
+    for y in range(src.height):
+        for x in range(src.width):
+            p, a, b, c, d = at(x, y), at(x, y - 1), at(x + 1, y), at(x - 1, y), at(x, y + 1)
+            e0 = a if c == a and c != d and a != b else p
+            e1 = b if a == b and a != c and b != d else p
+            e2 = c if d == c and d != b and c != a else p
+            e3 = d if b == d and b != a and d != c else p
+            out.put(2 * x, 2 * y, e0)
+            out.put(2 * x + 1, 2 * y, e1)
+            out.put(2 * x, 2 * y + 1, e2)
+            out.put(2 * x + 1, 2 * y + 1, e3)
+    return out
+
+
+TOOLBAR_BUTTONS = [scissors, copy_pages, clipboard, form_with_pen, exclamation, page_with_magnifier, question]
+
+
+def toolbar(scale=1):
+    """The strip of the toolbar's buttons; at scale 2 each button is drawn
+    at twice its size on its own, for screens of twice the pixels."""
+    side = 16 * scale
+    img = Image(side * len(TOOLBAR_BUTTONS), side)
+    for i, button in enumerate(TOOLBAR_BUTTONS):
+        art = button()
+        img.paste(art if scale == 1 else scale2x(art), side * i, 0)
     return img
 
 
@@ -389,6 +422,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     files = {
         "res/images/toolbar128.png": toolbar().png(),
+        "res/images/toolbar128@2x.png": toolbar(2).png(),
         "res/images/icon128_32.png": plus_on_disc(32).png(),
         "res/images/icon128_16.png": plus_on_disc(16).png(),
         "res/images/icon129_32.png": document(32).png(),

@@ -34,6 +34,6 @@ int CTestModalUI::FileDialog(HWND, BOOL, LPCTSTR lpszFilter, LPCTSTR lpszInitial
     fileAnswers.erase(fileAnswers.begin());
     if (answer.empty())
         return IDCANCEL;
-    rPath = answer.c_str();
+    rPath = CString(answer.data(), (int)answer.size()); // several files hold NULs
     return IDOK;
 }

@@ -61,6 +61,14 @@ BOOL CloseHandle(HANDLE hObject);
 // file. ERROR_NOT_SAME_DEVICE across file systems, ERROR_ACCESS_DENIED where
 // the system allows no link, ERROR_ALREADY_EXISTS when the name is taken.
 BOOL CreateHardLink(LPCTSTR lpFileName, LPCTSTR lpExistingFileName, void* lpSecurityAttributes);
+
+class CFolderRef;
+// The same for the entry name of an open folder (FolderRef.h), reached
+// through it alone and never through a link.
+BOOL AfxCreateHardLinkAt(LPCTSTR lpFileName, const CFolderRef& folder, LPCTSTR name);
+// Like CreateFile for reading an existing regular file: the entry name of
+// an open folder, never through a link.
+HANDLE AfxOpenFileAt(const CFolderRef& folder, LPCTSTR name);
 // Like CreateDirectory: one folder, ERROR_ALREADY_EXISTS when the name is taken.
 BOOL CreateDirectory(LPCTSTR lpPathName, void* lpSecurityAttributes);
 // Like RemoveDirectory: an empty folder only (ERROR_DIR_NOT_EMPTY).

@@ -18,6 +18,7 @@
 #include "Error.h"
 #include "Fault.h"
 #include "FileFind.h"
+#include "FolderRef.h"
 
 namespace {
 // Handles are numbers that are never given twice, looked up in a table, so a
@@ -269,6 +270,42 @@ BOOL CreateHardLink(LPCTSTR lpFileName, LPCTSTR lpExistingFileName, void*)
         return Fail(errno, errno == ENOENT ? lpExistingFileName : lpFileName);
     }
     return TRUE;
+}
+
+BOOL AfxCreateHardLinkAt(LPCTSTR lpFileName, const CFolderRef& folder, LPCTSTR name)
+{
+    if (!lpFileName || !name)
+        return Fail(EINVAL);
+    if (int err = AfxTakeFault(AFX_FAULT_LINK))
+        return Fail(err, lpFileName);
+    if (linkat(folder.Fd(), name, AT_FDCWD, lpFileName, 0) != 0) {
+        if (errno == EEXIST) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        return Fail(errno, errno == ENOENT ? (LPCTSTR)(folder.Path() + name) : lpFileName);
+    }
+    return TRUE;
+}
+
+HANDLE AfxOpenFileAt(const CFolderRef& folder, LPCTSTR name)
+{
+    if (!name) {
+        Fail(EINVAL);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = openat(folder.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(errno, folder.Path() + name);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return NewHandle(fd);
 }
 
 BOOL CreateDirectory(LPCTSTR lpPathName, void*)

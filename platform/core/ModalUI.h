@@ -18,7 +18,10 @@ public:
     // Runs a file dialog (bOpen: Open, else Save As) that starts in
     // lpszInitialDir. lpszFilter is in the class library's syntax
     // ("Name|patterns|...||"), dwFlags the OFN_* flags. IDOK with the chosen
-    // file's full path in rPath, else IDCANCEL and rPath untouched.
+    // file's full path in rPath, else IDCANCEL and rPath untouched. When the
+    // flags allow several files (OFN_ALLOWMULTISELECT) and several are chosen,
+    // rPath holds their folder, then each name in the order picked, each
+    // ended by a NUL, as Windows fills the dialog's buffer.
     virtual int FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir,
                            LPCTSTR lpszFileName, DWORD dwFlags, CString& rPath)
     {

@@ -77,14 +77,27 @@ CString AfxLoadString(UINT nID)
     return psz ? AfxTranslate("Strings", psz) : CString();
 }
 
+CString AfxLoadString(UINT nID, int n)
+{
+    auto psz = static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING));
+    if (!psz)
+        return CString();
+    try {
+        QByteArray bytes = QCoreApplication::translate("Strings", psz, nullptr, n).toUtf8();
+        return CString(bytes.constData(), (int)bytes.size());
+    } catch (...) {
+        return CString(psz);
+    }
+}
+
 BOOL AfxHasString(UINT nID)
 {
     return AfxFindResourceData(MAKEINTRESOURCE(nID), RT_STRING) != nullptr;
 }
 
-void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString)
+namespace {
+CString FormatWith(const CString& strFormat, LPCTSTR const* rglpsz, int nString)
 {
-    CString strFormat = AfxLoadString(nIDS);
     CString strResult;
     for (LPCTSTR p = strFormat; *p; ++p) {
         int i = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? p[1] - '1' : -1;
@@ -95,7 +108,18 @@ void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nS
             strResult += *p;
         }
     }
-    rString = strResult;
+    return strResult;
+}
+} // namespace
+
+void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString)
+{
+    rString = FormatWith(AfxLoadString(nIDS), rglpsz, nString);
+}
+
+void AfxFormatPluralStrings(CString& rString, UINT nIDS, int n, LPCTSTR const* rglpsz, int nString)
+{
+    rString = FormatWith(AfxLoadString(nIDS, n), rglpsz, nString);
 }
 
 void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1)
@@ -145,6 +169,15 @@ bool InstallTranslator(const QString& strName, const QString& strFolder)
     Translators().push_back(translator.release());
     return true;
 }
+
+// The English plural forms, whatever the user's language.
+void InstallPluralForms(const QString& strName, const QString& strFolder)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(strName + QStringLiteral("_en"), strFolder) && !translator->isEmpty() &&
+        QCoreApplication::installTranslator(translator.get()))
+        Translators().push_back(translator.release());
+}
 } // namespace
 
 BOOL AfxInstallTranslations(LPCTSTR lpszName, LPCTSTR lpszFolder)
@@ -155,6 +188,8 @@ BOOL AfxInstallTranslations(LPCTSTR lpszName, LPCTSTR lpszFolder)
     try {
         // The translator installed last is asked first: the program's own.
         InstallTranslator(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        QString strFolder = QString::fromUtf8(lpszFolder ? lpszFolder : "");
+        InstallPluralForms(QString::fromUtf8(lpszName), strFolder);
         return InstallTranslator(QString::fromUtf8(lpszName), QString::fromUtf8(lpszFolder ? lpszFolder : ""))
                    ? TRUE
                    : FALSE;

@@ -51,6 +51,11 @@ const void* AfxFindResourceData(LPCTSTR lpszName, LPCTSTR lpszType);
 // String nID of the string table in the user's language (see AfxTranslate,
 // context "Strings"), or an empty string with ERROR_RESOURCE_NAME_NOT_FOUND.
 CString AfxLoadString(UINT nID);
+// String nID as it reads for the count n: its plural form for n in the user's
+// language (English where that has none), each "%n" replaced by n, as
+// QCoreApplication::translate gives it with n. Such strings are marked with
+// QT_TRANSLATE_N_NOOP.
+CString AfxLoadString(UINT nID, int n);
 BOOL AfxHasString(UINT nID);
 
 // Like AfxFormatString1 and AfxFormatString2: string nIDS with each "%1"
@@ -60,6 +65,8 @@ void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
 // The same for "%1" to "%9" from an array of nString texts.
 void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString);
+// AfxFormatStrings of the form of string nIDS for the count n (AfxLoadString(nIDS, n)).
+void AfxFormatPluralStrings(CString& rString, UINT nIDS, int n, LPCTSTR const* rglpsz, int nString);
 
 // The text in the user's language: its translation in lpszContext when an
 // installed QTranslator has one, otherwise the text itself, byte for byte.
@@ -73,7 +80,9 @@ CString AfxTranslate(LPCTSTR lpszContext, LPCTSTR lpszText);
 // match wins), as a program loads its resources of that language: the
 // program's own from lpszFolder (lpszName "_" language ".qm"), and Qt's own
 // texts (the buttons of message boxes, the file dialog) from Qt's
-// translations folder. Replaces the translations installed by an earlier
+// translations folder. The English plural forms of the texts that count
+// (lpszName "_en.qm" from lpszFolder) are installed whatever the language,
+// asked last. Replaces the translations installed by an earlier
 // call. Needs the application object; TRUE when the program's own texts have
 // a translation for the language.
 BOOL AfxInstallTranslations(LPCTSTR lpszName, LPCTSTR lpszFolder);

@@ -8,7 +8,8 @@ CSaveBatch::CSaveBatch() = default;
 
 CSaveBatch::~CSaveBatch() = default;
 
-void CSaveBatch::Add(std::unique_ptr<CSaveFile> pFile, const BYTE* digest, long long nSize)
+void CSaveBatch::Add(std::unique_ptr<CSaveFile> pFile, const BYTE* digest, long long nSize,
+                     const BYTE* oldDigest, long long nOldSize)
 {
     CSaveItem item;
     item.m_pFile = pFile.get();
@@ -16,6 +17,10 @@ void CSaveBatch::Add(std::unique_ptr<CSaveFile> pFile, const BYTE* digest, long 
     if (digest)
         std::memcpy(item.m_digest, digest, CSha256::kSize);
     item.m_nSize = nSize;
+    item.m_bOldDigest = oldDigest != nullptr;
+    if (oldDigest)
+        std::memcpy(item.m_oldDigest, oldDigest, CSha256::kSize);
+    item.m_nOldSize = nOldSize;
     m_files.push_back(std::move(pFile));
     m_items.push_back(item);
 }
@@ -31,10 +36,8 @@ void CSaveBatch::CommitAll(CSaveKeeper* pKeeper)
     // Every new text on disk first: after that, the files can be replaced
     // in any order and each is old or new whatever happens.
     std::vector<CSaveItem*> synced;
-    // A target changed since it was read is not shown to the keeper: it
-    // keeps nothing of a file that stays as it is.
     for (CSaveItem& item : m_items)
-        if (item.m_pFile->SyncText() && item.m_pFile->CheckUnchanged())
+        if (item.m_pFile->SyncText())
             synced.push_back(&item);
     // The last moment at which the targets still hold their old texts.
     if (pKeeper && !synced.empty())
@@ -54,7 +57,7 @@ void CSaveBatch::CommitAll(CSaveKeeper* pKeeper)
             folders.push_back(f);
     }
     if (pKeeper && !synced.empty())
-        pKeeper->AfterReplace();
+        pKeeper->AfterReplace(synced.data(), (int)synced.size());
     // The renames themselves on disk: each folder once.
     for (const CSaveFile* first : folders) {
         DWORD dwError = 0;

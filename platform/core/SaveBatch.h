@@ -17,6 +17,11 @@ struct CSaveItem {
     BOOL m_bDigest = FALSE; // FALSE: no digest was taken (m_digest is zeros)
     BYTE m_digest[CSha256::kSize] = {};
     long long m_nSize = 0;
+    // The same of the target's bytes as its writer read them, when taken:
+    // a keeper needs not read the target again.
+    BOOL m_bOldDigest = FALSE;
+    BYTE m_oldDigest[CSha256::kSize] = {};
+    long long m_nOldSize = 0;
 };
 
 // Told by CommitAll at the last moment the targets of a batch still hold
@@ -29,9 +34,10 @@ public:
     // items[0, nItems): the files of the batch about to be renamed, in order.
     virtual void BeforeReplace(CSaveItem* const* items, int nItems) = 0;
     // After each BeforeReplace, once the batch's renames are done (before
-    // their folders are synced): a keeper shared by several writers holds
-    // them off from its record until the renames match it.
-    virtual void AfterReplace() {}
+    // their folders are synced), with the same items, each now replaced
+    // (IsCommitted) or not: a keeper shared by several writers holds them
+    // off from its record until the renames match it.
+    virtual void AfterReplace(CSaveItem* const* items, int nItems) {}
 };
 
 class CSaveBatch {
@@ -45,7 +51,9 @@ public:
     // Takes a file after its Finish (a file not finished is kept but never
     // renamed), with the SHA-256 of its bytes (null: none taken) and their
     // number.
-    void Add(std::unique_ptr<CSaveFile> pFile, const BYTE* digest, long long nSize);
+    // oldDigest (may be null) and nOldSize: the target's bytes as read.
+    void Add(std::unique_ptr<CSaveFile> pFile, const BYTE* digest, long long nSize,
+             const BYTE* oldDigest = nullptr, long long nOldSize = 0);
     int GetCount() const { return (int)m_items.size(); }
     const CSaveFile& GetFile(int i) const { return *m_items[(size_t)i].m_pFile; }
     // Drops every file, committed or not.

@@ -244,13 +244,6 @@ BOOL CSaveFile::SyncText()
     return TRUE;
 }
 
-BOOL CSaveFile::CheckUnchanged()
-{
-    if (m_state != STATE_SYNCED)
-        return FALSE;
-    return !m_bExpected || IsAsExpected() || Fail(SAVE_CHANGED, 0);
-}
-
 BOOL CSaveFile::Replace()
 {
     if (m_state != STATE_SYNCED)

@@ -92,9 +92,6 @@ public:
     BOOL Finish();
     // After Finish: waits until the bytes are on disk.
     BOOL SyncText();
-    // After SyncText: FALSE (failed with SAVE_CHANGED) when the target is
-    // not what SetExpected said; Replace looks again.
-    BOOL CheckUnchanged();
     // After SyncText: names the temporary file and renames it over the target.
     BOOL Replace();
     // After Replace: the rename itself on disk, by a sync of the target's
@@ -116,6 +113,12 @@ public:
     const CString& GetTarget() const { return m_strTarget; }
     // The target's folder, which its rename changes.
     const CString& GetFolder() const { return m_strFolder; }
+    // The same, held open, and the target's name in it: for a keeper's own
+    // calls on the target, which must reach what the save reaches.
+    const std::shared_ptr<CFolderRef>& GetFolderRef() const { return m_pFolder; }
+    const char* GetName() const { return Leaf(m_strTarget); }
+    // What SetExpected said the target was, or null.
+    const AFX_FILE_STATE* GetExpected() const { return m_bExpected ? &m_expected : nullptr; }
     // After Finish: the target's owner or group could not be given to the
     // new file (the process may not), so the page now belongs to the user
     // who saved it.

@@ -153,6 +153,17 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
     QPixmap bitmap = AfxLoadBitmap(nIDResource);
     if (bitmap.isNull())
         return FALSE;
+    // The same strip drawn at twice the size, beside it as "name@2x.png":
+    // each icon holds both and a screen of twice the pixels draws the larger.
+    QPixmap bitmap2x;
+    if (auto path = static_cast<LPCTSTR>(AfxFindResourceData(MAKEINTRESOURCE(nIDResource), RT_BITMAP))) {
+        QString name = AfxToQString(path);
+        int dot = name.lastIndexOf('.');
+        if (dot > 0)
+            bitmap2x = QPixmap(name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
+        if (!bitmap2x.isNull() && bitmap2x.height() != 2 * res->cy)
+            bitmap2x = QPixmap();
+    }
     toolbar->clear();
     m_buttons.clear();
     toolbar->setIconSize(QSize(res->cx, res->cy));
@@ -166,6 +177,11 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
             continue;
         }
         QIcon icon(bitmap.copy(nImage * res->cx, 0, res->cx, res->cy));
+        if (!bitmap2x.isNull()) {
+            QPixmap big = bitmap2x.copy(nImage * 2 * res->cx, 0, 2 * res->cx, 2 * res->cy);
+            big.setDevicePixelRatio(2.0);
+            icon.addPixmap(big);
+        }
         ++nImage;
         QString prompt, tip;
         SplitCommandString(nID, &prompt, &tip);

@@ -103,7 +103,9 @@ public:
     BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                   DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
                   UINT nID = AFX_IDW_TOOLBAR);
-    // Buttons of toolbar resource nID with the images of bitmap nID; tooltips
+    // Buttons of toolbar resource nID with the images of bitmap nID (and of
+    // its "@2x" strip at twice the size, where there is one, which a screen
+    // of device pixel ratio 2 draws); tooltips
     // (CBRS_TOOLTIPS) and prompts (CBRS_FLYBY) from the command's string.
     // FALSE when either resource is missing (ERROR_RESOURCE_NAME_NOT_FOUND).
     BOOL LoadToolBar(UINT nIDResource);

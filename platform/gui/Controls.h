@@ -10,6 +10,11 @@
 #include "Gdi.h"
 #include "QtWnd.h"
 
+// A window asks for its context menu: wParam the window the menu is asked
+// for, lParam the screen point where it should open (the keyboard's menu keys
+// give a point of the window's choosing).
+#define WM_CONTEXTMENU 0x007B
+
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L

@@ -11,7 +11,7 @@
 namespace {
 std::vector<AFX_TEXTOUT_RECORD>* g_pRecorder = nullptr;
 
-QFontMetrics Metrics(const QFont& font, QWidget* pDevice)
+QFontMetrics Metrics(const QFont& font, QPaintDevice* pDevice)
 {
     return pDevice ? QFontMetrics(font, pDevice) : QFontMetrics(font);
 }
@@ -71,7 +71,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
         return TRUE;
     QString text = QString::fromUtf8(lpszString, nCount);
     QFont font = GetQFont();
-    QFontMetrics fm = Metrics(font, m_pDevice);
+    QFontMetrics fm = Metrics(font, m_pMetricsDevice ? m_pMetricsDevice : m_pDevice);
     int dx = x + m_ptViewportOrg.x;
     int dy = y + m_ptViewportOrg.y;
     m_pPainter->save();
@@ -89,7 +89,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const
     if (!lpMetrics)
         return FALSE;
     QFont font = GetQFont();
-    QFontMetrics fm = Metrics(font, m_pDevice);
+    QFontMetrics fm = Metrics(font, m_pMetricsDevice ? m_pMetricsDevice : m_pDevice);
     lpMetrics->tmAscent = fm.ascent();
     lpMetrics->tmDescent = fm.descent();
     lpMetrics->tmHeight = fm.ascent() + fm.descent();
@@ -103,7 +103,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const
 
 CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
 {
-    QFontMetrics fm = Metrics(GetQFont(), m_pDevice);
+    QFontMetrics fm = Metrics(GetQFont(), m_pMetricsDevice ? m_pMetricsDevice : m_pDevice);
     if (!lpszString || nCount <= 0)
         return CSize(0, fm.height());
     return CSize(fm.horizontalAdvance(QString::fromUtf8(lpszString, nCount)), fm.height());
@@ -170,6 +170,26 @@ int CDC::GetClipBox(LPRECT lpRect) const
     return r.isEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
+int CDC::GetDeviceCaps(int nIndex) const
+{
+    QPaintDevice* pDevice = m_pMetricsDevice ? m_pMetricsDevice
+                            : m_pDevice      ? static_cast<QPaintDevice*>(m_pDevice)
+                            : m_pPainter     ? m_pPainter->device()
+                                             : nullptr;
+    switch (nIndex) {
+    case HORZRES:
+        return pDevice ? pDevice->width() : 0;
+    case VERTRES:
+        return pDevice ? pDevice->height() : 0;
+    case LOGPIXELSX:
+        return pDevice ? pDevice->logicalDpiX() : 96;
+    case LOGPIXELSY:
+        return pDevice ? pDevice->logicalDpiY() : 96;
+    default:
+        return 0;
+    }
+}
+
 CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_ptViewportOrg;
@@ -177,10 +197,23 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return old;
 }
 
+// A window's context starts in the window's own colours, its text on its
+// background, as the desktop's palette gives them (a dark theme's too).
+void CDC::TakeWindowColors(QWidget* pWidget)
+{
+    if (!pWidget)
+        return;
+    QPalette::ColorRole back = pWidget->backgroundRole();
+    QPalette::ColorRole text = back == QPalette::Base ? QPalette::Text : pWidget->foregroundRole();
+    m_crText = AfxFromQColor(pWidget->palette().color(text));
+    m_crBack = AfxFromQColor(pWidget->palette().color(back));
+}
+
 CClientDC::CClientDC(CWnd* pWnd)
 {
     QWidget* w = AfxGetPaintWidget(pWnd);
     Init(nullptr, w ? w->font() : QApplication::font(), w);
+    TakeWindowColors(w);
 }
 
 CPaintDC::CPaintDC(CWnd* pWnd)
@@ -189,6 +222,7 @@ CPaintDC::CPaintDC(CWnd* pWnd)
     if (w)
         m_pOwnPainter = new QPainter(w);
     Init(m_pOwnPainter, w ? w->font() : QApplication::font(), w);
+    TakeWindowColors(w);
 }
 
 CPaintDC::~CPaintDC()

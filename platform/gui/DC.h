@@ -9,6 +9,7 @@
 #include "Gdi.h"
 
 class QPainter;
+class QPaintDevice;
 class QWidget;
 
 struct HDC__;
@@ -39,6 +40,12 @@ struct AFX_TEXTOUT_RECORD {
 };
 // Every CDC appends to *pRecords while it is set (null stops recording).
 void AfxSetTextOutRecorder(std::vector<AFX_TEXTOUT_RECORD>* pRecords);
+
+// GetDeviceCaps' indexes.
+#define HORZRES 8
+#define VERTRES 10
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
 
 #define NULLREGION 1
 #define SIMPLEREGION 2
@@ -84,13 +91,19 @@ public:
     int GetMapMode() const { return m_nMapMode; }
     CPoint SetViewportOrg(int x, int y);
     CPoint GetViewportOrg() const { return m_ptViewportOrg; }
-    BOOL IsPrinting() const { return FALSE; }
+    BOOL IsPrinting() const { return m_bPrinting; }
+    // Like GetDeviceCaps for HORZRES, VERTRES (pixels the context can reach)
+    // and LOGPIXELSX, LOGPIXELSY (its pixels an inch); 0 for another index.
+    int GetDeviceCaps(int nIndex) const;
 
 protected:
     void Init(QPainter* pPainter, const QFont& font, QWidget* pDevice);
+    void TakeWindowColors(QWidget* pWidget);
 
     QPainter* m_pPainter = nullptr;
-    QWidget* m_pDevice = nullptr; // measuring device (its resolution), may be null
+    QWidget* m_pDevice = nullptr;             // measuring device (its resolution), may be null
+    QPaintDevice* m_pMetricsDevice = nullptr; // a printer's resolution, when it measures
+    BOOL m_bPrinting = FALSE;
     QFont m_font;
     HFONT m_hFont = nullptr; // selected font, null for the context's own
     CFont m_oldFont;         // wraps the font SelectObject replaced; never owns it
@@ -102,14 +115,16 @@ protected:
 };
 
 // Like GetDC: measures with the window's font; drawing goes nowhere, since a
-// widget is painted only while it handles its paint event.
+// widget is painted only while it handles its paint event. Its text and
+// background colours are the window's, from the palette.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* pWnd);
 };
 
 // Like BeginPaint / EndPaint: valid only while pWnd's widget (or, for a
-// scrolling view, its viewport) handles its paint event.
+// scrolling view, its viewport) handles its paint event. It starts in the
+// window's text and background colours, from the palette.
 class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* pWnd);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "CtlColor.h"
 #include "DialogImpl.h"
@@ -166,10 +167,15 @@ intptr_t CDialog::DoModal()
             return -1;
         }
         dlg->m_hWnd = m_hWnd;
+        const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(m_nIDHelp);
+        if (pTemplate && (pTemplate->dwStyle & WS_THICKFRAME) && m_sizeInitial.cx > 0 && m_sizeInitial.cy > 0)
+            dlg->resize(std::max((int)m_sizeInitial.cx, dlg->minimumWidth()),
+                        std::max((int)m_sizeInitial.cy, dlg->minimumHeight()));
         if (m_nModalResult == -1) {
             dlg->setModal(true);
             dlg->exec();
         }
+        m_sizeLast = CSize(dlg->width(), dlg->height());
         m_bInModal = false;
         DestroyWindow();
         return m_nModalResult;

@@ -62,6 +62,11 @@ public:
 
     UINT m_nIDHelp = 0; // the template id
     CWnd* m_pParentWnd = nullptr;
+    // A dialog with a sizing border opens at m_sizeInitial (pixels; none:
+    // its template's size, which is also its least); m_sizeLast is the size
+    // it had when it ended.
+    CSize m_sizeInitial;
+    CSize m_sizeLast;
 
     // The dialog's face on screen while it has a window (tests look at it).
     QWidget* GetDialogWidget() const;

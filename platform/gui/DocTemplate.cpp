@@ -1,5 +1,7 @@
 #include "DocTemplate.h"
 
+#include <QByteArray>
+
 #include "View.h"
 
 namespace {
@@ -173,10 +175,26 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR, BOOL bMakeVisible)
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL)
 {
-    if (bFlag || !pszParam)
+    if (!pszParam)
         return;
+    if (bFlag) {
+        m_bPrinterNext = FALSE;
+        if (qstricmp(pszParam, "p") == 0) {
+            m_nShellCommand = FilePrint;
+        } else if (qstricmp(pszParam, "pt") == 0) {
+            m_nShellCommand = FilePrintTo;
+            m_bPrinterNext = TRUE;
+        }
+        return;
+    }
+    if (m_bPrinterNext) {
+        m_strPrinterName = pszParam;
+        m_bPrinterNext = FALSE;
+        return;
+    }
     if (m_strFileName.IsEmpty()) {
         m_strFileName = pszParam;
-        m_nShellCommand = FileOpen;
+        if (m_nShellCommand == FileNew)
+            m_nShellCommand = FileOpen;
     }
 }

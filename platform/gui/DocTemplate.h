@@ -65,13 +65,19 @@ protected:
 
 class CCommandLineInfo : public CObject {
 public:
-    // Printing and DDE switches do not exist here; they are ignored.
-    enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
+    // /p prints the document on the default printer, /pt NAME on printer
+    // NAME (a name ending in ".pdf": that PDF file); either then ends the
+    // program. DDE switches do not exist here; they are ignored.
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing = -1 } m_nShellCommand = FileNew;
     CString m_strFileName;
+    CString m_strPrinterName;
 
     // Called by ParseCommandLine for each argument; bFlag: it began with
     // "/" or "-" (not included in pszParam).
     virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+private:
+    BOOL m_bPrinterNext = FALSE; // the parameter after /pt names the printer
 };
 
 inline void AfxEnableControlContainer()
@@ -86,7 +92,11 @@ void AfxPostQuitMessage(int nExitCode);
 void AfxPumpWaitingMessages();
 // The window program's start: makes the Qt application (unless there is
 // one), then AfxWinInit, InitInstance, Run or ExitInstance, AfxWinTerm.
+// When no window can open (no display, no platform plugin that starts) it
+// writes the line AfxSetNoDisplayMessage gave on stderr, and nothing of Qt's,
+// and the program ends with status 1.
 int AfxWinMain(int argc, char** argv);
+void AfxSetNoDisplayMessage(LPCTSTR lpszText);
 // Gives the application its command line (what Qt left of it) and the Qt
 // backend of the modal UI (unless a test installed its own).
 BOOL AfxWinInit(int argc, char** argv);

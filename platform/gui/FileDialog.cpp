@@ -20,8 +20,46 @@ intptr_t CFileDialog::DoModal()
                                              m_dwFlags, path);
     if (result != IDOK)
         return IDCANCEL;
-    m_strPathName = path;
+    // Several files come as the Explorer dialog fills its buffer: the folder,
+    // then each name, each ended by a NUL.
+    m_paths.clear();
+    int nNul = (m_dwFlags & OFN_ALLOWMULTISELECT) ? path.Find('\0') : -1;
+    if (nNul < 0) {
+        m_paths.push_back(path);
+    } else {
+        CString strFolder = path.Left(nNul);
+        if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != AFX_PATH_SEP)
+            strFolder += AFX_PATH_SEP;
+        for (int nStart = nNul + 1; nStart < path.GetLength();) {
+            int nEnd = path.Find('\0', nStart);
+            if (nEnd < 0)
+                nEnd = path.GetLength();
+            if (nEnd > nStart)
+                m_paths.push_back(strFolder + path.Mid(nStart, nEnd - nStart));
+            nStart = nEnd + 1;
+        }
+        if (m_paths.empty())
+            return IDCANCEL;
+    }
+    m_strPathName = m_paths.front();
     return IDOK;
+}
+
+POSITION CFileDialog::GetStartPosition() const
+{
+    // A position is the index of the next path, plus one so that null ends.
+    return m_paths.empty() ? nullptr : reinterpret_cast<POSITION>((uintptr_t)1);
+}
+
+CString CFileDialog::GetNextPathName(POSITION& pos) const
+{
+    size_t i = (size_t) reinterpret_cast<uintptr_t>(pos);
+    if (i == 0 || i > m_paths.size()) {
+        pos = nullptr;
+        return CString();
+    }
+    pos = i < m_paths.size() ? reinterpret_cast<POSITION>((uintptr_t)(i + 1)) : nullptr;
+    return m_paths[i - 1];
 }
 
 CString CFileDialog::GetFileName() const

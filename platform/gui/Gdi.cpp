@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -121,9 +123,47 @@ COLORREF GetSysColor(int nIndex)
         return AfxFromQColor(pal.color(QPalette::Base));
     case COLOR_WINDOWTEXT:
         return AfxFromQColor(pal.color(QPalette::WindowText));
+    case COLOR_GRAYTEXT:
+        return AfxFromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_HOTLIGHT:
+        return AfxFromQColor(pal.color(QPalette::Link));
     default:
         return 0;
     }
+}
+
+namespace {
+// The relative luminance of sRGB, 0 (black) to 1 (white).
+double Luminance(COLORREF cr)
+{
+    auto channel = [](int v) {
+        double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(cr)) + 0.7152 * channel(GetGValue(cr)) +
+           0.0722 * channel(GetBValue(cr));
+}
+} // namespace
+
+double AfxContrastRatio(COLORREF cr1, COLORREF cr2)
+{
+    double l1 = Luminance(cr1), l2 = Luminance(cr2);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+COLORREF AfxReadableColor(COLORREF cr, COLORREF crBack)
+{
+    const double kEnough = 4.5;
+    // Towards white on a background darker than the middle grey, else black;
+    // twenty steps reach the end, which always differs enough from a
+    // background on its far side.
+    int target = Luminance(crBack) < 0.18 ? 255 : 0;
+    COLORREF out = cr;
+    for (int step = 1; step <= 20 && AfxContrastRatio(out, crBack) < kEnough; ++step) {
+        auto mix = [&](int v) { return v + (target - v) * step / 20; };
+        out = RGB(mix(GetRValue(cr)), mix(GetGValue(cr)), mix(GetBValue(cr)));
+    }
+    return out;
 }
 
 HBRUSH GetSysColorBrush(int nIndex)

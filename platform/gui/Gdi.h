@@ -46,6 +46,8 @@ typedef LOGFONT* LPLOGFONT;
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
 #define COLOR_BTNTEXT 18
+#define COLOR_GRAYTEXT 17
+#define COLOR_HOTLIGHT 26 // a link's text
 
 // Like MulDiv: a * b / c rounded to the nearest integer, -1 when c is 0.
 int MulDiv(int nNumber, int nNumerator, int nDenominator);
@@ -62,6 +64,13 @@ BOOL DeleteObject(HGDIOBJ hObject);
 COLORREF GetSysColor(int nIndex);
 // A brush of the system colour; it belongs to the layer and is never deleted.
 HBRUSH GetSysColorBrush(int nIndex);
+// A colour of cr's hue that reads on crBack: cr itself when the two differ
+// in lightness by at least 4.5 to 1 (the contrast the web asks of text), else
+// cr taken lighter on a dark background, or darker on a light one, until
+// they do. So one choice of red reads on a light theme and a dark one.
+COLORREF AfxReadableColor(COLORREF cr, COLORREF crBack);
+// The contrast of two colours' lightness, 1 to 21.
+double AfxContrastRatio(COLORREF cr1, COLORREF cr2);
 
 // Live fonts in the GDI table (the layer's own stock fonts not counted).
 int AfxGetFontObjectCount();

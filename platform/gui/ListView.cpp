@@ -1,6 +1,8 @@
 #include "ListView.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <algorithm>
@@ -18,6 +20,10 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // A right press comes back as NM_RCLICK on its release, the keyboard's
+    // menu keys through keyPressEvent: Qt's own event would open a second.
+    void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
     void changeEvent(QEvent* e) override
     {
         if (e->type() == QEvent::FontChange)
@@ -109,11 +115,19 @@ public:
         case LVM_GETCOLUMNWIDTH:
             return (int)wParam >= 0 && (int)wParam < View()->columnCount() ? View()->columnWidth((int)wParam)
                                                                            : 0;
-        case LVM_SETCOLUMNWIDTH:
-            if ((int)wParam < 0 || (int)wParam >= View()->columnCount())
+        case LVM_SETCOLUMNWIDTH: {
+            int c = (int)wParam, cx = (int)(short)LOWORD(lParam);
+            if (c < 0 || c >= View()->columnCount())
                 return FALSE;
-            View()->setColumnWidth((int)wParam, (int)(short)LOWORD(lParam));
+            if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+                int fit = static_cast<QAbstractItemView*>(View())->sizeHintForColumn(c);
+                if (cx == LVSCW_AUTOSIZE_USEHEADER && !View()->horizontalHeader()->isHidden())
+                    fit = std::max(fit, View()->horizontalHeader()->sectionSizeHint(c));
+                cx = fit;
+            }
+            View()->setColumnWidth(c, std::max(0, cx));
             return TRUE;
+        }
         case LVM_GETEXTENDEDLISTVIEWSTYLE:
             return m_dwExStyle;
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {
@@ -132,6 +146,10 @@ public:
         m_dwExStyle = dwExStyle;
         CListViewWidget* v = View();
         v->setShowGrid((dwExStyle & LVS_EX_GRIDLINES) != 0);
+        for (int r = 0; r < v->rowCount(); ++r)
+            for (int c = 0; c < v->columnCount(); ++c)
+                if (QTableWidgetItem* it = v->item(r, c))
+                    it->setToolTip((dwExStyle & LVS_EX_INFOTIP) ? it->text() : QString());
         bool full = (dwExStyle & LVS_EX_FULLROWSELECT) != 0;
         // Keep which rows are selected across the change of behaviour.
         std::vector<int> selected;
@@ -191,6 +209,22 @@ public:
         }
     }
 
+    void SendContextMenu()
+    {
+        CListViewWidget* v = View();
+        QModelIndex current = v->currentIndex();
+        QPoint at = current.isValid() ? v->visualRect(current).bottomLeft() : QPoint(0, 0);
+        at = v->viewport()->mapToGlobal(at);
+        HWND hParent = AfxGetHandleParent(m_hWnd);
+        if (!hParent)
+            return;
+        try {
+            ::SendMessage(hParent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd),
+                          MAKELPARAM(at.x(), at.y()));
+        } catch (...) {
+        }
+    }
+
 private:
     bool ValidRow(int i) const { return i >= 0 && i < (int)m_rows.size(); }
 
@@ -225,6 +259,7 @@ private:
         QString text = t == m_rows[(size_t)row].texts.end() ? QString() : AfxToQString(t->second);
         text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         it->setText(text);
+        it->setToolTip((m_dwExStyle & LVS_EX_INFOTIP) ? text : QString());
     }
 
     void SetText(int row, int nSubItem, LPCTSTR psz)
@@ -409,6 +444,15 @@ void CListViewWidget::mouseReleaseEvent(QMouseEvent* e)
     QTableWidget::mouseReleaseEvent(e);
     if (e->button() == Qt::RightButton)
         m_pImpl->SendRClick(e->position().toPoint());
+}
+void CListViewWidget::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        e->accept();
+        m_pImpl->SendContextMenu();
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
 }
 } // namespace
 

@@ -1,8 +1,11 @@
 // The list view ("SysListView32") in report mode on a QTableWidget with a
 // header, driven by the LVM_* messages. Rows can be selected several at a
 // time; LVS_EX_FULLROWSELECT makes a click select the whole row (otherwise
-// only the first column selects) and LVS_EX_GRIDLINES draws grid lines. A
-// right click sends NM_RCLICK in WM_NOTIFY to the parent.
+// only the first column selects) and LVS_EX_GRIDLINES draws grid lines;
+// LVS_EX_INFOTIP shows each cell's whole text as its tooltip. A right click
+// sends NM_RCLICK in WM_NOTIFY to the parent; the Menu key and Shift+F10 send
+// it WM_CONTEXTMENU with the list view's handle and the screen point below
+// the focused row (or the view's top left corner), where a menu should open.
 #pragma once
 
 #include "Controls.h"
@@ -17,6 +20,7 @@
 #define LVS_NOCOLUMNHEADER 0x4000
 #define LVS_EX_GRIDLINES 0x00000001
 #define LVS_EX_FULLROWSELECT 0x00000020
+#define LVS_EX_INFOTIP 0x00000400
 
 #define LVM_FIRST 0x1000
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)
@@ -31,6 +35,10 @@
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+// LVM_SETCOLUMNWIDTH's widths that fit the column to its texts, with or
+// without its heading.
+#define LVSCW_AUTOSIZE (-1)
+#define LVSCW_AUTOSIZE_USEHEADER (-2)
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
 #define LVM_GETITEMTEXT (LVM_FIRST + 45)

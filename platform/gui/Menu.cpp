@@ -407,6 +407,22 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu)
                     ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a->data().toUInt(), 0), 0);
             });
         }
+        // F10 goes into the menu bar, as on Windows: its first menu opens, and
+        // the arrows move on from there.
+        const QString kF10 = QStringLiteral("afx_menubar_f10");
+        QAction* f10 = window->findChild<QAction*>(kF10, Qt::FindDirectChildrenOnly);
+        if (!f10) {
+            f10 = new QAction(window);
+            f10->setObjectName(kF10);
+            f10->setShortcut(QKeySequence(Qt::Key_F10));
+            f10->setShortcutContext(Qt::WindowShortcut);
+            window->addAction(f10);
+            QObject::connect(f10, &QAction::triggered, window, [window]() {
+                QMenuBar* menuBar = window->menuBar();
+                if (!menuBar->actions().isEmpty())
+                    menuBar->setActiveAction(menuBar->actions().first());
+            });
+        }
     } catch (...) {
         return FALSE;
     }

@@ -84,7 +84,8 @@ BOOL GetCursorPos(POINT* lpPoint);
 // a QMainWindow (null hMenu: no menu bar). hWnd gets WM_INITMENUPOPUP before
 // a popup opens, WM_MENUSELECT as the user moves through it (and 0xFFFF, 0
 // as it closes) and WM_COMMAND for the item chosen. Unlike on Windows the
-// menu stays its owner's, who destroys it after the window.
+// menu stays its owner's, who destroys it after the window. F10 opens the
+// bar's first menu, from where the arrow keys walk the others.
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 
 // The Qt face of a popup: a QMenu (child of pParent) with an action per

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -208,13 +209,16 @@ private:
 } // namespace
 
 int CQtModalUI::FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR lpszInitialDir,
-                           LPCTSTR lpszFileName, DWORD, CString& rPath)
+                           LPCTSTR lpszFileName, DWORD dwFlags, CString& rPath)
 {
     try {
         QFileDialog dialog(OwnerWidget(hOwner));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        bool bMany = bOpen && (dwFlags & 0x00000200); // OFN_ALLOWMULTISELECT
+        dialog.setFileMode(bMany   ? QFileDialog::ExistingFiles
+                           : bOpen ? QFileDialog::ExistingFile
+                                   : QFileDialog::AnyFile);
         QList<AFX_FILE_FILTER> filters = AfxParseFileFilter(lpszFilter);
         if (!filters.isEmpty()) {
             auto* proxy = new CFileFilterProxy(&dialog);
@@ -239,7 +243,19 @@ int CQtModalUI::FileDialog(HWND hOwner, BOOL bOpen, LPCTSTR lpszFilter, LPCTSTR 
             dialog.selectFile(AfxToQString(lpszFileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return IDCANCEL;
-        rPath = AfxFromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+        QStringList files = dialog.selectedFiles();
+        if (files.size() == 1) {
+            rPath = AfxFromQString(QDir::toNativeSeparators(files.first()));
+            return IDOK;
+        }
+        // The folder, then each name in the order picked, each ended by a NUL.
+        CString strPaths = AfxFromQString(QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath()));
+        strPaths += '\0';
+        for (const QString& file : files) {
+            strPaths += AfxFromQString(QFileInfo(file).fileName());
+            strPaths += '\0';
+        }
+        rPath = strPaths;
         return IDOK;
     } catch (...) {
         return IDCANCEL;

@@ -48,6 +48,12 @@ class CDC;
          AFX_MSG_THIS(p)->OnRButtonDown((UINT)w, CPoint(l));                                                 \
          return 0;                                                                                           \
      }},
+#define ON_WM_CONTEXTMENU()                                                                                  \
+    {WM_CONTEXTMENU, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                             \
+         AFX_MSG_THIS(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(w)),                         \
+                                        CPoint((short)LOWORD(l), (short)HIWORD(l)));                         \
+         return 0;                                                                                           \
+     }},
 #define ON_WM_INITMENUPOPUP()                                                                                \
     {WM_INITMENUPOPUP, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                           \
          AFX_MSG_THIS(p)->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), LOWORD(l),          \

@@ -1,9 +1,11 @@
 #include "PropertySheet.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "DialogImpl.h"
@@ -24,6 +26,26 @@ public:
             return 0;
         default:
             return CQtWndImpl::DefProc(hWnd, message, wParam, lParam);
+        }
+    }
+};
+
+// A page's face: it fills its tab and is told its new size as WM_SIZE, so
+// that it lays out its controls when the sheet is resized.
+class CQtPageWidget : public QWidget {
+public:
+    explicit CQtPageWidget(QWidget* pParent) : QWidget(pParent) {}
+    HWND m_hWnd = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (!m_hWnd)
+            return;
+        try {
+            ::SendMessage(m_hWnd, WM_SIZE, 0, MAKELPARAM(width(), height()));
+        } catch (...) {
         }
     }
 };
@@ -99,10 +121,17 @@ BOOL CPropertyPage::CreatePage(CPropertySheet* pSheet, QWidget* pContainer)
     if (m_hWnd)
         return TRUE;
     m_pSheet = pSheet;
-    auto* w = new QWidget(pContainer);
+    auto* w = new CQtPageWidget(pContainer);
     if (!CreateFromTemplate(w, pSheet->m_hWnd))
         return FALSE;
+    // The template's size is the least; the page grows with its tab.
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (pContainer->layout())
+        pContainer->layout()->addWidget(w);
+    w->m_hWnd = m_hWnd;
     w->show();
+    ::SendMessage(m_hWnd, WM_SIZE, 0, MAKELPARAM(w->width(), w->height()));
     return TRUE;
 }
 
@@ -233,10 +262,14 @@ intptr_t CPropertySheet::DoModal()
                 cx = std::max(cx, r.Width());
                 cy = std::max(cy, r.Height());
             }
-            m_pTabs->addTab(new QWidget, AfxToQString(pPage->GetTabCaption()));
+            auto* container = new QWidget;
+            auto* fill = new QVBoxLayout(container);
+            fill->setContentsMargins(0, 0, 0, 0);
+            m_pTabs->addTab(container, AfxToQString(pPage->GetTabCaption()));
         }
+        // The largest page's template is the least size; the sheet may grow.
         for (int i = 0; i < m_pTabs->count(); ++i)
-            m_pTabs->widget(i)->setFixedSize(cx, cy);
+            m_pTabs->widget(i)->setMinimumSize(cx, cy);
 
         CRect button(0, 0, MulDiv(50, base.cx, 4), MulDiv(14, base.cy, 8));
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -257,9 +290,14 @@ intptr_t CPropertySheet::DoModal()
         int margin = MulDiv(7, base.cx, 4);
         layout->setContentsMargins(margin, margin, margin, margin);
         layout->setSpacing(MulDiv(7, base.cy, 8));
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        layout->addWidget(m_pTabs);
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
+        layout->addWidget(m_pTabs, 1);
         layout->addLayout(buttons);
+        dlg->setSizeGripEnabled(true);
+        dlg->adjustSize();
+        if (m_sizeInitial.cx > 0 && m_sizeInitial.cy > 0)
+            dlg->resize(std::max(m_sizeInitial.cx, dlg->minimumSizeHint().width()),
+                        std::max(m_sizeInitial.cy, dlg->minimumSizeHint().height()));
 
         int start = GetPage((int)m_nStartPage) ? (int)m_nStartPage : 0;
         m_pTabs->setCurrentIndex(start);
@@ -277,6 +315,7 @@ intptr_t CPropertySheet::DoModal()
             dlg->setModal(true);
             dlg->exec();
         }
+        m_sizeLast = CSize(dlg->width(), dlg->height());
         DestroyWindow();
         return m_nModalResult;
     } catch (...) {

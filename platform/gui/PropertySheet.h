@@ -6,8 +6,9 @@
 // runs through the page's controls, then OK, Cancel and Apply, then the tabs. OK and Apply call OnApply (and
 // so OnOK) of every page that has a window; Apply is enabled while some page is marked modified and disabled
 // again once the pages are applied; Cancel, Escape and the close box call OnCancel of those pages and write
-// nothing. Commands that the sheet does not handle itself go on to the active page, so a page's context menu
-// may name the sheet as its owner.
+// nothing. The sheet can be resized, down to the size of its largest page's template; each page gets WM_SIZE
+// with its new size. Commands that the sheet does not handle itself go on to the active page, so a page's
+// context menu may name the sheet as its owner.
 #pragma once
 
 #include <vector>
@@ -81,6 +82,10 @@ public:
 
     CString m_strCaption;
     CWnd* m_pParentWnd;
+    // The size in pixels DoModal opens the sheet at (none: its least), and
+    // the size it had when it closed.
+    CSize m_sizeInitial;
+    CSize m_sizeLast;
 
 protected:
     void OnOKButton();

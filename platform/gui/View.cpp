@@ -1,6 +1,8 @@
 #include "View.h"
 
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -52,6 +54,21 @@ protected:
     }
 
     void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    // The Menu key and Shift+F10 ask for the view's context menu, at its top
+    // left corner.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+            e->accept();
+            QPoint at = viewport()->mapToGlobal(QPoint(0, 0));
+            ::SendMessage(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd),
+                          MAKELPARAM(at.x(), at.y()));
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
 };
 
 // A view's client area is its viewport, without frame and scroll bars.
@@ -296,6 +313,9 @@ void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo)
 {
     CView::OnPrepareDC(pDC, pInfo);
     pDC->SetMapMode(MM_TEXT);
+    // A printed page starts at its own top, wherever the window is scrolled.
+    if (pDC->IsPrinting())
+        return;
     CPoint pt = GetScrollPosition();
     pDC->SetViewportOrg(-pt.x, -pt.y);
 }

@@ -6,6 +6,7 @@
 
 #include "DC.h"
 #include "Frame.h"
+#include "Print.h"
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -30,7 +31,21 @@ public:
     // The default repaints the whole view.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnDraw(CDC* pDC) = 0;
+    // pInfo is the CPrintInfo of the page while printing, else null.
     virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+
+    // Printing (Print.h): the default OnPreparePrinting shows the print
+    // dialog (DoPreparePrinting), OnPrint draws the page with OnDraw.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The commands a view's map gives ID_FILE_PRINT, ID_FILE_PRINT_DIRECT
+    // and ID_FILE_PRINT_PREVIEW.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     void OnDocumentUpdate(CWnd* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDocumentTitleChanged() override;

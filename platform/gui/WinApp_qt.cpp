@@ -2,15 +2,45 @@
 // Qt application and its message loop.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "DocTemplate.h"
 #include "ModalUI_qt.h"
+#include "Print.h"
 
 namespace {
 bool g_bRunning = false;
 CQtModalUI* g_pQtModalUI = nullptr;
+
+// While the Qt application is made: its messages wait here, and a fatal one
+// (no platform plugin could start: no display) ends the program with the
+// program's own line instead of Qt's advice and an abort.
+CString g_strNoDisplay;
+QtMessageHandler g_previousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>>* g_pHeld = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n",
+                     g_strNoDisplay.IsEmpty() ? "cannot open a window: no display" : (LPCTSTR)g_strNoDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_pHeld)
+        g_pHeld->emplace_back(type, text);
+    (void)context;
+}
 } // namespace
+
+void AfxSetNoDisplayMessage(LPCTSTR lpszText)
+{
+    g_strNoDisplay = lpszText;
+}
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
@@ -18,13 +48,20 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
         m_templateList.push_back(pTemplate);
 }
 
+// A switch begins with "-", or with "/" when only letters follow ("/p",
+// "/pt"): "/" followed by anything else begins a path, as on this system.
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
     for (int i = 1; i < m_argc; ++i) {
         const char* pszParam = m_argv[i];
         if (!pszParam)
             continue;
-        BOOL bFlag = pszParam[0] == '-' || pszParam[0] == '/';
+        BOOL bFlag = pszParam[0] == '-';
+        if (pszParam[0] == '/' && pszParam[1]) {
+            bFlag = TRUE;
+            for (const char* p = pszParam + 1; *p && bFlag; ++p)
+                bFlag = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z');
+        }
         rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i == m_argc - 1);
     }
 }
@@ -38,6 +75,21 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileOpen:
         return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // The document is printed without a dialog, then the program ends
+        // (FALSE) without showing its window.
+        if (rCmdInfo.m_strFileName.IsEmpty())
+            OnFileNew();
+        else
+            OpenDocumentFile(rCmdInfo.m_strFileName);
+        if (m_pMainWnd) {
+            AfxSetDirectPrinter(rCmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo
+                                    ? (LPCTSTR)rCmdInfo.m_strPrinterName
+                                    : "");
+            m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_DIRECT, 0), 0);
+        }
+        return FALSE;
     default:
         return TRUE;
     }
@@ -143,8 +195,19 @@ int AfxWinMain(int argc, char** argv)
     int nReturnCode = -1;
     try {
         std::unique_ptr<QApplication> app;
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            std::vector<std::pair<QtMsgType, QString>> held;
+            g_pHeld = &held;
+            g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
             app.reset(new QApplication(s_argc, argv));
+            qInstallMessageHandler(g_previousHandler);
+            g_pHeld = nullptr;
+            // The window could open: what Qt said meanwhile is said after all.
+            for (const auto& message : held) {
+                QByteArray bytes = message.second.toLocal8Bit();
+                std::fprintf(stderr, "%s\n", bytes.constData());
+            }
+        }
         CWinApp* pApp = AfxGetApp();
         if (!pApp || !AfxWinInit(s_argc, argv))
             return -1;

@@ -2,6 +2,9 @@
 // and whether the window is to start.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,4 +113,35 @@ TEST(CommandLineTest, HelpListsTheOwnOptionsAndNoneOfQts)
     EXPECT_EQ(text.find("<executable_name>"), std::string::npos) << text;
 }
 
+} // namespace
+
+namespace {
+// Without a display the program says in one line what to do instead, and
+// ends with status 1: no abort, no advice to reinstall.
+TEST(NoDisplayTest, TheProgramSaysWhatToRunInsteadAndEndsWithOne)
+{
+    struct Case {
+        const char* name;
+        const char* display; // null: none set
+    } cases[] = {{"no display set", nullptr}, {"a display that is not there", ":987"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        if (c.display)
+            env.insert("DISPLAY", c.display);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MOSAIKER_PROGRAM), {});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        std::string err = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(
+            err, "mosaiker: cannot open a window: no display could be reached. Run mosaiker-update to update "
+                 "from the console, or mosaiker -platform offscreen to run without a screen.\n");
+        EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    }
+}
 } // namespace

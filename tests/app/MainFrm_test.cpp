@@ -343,7 +343,7 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
     QWidget* viewport = AfxGetPaintWidget(View());
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
-                                               "&Exit"}));
+                                               "&Exit\tCtrl+Q"}));
     EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
     EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("fresh();\n") + "</p>\n");
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
@@ -367,7 +367,11 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
 
     const std::string unclosed =
         "begin mark of lib.js with no end mark of its own before the next block; the block is left as it is";
-    const COLORREF black = RGB(0, 0, 0), red = RGB(192, 0, 0), yellow = RGB(128, 128, 0);
+    // The view's text colour and the report's hues as they read on its background.
+    const COLORREF back = AfxFromQColor(AfxGetPaintWidget(View())->palette().color(QPalette::Base));
+    const COLORREF black = AfxFromQColor(AfxGetPaintWidget(View())->palette().color(QPalette::Text)),
+                   red = AfxReadableColor(RGB(192, 0, 0), back),
+                   yellow = AfxReadableColor(RGB(128, 128, 0), back);
     const struct {
         int x;
         std::string text;
@@ -400,9 +404,9 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     EXPECT_EQ(ui.calls[0].type, (UINT)(MB_OK | MB_ICONWARNING));
 
     // The summary stays the idle text until the next command.
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 page updated, 1 failed, 1 warning");
     Frame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "1 page updated, 1 failed, 1 warning");
 
     QGuiApplication::clipboard()->clear();
     Frame()->OnAccelerator(ID_EDIT_COPY);
@@ -415,7 +419,7 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     // The next run's outcome replaces it (a page already current is not
     // written again); Cut and Paste stay disabled.
     Command(ID_UPDATE);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warnings");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "0 pages updated, 1 failed, 1 warning");
     QMenu* editMenu = MenuBarMenus().at(1);
     editMenu->popup(QPoint(0, 0));
     for (QAction* a : editMenu->actions()) {
@@ -431,7 +435,7 @@ TEST_F(MainFrameTest, UpdateTellsWhatBecameOfEachPage)
     ui.answers = {IDNO};
     Command(ID_UPDATE);
     EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0),
-              "0 pages updated, 1 failed, 1 warnings, 1 blocks left unlike");
+              "0 pages updated, 1 failed, 1 warning, 1 block left unlike");
 }
 
 TEST_F(MainFrameTest, TheFailureBoxNamesTwentyPagesAndCountsTheRest)
@@ -650,6 +654,10 @@ TEST_F(UndoCommandTest, CtrlZAsksAndYesRestoresThenStepsBackToTheUpdateBefore)
     EXPECT_EQ(paints.states, (std::vector<ProgressPaints::State>{{10, 0}, {2, 0}, {2, 1}, {2, 2}}));
     EXPECT_FALSE(Frame()->m_wndProgressBar.GetSafeHwnd());
     EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html"}));
+    // The status bar says what Undo did until the next command.
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 2 pages restored, 0 left as they were");
+    Frame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 2 pages restored, 0 left as they were");
     ASSERT_EQ(1u, Runs().size());
     EXPECT_TRUE(UndoEnabled()) << "steps back to the update before";
 
@@ -675,6 +683,7 @@ TEST_F(UndoCommandTest, APageEditedSinceIsLeftAndTheReportSaysWhy)
     ASSERT_EQ(2u, ui.calls.size());
     EXPECT_EQ(ui.calls[1].caption, "Mosaiker");
     EXPECT_EQ(ui.calls[1].text, "1 of the 2 pages were not restored; the report says why.");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Undo: 1 page restored, 1 left as it was");
     EXPECT_EQ(original, Page(0));
     EXPECT_EQ("edited\n", Page(1));
     EXPECT_EQ(ReportTexts(), (std::vector<std::string>{site.path(), "p0.html", "p1.html",
@@ -726,4 +735,31 @@ TEST_F(UndoCommandTest, UndoIsOfferedForTheCurrentSourceFolderOnly)
     EXPECT_TRUE(UndoEnabled());
 }
 
+} // namespace
+
+namespace {
+// Each toolbar button holds its image at 1x and at 2x, and the screen's
+// device pixel ratio chooses: at 2 the buttons draw the strip drawn at twice
+// the size, pixel for pixel, not the small one blown up.
+TEST_F(MainFrameTest, TheToolbarIsDrawnAtOneAndTwiceTheScale)
+{
+    ASSERT_TRUE(Start());
+    QImage strip(":/mosaiker/toolbar128.png"), strip2x(":/mosaiker/toolbar128@2x.png");
+    ASSERT_EQ(strip2x.size(), strip.size() * 2);
+    QToolBar* toolbar = FrameWidget()->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    int n = 0;
+    for (QAction* a : toolbar->actions()) {
+        if (a->isSeparator())
+            continue;
+        SCOPED_TRACE(a->text().toStdString());
+        QImage small = a->icon().pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage large = a->icon().pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(small, strip.copy(16 * n, 0, 16, 16).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(large.size(), QSize(32, 32));
+        EXPECT_EQ(large, strip2x.copy(32 * n, 0, 32, 32).convertToFormat(QImage::Format_ARGB32));
+        ++n;
+    }
+    EXPECT_EQ(n, 7);
+}
 } // namespace

@@ -86,8 +86,16 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
             QTableWidget* pages = Pages(dlg);
             for (int r = 0; r < pages->rowCount(); ++r) {
                 rows.emplace_back();
-                for (int c = 0; c < pages->columnCount(); ++c)
-                    rows.back().push_back(pages->item(r, c) ? pages->item(r, c)->text().toStdString() : "");
+                for (int c = 0; c < pages->columnCount(); ++c) {
+                    QTableWidgetItem* item = pages->item(r, c);
+                    rows.back().push_back(item ? item->text().toStdString() : "");
+                    // Each column shows its texts whole, and each cell's tooltip is its text.
+                    if (item) {
+                        EXPECT_GT(pages->columnWidth(c), pages->fontMetrics().horizontalAdvance(item->text()))
+                            << item->text().toStdString();
+                        EXPECT_EQ(item->toolTip(), item->text());
+                    }
+                }
             }
             summary = Text(dlg, IDC_PREVIEW_SUMMARY);
             diff = Text(dlg, IDC_PREVIEW_DIFF);
@@ -100,12 +108,13 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
             QImage image = w->grab().toImage();
             grabbed = image.size();
             image.save(QString::fromStdString(profile / "preview.png"));
-            // The last row: its warning, in dark yellow.
+            // The last row: its warning, in dark yellow made dark enough to read.
             QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
                               pages->visualItemRect(pages->item(3, 0)).center());
             warnings = Text(dlg, IDC_PREVIEW_WARNINGS);
             QTextBlock b = Pane(dlg, IDC_PREVIEW_WARNINGS)->document()->begin();
-            EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(), QColor(128, 128, 0));
+            EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(),
+                      AfxToQColor(AfxReadableColor(RGB(128, 128, 0), GetSysColor(COLOR_WINDOW))));
             // The unlike block: the script it is most like, and its lines.
             QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
                               pages->visualItemRect(pages->item(2, 0)).center());
@@ -115,12 +124,12 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
     Command(ID_PREVIEW);
 
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
-                        {site / "change.html", "1", "0", "0", "would change"},
-                        {site / "ro.html", "0", "0", "0", "would fail: read-only"},
-                        {site / "unlike.html", "0", "1", "0", "unchanged"},
-                        {site / "warn.html", "0", "0", "1", "unchanged"},
+                        {"change.html", "1", "0", "0", "would change"},
+                        {"ro.html", "0", "0", "0", "would fail: read-only"},
+                        {"unlike.html", "0", "1", "0", "unchanged"},
+                        {"warn.html", "0", "0", "1", "unchanged"},
                     }));
-    EXPECT_EQ(summary, "1 pages would change, 1 blocks unlike their script, 1 warnings, 1 pages would fail");
+    EXPECT_EQ(summary, "1 page would change, 1 block unlike its script, 1 warning, 1 page would fail");
     const std::string cr = "\\r";
     EXPECT_EQ(diff, "--- " + site / "change.html" + "\n+++ " + site / "change.html" +
                         "\n@@ -1,6 +1,6 @@\n <p>" + cr + "\n <script>" + cr + "\n-fresh(1);" + cr +
@@ -173,26 +182,42 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
     EXPECT_EQ(Doc()->m_sources.GetSize(), 6);
 }
 
-// The dialog's controls follow its size; it cannot shrink below its template.
-TEST_F(PreviewTest, TheDialogResizes)
+// The dialog's controls follow its size, the list growing with the diff;
+// it cannot shrink below its template, and opens at the size it last had.
+TEST_F(PreviewTest, TheDialogResizesAndKeepsItsSize)
 {
-    QRect diffBefore, diffAfter, closeAfter;
-    QSize minimum;
+    QRect diffBefore, diffAfter, listBefore, listAfter, closeAfter;
+    QSize minimum, resized;
+    auto Geometry = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
     OnPreviewDialog(
         [&](CPreviewDlg& dlg, QWidget* w) {
             QWidget* diff = Pane(dlg, IDC_PREVIEW_DIFF);
-            diffBefore = diff->geometry();
+            QWidget* list = Pages(dlg);
+            diffBefore = Geometry(diff);
+            listBefore = Geometry(list);
             minimum = w->minimumSize();
             w->resize(w->width() + 200, w->height() + 100);
-            diffAfter = diff->geometry();
+            resized = w->size();
+            diffAfter = Geometry(diff);
+            listAfter = Geometry(list);
             closeAfter = AfxGetWidget(::GetDlgItem(dlg.m_hWnd, IDCANCEL))->geometry();
             EXPECT_EQ(closeAfter.right() + 1 + (diffAfter.left()), w->width());
         },
         IDCANCEL);
     Command(ID_PREVIEW);
     EXPECT_EQ(diffAfter.width(), diffBefore.width() + 200);
-    EXPECT_EQ(diffAfter.height(), diffBefore.height() + 100);
+    EXPECT_EQ(listAfter.width(), listBefore.width() + 200);
+    EXPECT_GT(listAfter.height(), listBefore.height() + 30) << "the list grows too";
+    EXPECT_GT(diffAfter.height(), diffBefore.height() + 30);
+    EXPECT_EQ(listAfter.height() + diffAfter.height(), listBefore.height() + diffBefore.height() + 100);
     EXPECT_GT(minimum.width(), 0);
+    EXPECT_EQ(StoredInt("Settings", "PreviewWidth"), resized.width());
+    EXPECT_EQ(StoredInt("Settings", "PreviewHeight"), resized.height());
+
+    QSize reopened;
+    OnPreviewDialog([&](CPreviewDlg&, QWidget* w) { reopened = w->size(); }, IDCANCEL);
+    Command(ID_PREVIEW);
+    EXPECT_EQ(reopened, resized);
 }
 
 } // namespace

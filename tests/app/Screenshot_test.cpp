@@ -2,8 +2,12 @@
 // site (with and without a page that failed), of the preview of that update
 // and of the about box, written only when MOSAIKER_SCREENSHOT_DIR names a folder (for the
 // documentation: `make screenshot`).
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPalette>
+#include <QPrintPreviewWidget>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -155,7 +159,8 @@ TEST_F(ScreenshotTest, PreviewDialog)
                    ReadFileBytes(unclosed) + "<script language=\"JavaScript\" id=\"d_f_function\">\r\n");
     QString from = QString::fromStdString(site.path());
     WhenModal([&](QWidget* w) {
-        w->resize(900, 560);
+        // Larger than it opens: the list and the diff both grow.
+        w->resize(1000, 700);
         // The page with a block left unlike: its diff, and the block below.
         for (QTableWidget* table : w->findChildren<QTableWidget*>())
             table->selectRow(2);
@@ -175,6 +180,58 @@ TEST_F(ScreenshotTest, PreviewDialog)
         ::SendMessage(AfxGetWidgetHandle(w), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     Command(ID_PREVIEW);
+}
+
+// The same report under a dark theme: the lines on the view's own dark
+// background, the failure in a red that reads there.
+TEST_F(ScreenshotTest, ReportUnderADarkPalette)
+{
+    QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(g, QPalette::Window, window);
+        dark.setColor(g, QPalette::WindowText, text);
+        dark.setColor(g, QPalette::Base, base);
+        dark.setColor(g, QPalette::Text, text);
+        dark.setColor(g, QPalette::Button, window);
+        dark.setColor(g, QPalette::ButtonText, text);
+    }
+    QApplication::setPalette(dark);
+    StartOnCorpusPages();
+    if (!IsSkipped() && !HasFatalFailure()) {
+        chmod((site.path() + "www/exp/mesh_generation/distance_to_mesh.html").c_str(), 0444);
+        GrabFrameAfterTheUpdate("report-dark.png");
+    }
+    Close();
+    QApplication::setPalette(saved);
+}
+
+// File > Print Preview of that report: its pages as they will print.
+TEST_F(ScreenshotTest, PrintPreview)
+{
+    StartOnCorpusPages();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Command(ID_UPDATE);
+    for (int i = 0; i < Doc()->m_sources.GetSize(); ++i) {
+        CSource* pSource = static_cast<CSource*>(Doc()->m_sources.GetAt(i));
+        pSource->m_strFolder = Neutral(pSource->m_strFolder);
+        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
+            pSource->m_scriptPaths.SetAt(j, Neutral(pSource->m_scriptPaths.GetAt(j)));
+    }
+    Doc()->m_data.m_strFolder = Neutral(Doc()->m_data.m_strFolder);
+    WhenModal([&](QWidget* w) {
+        w->resize(820, 640);
+        if (auto* preview = w->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            preview->fitToWidth();
+        }
+        QTest::qWait(100);
+        EXPECT_TRUE(w->grab().save(m_out + "/print-preview.png"));
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    Command(ID_FILE_PRINT_PREVIEW);
 }
 
 TEST_F(ScreenshotTest, AboutBox)

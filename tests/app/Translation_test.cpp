@@ -19,7 +19,7 @@
 
 namespace {
 const std::vector<TEST_MESSAGE> kGerman = {
-    {"Menus", "Options", "Optionen"},
+    {"Menus", "&Options", "&Optionen"},
     {"Menus", "&Update\tF5", "&Aktualisieren\tF5"},
     {"Strings", "Update all files\nUpdate", "Alle Dateien aktualisieren\nAktualisieren"},
     {"Strings", "Ready", "Bereit"},
@@ -97,7 +97,7 @@ protected:
     {
         ASSERT_TRUE(Start());
         std::vector<Spot> spots = {
-            {"the menu bar's Options", "Options", "Optionen", [&] { return Text(OptionsMenu()->title()); }},
+            {"the menu bar's Options", "&Options", "&Optionen", [&] { return Text(OptionsMenu()->title()); }},
             {"the Update item", "&Update\tF5", "&Aktualisieren\tF5",
              [&] { return Text(OptionsItem(ID_UPDATE)->text()); }},
             {"the Update item's prompt", "Update all files", "Alle Dateien aktualisieren",

@@ -527,10 +527,10 @@ TEST_F(JournalUndoTest, TheNextUpdateRemovesTheNewTextsAStoppedUpdateLeft)
     for (const CReportLine& line : GetReportLines(doc.m_sources))
         report.push_back(line.m_strText.str());
     const std::string script = dir / "s.js";
-    // b's old text has a second name, its kept file in the stopped run.
+    // b was never renamed, so the stopped run kept no second name of its
+    // old text: no warning of other names.
     EXPECT_EQ((std::vector<std::string>{Site(), "a.html (unchanged)", script, "b.html", script,
                                         "a new text left by a stopped update was removed: b.tmp2",
-                                        "warning: has 1 other name (hard links), which keep the old text",
                                         "c.htm (unchanged)", script,
                                         "a new text left by a stopped update was removed: c.tmp"}),
               report);

@@ -26,6 +26,8 @@
 namespace {
 struct TS_MESSAGE {
     std::string context, source, comment, extraComment, translation;
+    bool numerus = false;
+    std::vector<std::string> forms; // a numerus message's translations
     bool operator<(const TS_MESSAGE& o) const
     {
         return std::tie(context, source, comment, extraComment) <
@@ -59,14 +61,20 @@ std::vector<TS_MESSAGE> ReadTs(const std::string& path)
         } else if (name == u"name") {
             context = xml.readElementText().toStdString();
         } else if (name == u"message") {
-            messages.push_back(TS_MESSAGE{context, {}, {}, {}, {}});
+            messages.push_back(TS_MESSAGE{context, {}, {}, {}, {}, false, {}});
             pMessage = &messages.back();
+            pMessage->numerus = xml.attributes().value(QStringLiteral("numerus")) == QStringLiteral("yes");
         } else if (pMessage && name == u"source") {
             pMessage->source = xml.readElementText().toStdString();
         } else if (pMessage && name == u"comment") {
             pMessage->comment = xml.readElementText().toStdString();
         } else if (pMessage && name == u"extracomment") {
             pMessage->extraComment = xml.readElementText().toStdString();
+        } else if (pMessage && name == u"translation" && pMessage->numerus) {
+            continue; // its numerus forms follow
+        } else if (pMessage && name == u"numerusform") {
+            pMessage->forms.push_back(xml.readElementText().toStdString());
+            pMessage->translation += pMessage->forms.back();
         } else if (pMessage && name == u"translation") {
             pMessage->translation = xml.readElementText().toStdString();
         } else {
@@ -177,5 +185,28 @@ TEST(TemplateTest, TheTemplateHoldsTheTextsOfTheSourcesUntranslated)
     EXPECT_TRUE(missing.empty()) << "texts of the sources the template lacks:" << missing << fix;
     EXPECT_TRUE(stale.empty()) << "texts of the template no source has:" << stale << fix;
     EXPECT_TRUE(translated.empty()) << "the template translates:" << translated;
+}
+
+// Every text that counts has its English forms, one and many, each with its
+// number, so that no window text reads "1 pages".
+TEST(TemplateTest, EveryTextThatCountsHasItsEnglishPluralForms)
+{
+    std::set<std::pair<std::string, std::string>> counting;
+    for (const TS_MESSAGE& m : FoundBySources())
+        if (m.numerus)
+            counting.insert({m.context, m.source});
+    ASSERT_FALSE(counting.empty());
+    std::set<std::pair<std::string, std::string>> held;
+    for (const TS_MESSAGE& m : ReadTs(MOSAIKER_SOURCE_DIR "/i18n/mosaiker_en.ts")) {
+        SCOPED_TRACE(Where(m));
+        EXPECT_TRUE(m.numerus) << "the plural file holds only texts that count";
+        ASSERT_EQ(m.forms.size(), 2u);
+        for (const std::string& form : m.forms)
+            EXPECT_NE(form.find("%n"), std::string::npos) << form;
+        EXPECT_EQ(m.forms[0].find("(s)"), std::string::npos) << m.forms[0];
+        EXPECT_EQ(m.forms[1].find("(s)"), std::string::npos) << m.forms[1];
+        held.insert({m.context, m.source});
+    }
+    EXPECT_EQ(held, counting) << "make translations brings i18n/mosaiker_en.ts up to date; fill in its forms";
 }
 } // namespace

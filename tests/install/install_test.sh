@@ -47,8 +47,10 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
-share/man/man1/mosaiker-update.1
-share/man/man1/mosaiker.1
+share/doc/mosaiker/changelog.gz
+share/doc/mosaiker/copyright
+share/man/man1/mosaiker-update.1.gz
+share/man/man1/mosaiker.1.gz
 share/metainfo/$id.metainfo.xml
 EOF2
 )
@@ -106,22 +108,34 @@ newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' 
 # The man pages render without a warning, in their version, with every option
 # that --help lists and the sections --help does not hold.
 for program in mosaiker mosaiker-update; do
-    page=$prefix/share/man/man1/$program.1
+    page=$prefix/share/man/man1/$program.1.gz
     LC_ALL=C MANWIDTH=80 man --warnings -l "$page" >"$tmp/page.txt" 2>"$tmp/warnings.txt"
     status=$?
     [ $status -eq 0 ] && [ ! -s "$tmp/warnings.txt" ] ||
         fail "man -l $program.1: status $status: $(cat "$tmp/warnings.txt")"
     grep -q "$program $version" "$tmp/page.txt" || fail "$program.1 does not name version $version"
-    for section in NAME SYNOPSIS OPTIONS FILES "SEE ALSO"; do
+    for section in NAME SYNOPSIS OPTIONS FILES "REPORTING BUGS" "SEE ALSO"; do
         grep -q "^$section" "$tmp/page.txt" || fail "$program.1 has no $section"
     done
     for option in $(nodisplay "$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         grep -q -- "$option" "$tmp/page.txt" || fail "$program.1 does not mention $option"
     done
 done
-LC_ALL=C MANWIDTH=80 man -l "$prefix/share/man/man1/mosaiker-update.1" 2>/dev/null >"$tmp/page.txt"
+LC_ALL=C MANWIDTH=80 man -l "$prefix/share/man/man1/mosaiker-update.1.gz" 2>/dev/null >"$tmp/page.txt"
 grep -q "^EXAMPLES" "$tmp/page.txt" || fail "mosaiker-update.1 has no EXAMPLES"
 grep -q "Exit status" "$tmp/page.txt" || fail "mosaiker-update.1 has no exit status"
+
+# Both programs say where to report bugs, and their man pages say it too.
+for program in mosaiker mosaiker-update; do
+    nodisplay "$prefix/bin/$program" --help | grep -q "^Report bugs to: https://" ||
+        fail "$program --help does not say where to report bugs"
+done
+# The copyright file is in the machine-readable format; the changelog names this version.
+head -n 1 "$prefix/share/doc/mosaiker/copyright" |
+    grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "copyright: not in the machine-readable format"
+zcat "$prefix/share/doc/mosaiker/changelog.gz" | head -n 1 | grep -q "^mosaiker ($version)" ||
+    fail "changelog.gz: its first entry is not of $version"
 
 # The icons.
 python3 "$here/check_icons.py" "$prefix/share/icons/hicolor" "$id" || fail "icons"

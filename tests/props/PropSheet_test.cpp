@@ -292,8 +292,11 @@ TEST_F(PropSheetTest, TheFocusStartsInTheFolderBoxAndTabRunsThroughThePageButton
 
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         names.Add("list", AfxGetWidget(sheet.m_page2.m_hWndList));
+        names.Add("Add", Item(sheet.m_page2, ID_SCRIPT_ADD));
+        names.Add("Update all", Item(sheet.m_page2, ID_SCRIPT_UPDATE_ALL));
         EXPECT_EQ(names.Focused(), "list");
-        EXPECT_EQ(names.Tab(2), (std::vector<std::string>{"OK", "Cancel"}));
+        // Without a selected row only Add and Update all take the focus.
+        EXPECT_EQ(names.Tab(4), (std::vector<std::string>{"Add", "Update all", "OK", "Cancel"}));
         Click(sheet, IDCANCEL);
     });
 }
@@ -338,10 +341,10 @@ TEST_F(PropSheetTest, TheScriptsPageListsTheScriptsWithFullRowsAndGridLines)
         HWND hList = sheet.m_page2.m_hWndList;
         ASSERT_EQ(hList, sheet.m_page2.m_list.m_hWnd);
         ASSERT_NE(hList, nullptr);
-        EXPECT_EQ(Rows(hList), (std::vector<std::string>{"b.js|<b>\n|</b>\n|" + m_scripts,
-                                                         "a.js|<a>\n|</a>\n|" + m_scripts}));
+        EXPECT_EQ(Rows(hList), (std::vector<std::string>{"a.js|<a>\n|</a>\n|" + m_scripts,
+                                                         "b.js|<b>\n|</b>\n|" + m_scripts}));
         EXPECT_EQ(::SendMessage(hList, LVM_GETEXTENDEDLISTVIEWSTYLE),
-                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
         EXPECT_FALSE(sheet.m_page2.m_bModified);
         Click(sheet, IDCANCEL);
     });
@@ -356,7 +359,7 @@ TEST_F(PropSheetTest, TheContextMenuGraysWhatCannotApply)
         bool select;
         bool replaceDelete, updateAll; // enabled
     } cases[] = {
-        {"an empty list", 0, false, true, false},
+        {"an empty list", 0, false, false, false},
         {"rows without a selection", 2, false, false, true},
         {"a selected row", 2, true, true, true},
     };
@@ -398,7 +401,7 @@ TEST_F(PropSheetTest, AddChosenFromTheContextMenuReachesThePage)
             QAction* add = MenuAction(menu, ID_SCRIPT_ADD);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
         });
-        EXPECT_EQ(Rows(sheet.m_page2.m_hWndList).front(), "c.js|<c>\n|</c>\n|" + Folder(m_dir, "more"));
+        EXPECT_EQ(Rows(sheet.m_page2.m_hWndList).back(), "c.js|<c>\n|</c>\n|" + Folder(m_dir, "more"));
         Click(sheet, IDOK);
     });
     EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
@@ -572,7 +575,8 @@ TEST_F(PropSheetTest, AddApplyDeleteOkKeepsBothChanges)
         Click(sheet, ID_APPLY_NOW);
         EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
         EXPECT_EQ(m_doc.m_data.m_nCount, 3);
-        SelectRow(hList, 2); // a.js
+        SelectRow(hList, -1, false);
+        SelectRow(hList, 0); // a.js
         sheet.SendMessage(WM_COMMAND, ID_SCRIPT_DELETE);
         Click(sheet, IDOK);
     });
@@ -643,5 +647,210 @@ TEST_F(PropSheetTest, SourceAndScriptsChangesApplyTogetherInEitherOrder)
         EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "c.js"}));
         EXPECT_EQ(m_doc.m_data.m_strExtensions, "html,htm,asp");
     }
+}
+} // namespace
+
+namespace {
+// ---- The Scripts page by keyboard and buttons ----------------------------------
+
+class ScriptsPageTest : public PropSheetTest {
+protected:
+    // Which of the page's buttons are enabled, as "ARDUNT" letters for Add,
+    // Replace, Delete, Up, Down and Update all (a dot for a disabled one).
+    static std::string Enabled(CPropSheet& sheet)
+    {
+        std::string out;
+        const struct {
+            int nID;
+            char c;
+        } buttons[] = {{ID_SCRIPT_ADD, 'A'},     {ID_SCRIPT_REPLACE, 'R'},   {ID_SCRIPT_DELETE, 'D'},
+                       {ID_SCRIPT_MOVE_UP, 'U'}, {ID_SCRIPT_MOVE_DOWN, 'N'}, {ID_SCRIPT_UPDATE_ALL, 'T'}};
+        for (const auto& b : buttons)
+            out += Item(sheet.m_page2, b.nID)->isEnabled() ? b.c : '.';
+        return out;
+    }
+    static QWidget* List(CPropSheet& sheet) { return AfxGetWidget(sheet.m_page2.m_hWndList); }
+};
+
+// The buttons apply only where they can: Replace and Delete need a selected
+// row, the moves a row to move past, Update all some row.
+TEST_F(ScriptsPageTest, TheButtonsAreEnabledAsTheSelectionAllows)
+{
+    m_doc.m_data.m_scripts.Add(CSctipt("c.js", "<c>\n", "</c>\n", m_scripts.c_str()));
+    m_doc.m_data.m_nCount = 3;
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        HWND hList = sheet.m_page2.m_hWndList;
+        EXPECT_EQ(Enabled(sheet), "A....T") << "no selection";
+        const struct {
+            int row;
+            const char* enabled;
+        } cases[] = {{0, "ARD.NT"}, {1, "ARDUNT"}, {2, "ARDU.T"}};
+        for (const auto& c : cases) {
+            SelectRow(hList, -1, false);
+            SelectRow(hList, c.row);
+            EXPECT_EQ(Enabled(sheet), c.enabled) << "row " << c.row;
+        }
+        // Deleting every row leaves only Add.
+        for (int i = 0; i < 3; ++i)
+            Click(sheet.m_page2, ID_SCRIPT_DELETE);
+        EXPECT_TRUE(Rows(hList).empty());
+        EXPECT_EQ(Enabled(sheet), "A.....");
+        Click(sheet, IDCANCEL);
+    });
+}
+
+// Move Down and Move Up by their buttons change the order that OK stores,
+// and the moved row stays selected for the next press.
+TEST_F(ScriptsPageTest, MovesByTheButtonsAreStored)
+{
+    m_doc.m_data.m_scripts.Add(CSctipt("c.js", "<c>\n", "</c>\n", m_scripts.c_str()));
+    m_doc.m_data.m_nCount = 3;
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        SelectRow(sheet.m_page2.m_hWndList, 0); // a.js
+        Click(sheet.m_page2, ID_SCRIPT_MOVE_DOWN);
+        Click(sheet.m_page2, ID_SCRIPT_MOVE_DOWN);
+        EXPECT_EQ(Enabled(sheet), "ARDU.T") << "a.js is last now";
+        SelectRow(sheet.m_page2.m_hWndList, -1, false);
+        SelectRow(sheet.m_page2.m_hWndList, 1); // c.js
+        Click(sheet.m_page2, ID_SCRIPT_MOVE_UP);
+        EXPECT_TRUE(Item(sheet, ID_APPLY_NOW)->isEnabled());
+        Click(sheet, IDOK);
+    });
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"c.js", "b.js", "a.js"}));
+    EXPECT_TRUE(m_doc.m_bSettingsChanged);
+}
+
+// One Add takes several files, in the order they were picked, and says why
+// of one that gives no entry while the others are added.
+TEST_F(ScriptsPageTest, AddTakesSeveralFilesInTheOrderPicked)
+{
+    std::string more = Folder(m_dir, "more");
+    WriteScript(more, "d.js", "<d>", "</d>");
+    WriteScript(more, "c.js", "<c>", "</c>");
+    QFile bad(QString::fromStdString(more + "bad.js"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("no marks\n");
+    bad.close();
+    // As the dialog fills its buffer: the folder, then each name and a NUL.
+    const char picked[] = "d.js\0bad.js\0c.js\0";
+    m_ui.fileAnswers = {more.substr(0, more.size() - 1) + '\0' + std::string(picked, sizeof(picked) - 1)};
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget* w) {
+        SelectTab(w, 1);
+        Click(sheet.m_page2, ID_SCRIPT_ADD);
+        Click(sheet, IDOK);
+    });
+    ASSERT_NE(LastFileDialog(), nullptr);
+    EXPECT_TRUE(LastFileDialog()->type & OFN_ALLOWMULTISELECT);
+    EXPECT_EQ(DocScripts(), (std::vector<std::string>{"a.js", "b.js", "d.js", "c.js"}));
+    ASSERT_EQ(m_ui.calls.size(), 2u);
+    EXPECT_EQ(m_ui.calls[1].kind, "MessageBox");
+    EXPECT_NE(m_ui.calls[1].text.find(more + "bad.js has no begin and end mark"), std::string::npos)
+        << m_ui.calls[1].text;
+}
+
+// The Menu key and Shift+F10 open the list's context menu below its focused
+// row, with the items enabled as the buttons are; a key there runs its command.
+TEST_F(ScriptsPageTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
+{
+    ResRegisterMenus();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget* w) {
+            SelectTab(w, 1);
+            QWidget* list = List(sheet);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down); // the first row, focused and selected
+            ASSERT_EQ(::SendMessage(sheet.m_page2.m_hWndList, LVM_GETSELECTEDCOUNT), 1);
+            bool shown = false;
+            WhenPopup([&](QMenu* menu) {
+                shown = true;
+                EXPECT_TRUE(MenuAction(menu, ID_SCRIPT_DELETE)->isEnabled());
+                EXPECT_FALSE(MenuAction(menu, ID_SCRIPT_MOVE_UP)->isEnabled()) << "the first row";
+                EXPECT_TRUE(MenuAction(menu, ID_SCRIPT_MOVE_DOWN)->isEnabled());
+                // Below the row, inside the list.
+                QPoint top = list->mapFromGlobal(menu->pos());
+                EXPECT_TRUE(list->rect().contains(top)) << top.x() << "," << top.y();
+                QTest::keyClick(menu, Qt::Key_N); // Move Dow&n
+            });
+            QTest::keyClick(list, c.key, c.modifiers);
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(Rows(sheet.m_page2.m_hWndList)[1].substr(0, 4), "a.js");
+            Click(sheet, IDCANCEL);
+        });
+    }
+}
+
+// The Folder box says, below the boxes, when it names a file or nothing.
+TEST_F(ScriptsPageTest, TheFolderBoxWarnsOfAFileOrNothing)
+{
+    std::string file = WriteScript(m_web, "page.js", "<p>", "</p>");
+    struct Case {
+        std::string text;
+        const char* warning;
+    } cases[] = {
+        {file, "This is a file, not a folder: the update looks for pages in a folder."},
+        {m_web + "nowhere/", "There is no folder of this name."},
+        {m_web + "sub/", ""},
+        {"", ""},
+    };
+    CPropSheet sheet;
+    Run(sheet, [&](QWidget*) {
+        CString shown;
+        sheet.m_page1.GetDlgItemText(IDC_FOLDER_WARNING, shown);
+        EXPECT_EQ(shown.str(), "") << "the stored folder is one";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            Type(sheet.m_page1, IDC_FOLDER, QString::fromStdString(c.text));
+            sheet.m_page1.GetDlgItemText(IDC_FOLDER_WARNING, shown);
+            EXPECT_EQ(shown.str(), c.warning);
+            EXPECT_EQ(Text(sheet.m_page1, IDC_FOLDER).toStdString(), c.text)
+                << "the box keeps what was typed";
+        }
+        Click(sheet, IDCANCEL);
+    });
+}
+
+// The sheet grows and its pages with it; it opens again at that size.
+TEST_F(ScriptsPageTest, ThePropertiesDialogResizesAndKeepsItsSize)
+{
+    QSize least, resized;
+    QRect listBefore, listAfter, addAfter;
+    {
+        CPropSheet sheet;
+        Run(sheet, [&](QWidget* w) {
+            SelectTab(w, 1);
+            least = w->size();
+            listBefore = List(sheet)->geometry();
+            w->resize(least.width() + 150, least.height() + 80);
+            resized = w->size();
+            listAfter = List(sheet)->geometry();
+            addAfter = Item(sheet.m_page2, ID_SCRIPT_ADD)->geometry();
+            w->resize(10, 10);
+            EXPECT_EQ(w->size(), least) << "the least size is the pages' templates'";
+            w->resize(resized);
+            Click(sheet, IDCANCEL);
+        });
+    }
+    EXPECT_EQ(listAfter.width(), listBefore.width() + 150);
+    EXPECT_EQ(listAfter.height(), listBefore.height() + 80);
+    EXPECT_GT(addAfter.left(), listAfter.right()) << "the buttons stay beside the list";
+    QSize reopened;
+    CPropSheet again;
+    Run(again, [&](QWidget* w) {
+        reopened = w->size();
+        Click(again, IDCANCEL);
+    });
+    EXPECT_EQ(reopened, resized);
 }
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(ScreenshotTest, PropertyPages)
     WhenModal([&](QWidget* w) {
         EXPECT_TRUE(w->grab().save(m_out + "/props-source.png"));
         w->findChild<QTabWidget*>()->setCurrentIndex(1);
-        SelectRow(sheet.m_page2.m_hWndList, 0);
+        SelectRow(sheet.m_page2.m_hWndList, 1); // Move Up enabled, Move Down not
         AfxGetWidget(sheet.m_page2.m_hWndList)->setFocus();
         EXPECT_TRUE(w->grab().save(m_out + "/props-scripts.png"));
         sheet.EndDialog(IDCANCEL);

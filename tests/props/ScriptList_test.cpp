@@ -1,6 +1,8 @@
 // The list operations of the Scripts page on a real list view.
 #include <unistd.h>
 
+#include <QTableWidget>
+
 #include "DataObj.h"
 #include "PropsTest.h"
 #include "platform/gui/GuiTest.h"
@@ -70,21 +72,79 @@ TEST_F(ScriptListTest, ColumnsAreFileBeginEndPathEachOf73Pixels)
     }
 }
 
-TEST_F(ScriptListTest, FillListShowsTheListReversedAndANewScriptGoesOnTop)
+TEST_F(ScriptListTest, FillListShowsTheStoredOrderAndANewScriptGoesAtTheBottomSelected)
 {
     AddEntry("a.js", "/x/", "<a>", "</a>");
     AddEntry("b.js", "/y/", "<b>", "</b>");
     AddEntry("c.js", "/z/", "<c>", "</c>");
     EXPECT_EQ(m_data.FillList(m_hList), 1);
-    EXPECT_EQ(Rows(m_hList), (Strings{"c.js|<c>|</c>|/z/", "b.js|<b>|</b>|/y/", "a.js|<a>|</a>|/x/"}));
+    EXPECT_EQ(Rows(m_hList), (Strings{"a.js|<a>|</a>|/x/", "b.js|<b>|</b>|/y/", "c.js|<c>|</c>|/z/"}));
 
     std::string folder = Folder(m_dir, "s");
     std::string d = WriteScript(folder, "d.js", "<script d>", "</script>");
     EXPECT_NE(m_data.AddScript(m_hList, d.c_str()), 0);
-    EXPECT_EQ(Rows(m_hList)[0], "d.js|<script d>\n|</script>\n|" + folder);
+    EXPECT_EQ(Rows(m_hList).back(), "d.js|<script d>\n|</script>\n|" + folder);
     EXPECT_EQ(Rows(m_hList).size(), 4u);
     EXPECT_EQ(Entries().back(), "d.js|<script d>\n|</script>\n|" + folder);
     EXPECT_EQ(m_data.m_nCount, 4);
+    EXPECT_EQ(::SendMessage(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 3);
+    EXPECT_EQ(::SendMessage(m_hList, LVM_GETSELECTEDCOUNT), 1);
+}
+
+// Each move takes the selected entry and its row one place, keeps it
+// selected, and stops at either end; what is stored follows the rows.
+TEST_F(ScriptListTest, MovesChangeTheStoredOrderAndStopAtTheEnds)
+{
+    AddEntry("a.js", "/a/");
+    AddEntry("b.js", "/b/");
+    AddEntry("c.js", "/c/");
+    m_data.FillList(m_hList);
+    EXPECT_EQ(m_data.MoveScript(m_hList, -1), 0) << "no row selected";
+    struct Step {
+        int row, by, result;
+        const char* order; // the entries' first letters, top first
+        int selected;
+    } steps[] = {
+        {2, -1, 1, "acb", 1}, {1, -1, 1, "cab", 0}, {0, -1, 0, "cab", 0},
+        {0, 1, 1, "acb", 1},  {2, 1, 0, "acb", 2},  {1, 1, 1, "abc", 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.row) + (step.by < 0 ? " up" : " down"));
+        SelectRow(m_hList, -1, false);
+        SelectRow(m_hList, step.row);
+        EXPECT_EQ(m_data.MoveScript(m_hList, step.by), step.result);
+        std::string entries, rows;
+        for (const std::string& e : Entries())
+            entries += e[0];
+        for (const std::string& r : Rows(m_hList))
+            rows += r[0];
+        EXPECT_EQ(entries, step.order);
+        EXPECT_EQ(rows, step.order);
+        EXPECT_EQ(::SendMessage(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), step.selected);
+        EXPECT_EQ(::SendMessage(m_hList, LVM_GETSELECTEDCOUNT), 1);
+    }
+    EXPECT_EQ(m_data.m_nCount, 3);
+}
+
+// The columns fit their texts, so a long name shows whole, and the whole
+// text is each cell's tooltip.
+TEST_F(ScriptListTest, ColumnsFitTheirTextsAndTooltipsHoldThem)
+{
+    const std::string name = "urchin-trails-and-their-mesh-loader.js";
+    AddEntry(name, "/a/very/long/folder/of/scripts/for/the/site/", "<script id=\"urchin-trails\">",
+             "</script>");
+    ::SendMessage(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_INFOTIP);
+    m_data.FillList(m_hList);
+    auto* view = qobject_cast<QTableWidget*>(AfxGetWidget(m_hList));
+    ASSERT_NE(view, nullptr);
+    for (int c = 0; c < 4; ++c) {
+        QTableWidgetItem* item = view->item(0, c);
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_GT(view->columnWidth(c), view->fontMetrics().horizontalAdvance(item->text()));
+        EXPECT_EQ(item->toolTip(), item->text());
+    }
+    EXPECT_EQ(view->item(0, 0)->text().toStdString(), name);
 }
 
 TEST_F(ScriptListTest, FillListOfAnEmptyListSucceedsWithNoRows)
@@ -142,12 +202,15 @@ TEST_F(ScriptListTest, TheSameFileAddedTwiceThenDeletedOnceLeavesOne)
     ASSERT_EQ(Rows(m_hList).size(), 3u);
     EXPECT_EQ(m_data.m_nCount, 3);
 
+    SelectRow(m_hList, 2, false);
     SelectRow(m_hList, 1); // the older of the two equal rows
     EXPECT_EQ(m_data.DeleteScript(m_hList), 1);
     std::string row = "twice.js|<t>\n|</t>\n|" + folder;
-    EXPECT_EQ(Rows(m_hList), (Strings{row, "other.js|<b>|</b>|/o/"}));
+    EXPECT_EQ(Rows(m_hList), (Strings{"other.js|<b>|</b>|/o/", row}));
     EXPECT_EQ(Entries(), (Strings{"other.js|<b>|</b>|/o/", row}));
     EXPECT_EQ(m_data.m_nCount, 2);
+    EXPECT_EQ(::SendMessage(m_hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1)
+        << "the row below the deleted one is selected";
 }
 
 TEST_F(ScriptListTest, ReplaceRewritesTheSelectedRowAndEntryInPlace)
@@ -165,7 +228,7 @@ TEST_F(ScriptListTest, ReplaceRewritesTheSelectedRowAndEntryInPlace)
     SelectRow(m_hList, 1);
     EXPECT_EQ(m_data.ReplaceScript(m_hList, path.c_str()), 1);
     std::string row = "n.js|<n>\n|</n>\n|" + folder;
-    EXPECT_EQ(Rows(m_hList), (Strings{"c.js|<b>|</b>|/c/", row, "a.js|<b>|</b>|/a/"}));
+    EXPECT_EQ(Rows(m_hList), (Strings{"a.js|<b>|</b>|/a/", row, "c.js|<b>|</b>|/c/"}));
     EXPECT_EQ(Entries(), (Strings{"a.js|<b>|</b>|/a/", row, "c.js|<b>|</b>|/c/"}));
     EXPECT_EQ(m_data.m_nCount, 3);
 }
@@ -176,7 +239,7 @@ TEST_F(ScriptListTest, WithSeveralRowsSelectedOnlyTheTopmostIsUsed)
     AddEntry("b.js", "/b/");
     AddEntry("c.js", "/c/");
     AddEntry("d.js", "/d/");
-    m_data.FillList(m_hList); // d c b a
+    m_data.FillList(m_hList); // a b c d
     SelectRow(m_hList, 1);
     SelectRow(m_hList, 3);
     ASSERT_EQ(::SendMessage(m_hList, LVM_GETSELECTEDCOUNT), 2);
@@ -184,12 +247,13 @@ TEST_F(ScriptListTest, WithSeveralRowsSelectedOnlyTheTopmostIsUsed)
     std::string folder = Folder(m_dir);
     std::string path = WriteScript(folder, "r.js", "<r>", "</r>");
     EXPECT_EQ(m_data.ReplaceScript(m_hList, path.c_str()), 1);
-    EXPECT_EQ(Rows(m_hList)[1], "r.js|<r>\n|</r>\n|" + folder);
-    EXPECT_EQ(Rows(m_hList)[3], "a.js|<b>|</b>|/a/");
+    std::string row = "r.js|<r>\n|</r>\n|" + folder;
+    EXPECT_EQ(Rows(m_hList)[1], row);
+    EXPECT_EQ(Rows(m_hList)[3], "d.js|<b>|</b>|/d/");
 
     EXPECT_EQ(m_data.DeleteScript(m_hList), 1);
-    EXPECT_EQ(Rows(m_hList), (Strings{"d.js|<b>|</b>|/d/", "b.js|<b>|</b>|/b/", "a.js|<b>|</b>|/a/"}));
-    EXPECT_EQ(Entries(), (Strings{"a.js|<b>|</b>|/a/", "b.js|<b>|</b>|/b/", "d.js|<b>|</b>|/d/"}));
+    EXPECT_EQ(Rows(m_hList), (Strings{"a.js|<b>|</b>|/a/", "c.js|<b>|</b>|/c/", "d.js|<b>|</b>|/d/"}));
+    EXPECT_EQ(Entries(), (Strings{"a.js|<b>|</b>|/a/", "c.js|<b>|</b>|/c/", "d.js|<b>|</b>|/d/"}));
 }
 
 TEST_F(ScriptListTest, DeleteWithoutSelectionChangesNothing)
@@ -212,7 +276,7 @@ TEST_F(ScriptListTest, UpdateAllRefreshesChangedMarksAndThenFindsNothingToDo)
     WriteScript(folder, "a.js", "<a new>", "</a new>");
 
     EXPECT_EQ(m_data.UpdateAllScripts(m_hList), 1);
-    EXPECT_EQ(Rows(m_hList), (Strings{"b.js|<b>\n|</b>\n|" + folder, "a.js|<a new>\n|</a new>\n|" + folder}));
+    EXPECT_EQ(Rows(m_hList), (Strings{"a.js|<a new>\n|</a new>\n|" + folder, "b.js|<b>\n|</b>\n|" + folder}));
     EXPECT_EQ(Entries()[0], "a.js|<a new>\n|</a new>\n|" + folder);
     EXPECT_TRUE(m_ui.calls.empty());
 
@@ -238,12 +302,12 @@ TEST_F(ScriptListTest, UpdateAllAsksOnceAboutTwoMissingFiles)
          IDNO,
          false,
          0,
-         {"gone2.js|<b>|</b>|/nowhere/", keptOld, "gone1.js|<b>|</b>|/nowhere/"}},
+         {"gone1.js|<b>|</b>|/nowhere/", keptOld, "gone2.js|<b>|</b>|/nowhere/"}},
         {"No with a refreshed mark",
          IDNO,
          true,
          1,
-         {"gone2.js|<b>|</b>|/nowhere/", kept, "gone1.js|<b>|</b>|/nowhere/"}},
+         {"gone1.js|<b>|</b>|/nowhere/", kept, "gone2.js|<b>|</b>|/nowhere/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +350,7 @@ TEST_F(ScriptListTest, ANullHandleDoesNothing)
     EXPECT_EQ(m_data.ReplaceScript(nullptr, path.c_str()), 0);
     EXPECT_EQ(m_data.SetSelectedScript(nullptr, "x", "<x>", "</x>", "/x/"), 0);
     EXPECT_EQ(m_data.DeleteScript(nullptr), 0);
+    EXPECT_EQ(m_data.MoveScript(nullptr, 1), 0);
     EXPECT_EQ(m_data.UpdateAllScripts(nullptr), 0);
     EXPECT_EQ(Entries(), (Strings{"a.js|<b>|</b>|/a/"}));
     EXPECT_EQ(m_data.m_nCount, 1);

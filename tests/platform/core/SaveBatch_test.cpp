@@ -107,7 +107,7 @@ TEST_F(SaveBatchTest, AKeeperSeesTheBatchBeforeTheRenamesAndMayWithholdAFile)
             }
             items[1]->m_pFile->Withhold(ERROR_DISK_FULL);
         }
-        void AfterReplace() override { after.push_back(ReadFileBytes(target)); }
+        void AfterReplace(CSaveItem* const*, int) override { after.push_back(ReadFileBytes(target)); }
         std::string target;
         std::vector<std::string> after; // the first target's text once the renames are done
     } keeper;

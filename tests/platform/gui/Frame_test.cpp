@@ -285,6 +285,8 @@ TEST_F(FrameTest, AcceleratorsRunOnlyCommandsThatSomeoneHandles)
 {
     std::vector<std::string> keys;
     for (QAction* a : Window()->actions()) {
+        if (!a->objectName().startsWith("accel_"))
+            continue; // the menu bar's F10
         keys.push_back(a->shortcut().toString().toStdString());
         a->trigger();
     }

@@ -72,3 +72,26 @@ TEST_F(GdiTest, TheButtonFaceIsTheDialogBackground)
     EXPECT_EQ(c, RGB(255, 0, 0));
 }
 } // namespace
+
+namespace {
+// A hue that already reads stays; one that does not is taken lighter on a
+// dark background and darker on a light one until it reads.
+TEST(ReadableColorTest, KeepsWhatReadsAndMovesWhatDoesNot)
+{
+    const struct {
+        COLORREF cr, back;
+        bool kept;
+    } cases[] = {
+        {RGB(176, 0, 0), RGB(255, 255, 255), true},      {RGB(0, 0, 255), RGB(53, 53, 53), false},
+        {RGB(192, 0, 0), RGB(35, 35, 35), false},        {RGB(255, 255, 0), RGB(255, 255, 255), false},
+        {RGB(128, 128, 128), RGB(128, 128, 128), false},
+    };
+    for (const auto& c : cases) {
+        COLORREF out = AfxReadableColor(c.cr, c.back);
+        SCOPED_TRACE(std::to_string(c.cr) + " on " + std::to_string(c.back));
+        EXPECT_EQ(out == c.cr, c.kept);
+        EXPECT_GE(AfxContrastRatio(out, c.back), 4.5);
+    }
+    EXPECT_NEAR(AfxContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0, 0.01);
+}
+} // namespace
