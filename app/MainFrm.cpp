@@ -268,12 +268,13 @@ void CMainFrame::ShowFailures(CMosaikerDoc* pDoc, int nFailed)
 {
     CString strText = AfxLoadString(IDS_RUN_FAILURES) + "\n";
     int nNamed = 0;
-    for (int i = 0; i < pDoc->m_sources.GetSize() && nNamed < kFailuresNamed; ++i) {
-        const CSource* pSource = static_cast<const CSource*>(pDoc->m_sources.GetAt(i));
-        if (!pSource || pSource->m_nState != SOURCE_FAILED)
+    for (int i = 0; i < pDoc->m_report.GetSize() && nNamed < kFailuresNamed; ++i) {
+        if (pDoc->m_report.GetState(i) != SOURCE_FAILED)
             continue;
-        strText += "\n" + PrintableText(pSource->m_strFolder + pSource->m_strFileName) + ": " +
-                   PrintableText(pSource->m_strFailure);
+        CSource source;
+        pDoc->m_report.GetSource(i, source);
+        strText += "\n" + PrintableText(source.m_strFolder + source.m_strFileName) + ": " +
+                   PrintableText(source.m_strFailure);
         ++nNamed;
     }
     if (nFailed > nNamed)

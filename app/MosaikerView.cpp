@@ -79,7 +79,7 @@ void CMosaikerView::OnDraw(CDC* pDC)
 {
     UpdateScrollSizes();
     CMosaikerDoc* pDoc = GetDocument();
-    if (!pDoc || pDoc->m_sources.GetSize() == 0)
+    if (!pDoc || pDoc->m_report.GetSize() == 0)
         return;
     // The text goes straight onto the view's own background, in its colours.
     COLORREF crText = pDC->GetTextColor();
@@ -91,12 +91,12 @@ void CMosaikerView::OnDraw(CDC* pDC)
     // thousands of pages repaints as fast as a short one.
     CRect clip;
     pDC->GetClipBox(&clip);
-    int y = 0;
-    for (const CReportLine& line : GetReportLines(pDoc->m_sources)) {
-        if (y + m_nLineHeight <= clip.top || y >= clip.bottom) {
-            y += m_nLineHeight;
-            continue;
-        }
+    const int nFirst = std::max(0, clip.top / std::max(1, m_nLineHeight));
+    const int nCount = (clip.bottom - nFirst * m_nLineHeight) / std::max(1, m_nLineHeight) + 1;
+    std::vector<CReportLine> lines;
+    pDoc->m_report.GetLines(nFirst, nCount, lines);
+    int y = nFirst * m_nLineHeight;
+    for (const CReportLine& line : lines) {
         pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? crFailure
                           : line.m_nKind == REPORT_WARNING ? crWarning
                                                            : crText);
@@ -111,14 +111,14 @@ void CMosaikerView::OnDraw(CDC* pDC)
 void CMosaikerView::OnEditCopy()
 {
     CMosaikerDoc* pDoc = GetDocument();
-    if (pDoc && pDoc->m_sources.GetSize() > 0)
-        AfxSetClipboardText(GetReportText(pDoc->m_sources));
+    if (pDoc && pDoc->m_report.GetSize() > 0)
+        AfxSetClipboardText(GetReportText(pDoc->m_report));
 }
 
 void CMosaikerView::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
     CMosaikerDoc* pDoc = GetDocument();
-    pCmdUI->Enable(pDoc && pDoc->m_sources.GetSize() > 0);
+    pCmdUI->Enable(pDoc && pDoc->m_report.GetSize() > 0);
 }
 
 void CMosaikerView::OnRButtonDown(UINT, CPoint)
@@ -162,7 +162,7 @@ void CMosaikerView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     int nRoom = pInfo->m_rectDraw.Height() / m_nPrintLineHeight - 2;
     m_nPrintLinesPerPage = std::max(1, nRoom);
     CMosaikerDoc* pDoc = GetDocument();
-    int nLines = pDoc ? (int)GetReportLines(pDoc->m_sources).size() : 0;
+    int nLines = pDoc ? pDoc->m_report.GetLineCount() : 0;
     pInfo->SetMaxPage((UINT)std::max(1, (nLines + m_nPrintLinesPerPage - 1) / m_nPrintLinesPerPage));
     char szDate[32];
     std::time_t now = std::time(nullptr);
@@ -191,14 +191,14 @@ void CMosaikerView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 
     int nScale = pDC->GetDeviceCaps(LOGPIXELSX);
     int y = page.top + 2 * m_nPrintLineHeight;
-    std::vector<CReportLine> lines = pDoc ? GetReportLines(pDoc->m_sources) : std::vector<CReportLine>();
-    if (lines.empty()) {
+    if (!pDoc || pDoc->m_report.GetLineCount() == 0) {
         pDC->TextOut(page.left, y, AfxLoadString(IDS_PRINT_EMPTY));
         return;
     }
-    size_t nFirst = (size_t)(pInfo->m_nCurPage - 1) * (size_t)m_nPrintLinesPerPage;
-    for (size_t i = nFirst; i < lines.size() && i < nFirst + (size_t)m_nPrintLinesPerPage; ++i) {
-        const CReportLine& line = lines[i];
+    // The page's lines only: a long report prints a page as fast as a short one.
+    std::vector<CReportLine> lines;
+    pDoc->m_report.GetLines((int)(pInfo->m_nCurPage - 1) * m_nPrintLinesPerPage, m_nPrintLinesPerPage, lines);
+    for (const CReportLine& line : lines) {
         pDC->SetTextColor(line.m_nKind == REPORT_FAILURE   ? AfxReadableColor(kFailureColor, crPaper)
                           : line.m_nKind == REPORT_WARNING ? AfxReadableColor(kWarningColor, crPaper)
                                                            : RGB(0, 0, 0));

@@ -163,11 +163,13 @@ BOOL CPreviewDlg::OnInitDialog()
     }
 
     // The pages worth a look: those that would change, fail or warn.
-    const CObArray& sources = m_pPreview->m_sources;
-    for (int i = 0; i < sources.GetSize(); ++i) {
-        const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i));
-        if (!pSource || !(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
-                          pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
+    const CReportStore& report = m_pPreview->m_report;
+    CSource source;
+    const CSource* pSource = &source;
+    for (int i = 0; i < report.GetSize(); ++i) {
+        report.GetSource(i, source);
+        if (!(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
+              pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
             continue;
         CString strPath = PrintableText(ShownPath(*pSource));
         LVITEM item{};
@@ -236,9 +238,9 @@ void CPreviewDlg::ShowPage(int nRow)
     ::SendMessage(hWarnings, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     if (nRow < 0 || nRow >= (int)m_rows.size())
         return;
-    const CSource* pSource = static_cast<const CSource*>(m_pPreview->m_sources.GetAt(m_rows[(size_t)nRow]));
-    if (!pSource)
-        return;
+    CSource source;
+    m_pPreview->m_report.GetSource(m_rows[(size_t)nRow], source);
+    const CSource* pSource = &source;
 
     // The diff line by line, each coloured by its first character.
     const CString& strDiff = pSource->m_strDiff;

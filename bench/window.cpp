@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     pDoc->m_bSettingsChanged = FALSE;
 
     pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_UPDATE, 0), 0);
-    int nPages = pDoc->m_sources.GetSize();
+    int nPages = pDoc->m_report.GetSize();
 
     AfxGetWidget(pFrame)->close();
     theApp.ExitInstance();

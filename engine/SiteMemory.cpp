@@ -165,39 +165,7 @@ std::string Hex(const CTextDigest& d)
 // a missing file is ENOENT.
 bool ReadWhole(const CString& strPath, std::string& text)
 {
-    text.clear();
-    const int fd = open(strPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        const int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EISDIR : EFBIG;
-        close(fd);
-        errno = err;
-        return false;
-    }
-    char buf[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0)
-            break;
-        if ((long long)(text.size() + (size_t)n) > kMaxFileBytes) {
-            close(fd);
-            errno = EFBIG;
-            return false;
-        }
-        text.append(buf, (size_t)n);
-    }
-    close(fd);
-    return true;
+    return AfxReadTextFile(strPath, text, kMaxFileBytes, false);
 }
 
 CString ErrnoText(int err)

@@ -38,40 +38,24 @@ void CMosaikerDoc::SettingsChanged(int page)
 
 void CMosaikerDoc::ClearReport()
 {
-    if (m_sources.GetSize() == 0)
-        return;
-    for (int i = m_sources.GetSize() - 1; i >= 0; --i)
-        delete m_sources.GetAt(i);
-    m_sources.SetSize(0);
+    m_report.Clear();
 }
 
 BOOL CMosaikerDoc::AddSource(LPCTSTR lpszFolder, LPCTSTR lpszFileName)
 {
-    CSource* pSource = new (std::nothrow) CSource(lpszFolder, lpszFileName);
-    if (!pSource)
-        return FALSE;
-    m_sources.SetAtGrow(m_sources.GetSize(), pSource);
-    return TRUE;
+    return m_report.Add(CSource(lpszFolder, lpszFileName));
 }
 
 BOOL CMosaikerDoc::AddScriptToLastSource(LPCTSTR lpszScriptPath)
 {
-    if (m_sources.GetSize() == 0)
-        return FALSE;
-    CSource* pSource = static_cast<CSource*>(m_sources.GetAt(m_sources.GetSize() - 1));
-    if (!pSource)
-        return FALSE;
-    pSource->m_scriptPaths.SetAtGrow(pSource->m_scriptPaths.GetSize(), lpszScriptPath);
-    return TRUE;
+    return m_report.AddScriptToLast(lpszScriptPath);
 }
 
-CSource* CMosaikerDoc::AddPageResult(const CPageResult& result)
+BOOL CMosaikerDoc::AddPageResult(const CPageResult& result)
 {
-    if (!AddSource(result.m_strFolder, result.m_strFileName))
-        return nullptr;
-    CSource* pSource = static_cast<CSource*>(m_sources.GetAt(m_sources.GetSize() - 1));
-    FillSource(*pSource, result);
-    return pSource;
+    CSource source;
+    FillSource(source, result);
+    return m_report.Add(source);
 }
 
 void CMosaikerDoc::FillSource(CSource& source, const CPageResult& result)
@@ -104,16 +88,5 @@ void CMosaikerDoc::FillSource(CSource& source, const CPageResult& result)
 
 CReportMetrics CMosaikerDoc::GetReportMetrics() const
 {
-    // Counted from the lines the view draws, so that the two always agree.
-    CReportMetrics metrics;
-    for (const CReportLine& line : GetReportLines(m_sources)) {
-        ++metrics.m_nLines;
-        int n = line.m_strText.GetLength();
-        int& nMax = line.m_nKind == REPORT_FOLDER ? metrics.m_nMaxFolder
-                    : line.m_nKind == REPORT_FILE ? metrics.m_nMaxFileName
-                                                  : metrics.m_nMaxScriptPath;
-        if (n > nMax)
-            nMax = n;
-    }
-    return metrics;
+    return m_report.GetMetrics();
 }

@@ -4,6 +4,7 @@
 #include "Afx.h"
 #include "DataObj.h"
 #include "PageResult.h"
+#include "ReportStore.h"
 #include "Source.h"
 
 class CMosaikerDoc : public CDocument {
@@ -22,13 +23,14 @@ public:
     BOOL AddScriptToLastSource(LPCTSTR lpszScriptPath);
     // The page's report entry, made from what became of it: the one place
     // that turns a run's result into what the report shows.
-    CSource* AddPageResult(const CPageResult& result);
+    BOOL AddPageResult(const CPageResult& result);
     // The same entry, made into source (a new one) without keeping it.
     static void FillSource(CSource& source, const CPageResult& result);
     CReportMetrics GetReportMetrics() const;
 
     CDataObj m_data;
-    CObArray m_sources;
+    // Kept compactly: a report of many pages costs tens of bytes a page.
+    CReportStore m_report;
     BOOL m_bSettingsChanged = FALSE;
 
     DECLARE_MESSAGE_MAP()

@@ -127,38 +127,7 @@ BOOL IsIndex(const std::string& s)
 // Reads the whole file, bounded. FALSE with errno.
 bool ReadWhole(const char* path, std::string& text)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        close(fd);
-        errno = err;
-        return false;
-    }
-    char buf[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0)
-            break;
-        if ((long long)(text.size() + (size_t)n) > kMaxFileBytes) {
-            close(fd);
-            errno = EFBIG;
-            return false;
-        }
-        text.append(buf, (size_t)n);
-    }
-    close(fd);
-    return true;
+    return AfxReadTextFile(path, text, kMaxFileBytes, true);
 }
 
 class CSiteReader {

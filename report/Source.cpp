@@ -62,21 +62,3 @@ void AppendReportLines(const CSource& source, ReportStyle style, CString& strPre
         lines.push_back(CReportLine{REPORT_WARNING, strText});
     }
 }
-
-std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style)
-{
-    std::vector<CReportLine> lines;
-    CString strPrevFolder;
-    for (int i = 0; i < sources.GetSize(); ++i)
-        if (const CSource* pSource = static_cast<const CSource*>(sources.GetAt(i)))
-            AppendReportLines(*pSource, style, strPrevFolder, lines);
-    return lines;
-}
-
-CString GetReportText(const CObArray& sources)
-{
-    CString strText;
-    for (const CReportLine& line : GetReportLines(sources))
-        strText += CString(' ', 4 * line.GetLevel()) + line.m_strText + "\n";
-    return strText;
-}

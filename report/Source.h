@@ -80,12 +80,8 @@ struct CReportLine {
 // and for a look each file that would change marked "(changed)".
 enum ReportStyle { REPORT_STYLE_WINDOW, REPORT_STYLE_CONSOLE, REPORT_STYLE_CONSOLE_CHECK };
 
-// The report's lines: a folder line where the folder changes from one entry
-// to the next, each file, its scripts, why it failed, its warnings.
-std::vector<CReportLine> GetReportLines(const CObArray& sources, ReportStyle style = REPORT_STYLE_WINDOW);
 // The lines of one entry, after an entry of strPrevFolder (which it updates),
-// appended to lines: a report told entry by entry, kept nowhere.
+// appended to lines: a folder line where the folder changes from one entry
+// to the next, the file, its scripts, why it failed, its warnings.
 void AppendReportLines(const CSource& source, ReportStyle style, CString& strPrevFolder,
                        std::vector<CReportLine>& lines);
-// The report as text, the console's way: four spaces per indent, "\n" ends.
-CString GetReportText(const CObArray& sources);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "String.h"
 #include "Types.h"
@@ -22,6 +23,12 @@ enum TextFileWrite {
 // (ERROR_CANT_RESOLVE_FILENAME). FALSE with the last error on failure, the
 // file as it was.
 BOOL AfxWriteTextFile(const char* path, const char* data, size_t len, TextFileWrite how);
+
+// Reads the whole file at path into text, at most nMaxBytes of it; a link
+// is followed only with bFollowLink, and only a regular file is read.
+// false with errno (ENOENT for a missing file, EFBIG for one too large,
+// EISDIR for a folder or anything else, ELOOP for a link not followed).
+bool AfxReadTextFile(const char* path, std::string& text, long long nMaxBytes, bool bFollowLink);
 
 // Whether path names a link (not followed); FALSE when it does not exist.
 BOOL AfxIsLink(const char* path);

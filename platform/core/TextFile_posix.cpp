@@ -10,6 +10,36 @@
 #include "Error.h"
 #include "SaveFile.h"
 
+bool AfxReadTextFile(const char* path, std::string& text, long long nMaxBytes, bool bFollowLink)
+{
+    text.clear();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return false;
+    struct stat st;
+    int err = fstat(fd, &st) != 0      ? errno
+              : !S_ISREG(st.st_mode)   ? EISDIR
+              : st.st_size > nMaxBytes ? EFBIG
+                                       : 0;
+    char buf[64 * 1024];
+    while (!err) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            break;
+        else if ((long long)(text.size() + (size_t)n) > nMaxBytes)
+            err = EFBIG;
+        else
+            text.append(buf, (size_t)n);
+    }
+    close(fd);
+    errno = err;
+    return err == 0;
+}
+
 namespace {
 const int kMaxTempTries = 100;
 

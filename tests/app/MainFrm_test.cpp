@@ -272,7 +272,7 @@ TEST_F(MainFrameTest, EditCommandsAreDisabledWhileTheReportIsEmpty)
     Doc()->AddSource("/f/", "a.html");
     for (UINT nID : {(UINT)ID_EDIT_CUT, (UINT)ID_EDIT_COPY, (UINT)ID_EDIT_PASTE, (UINT)ID_EDIT_UNDO})
         Frame()->OnAccelerator(nID);
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 1);
+    EXPECT_EQ(Doc()->m_report.GetSize(), 1);
 }
 
 // As for an enabled item, the pointer over a grayed one shows its prompt.
@@ -344,7 +344,7 @@ TEST_F(MainFrameTest, ContextMenuUpdateRunsTheSameUpdate)
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(items, (std::vector<std::string>{"&Properties...", "Pre&view...\tShift+F5", "&Update\tF5", "-",
                                                "&Exit\tCtrl+Q"}));
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 2);
+    EXPECT_EQ(Doc()->m_report.GetSize(), 2);
     EXPECT_EQ(ReadFileBytes(site / "p0.html"), "<p>\n" + Block("fresh();\n") + "</p>\n");
     EXPECT_TRUE(Frame()->m_wndStatusBar.IsVisible());
 }
@@ -489,9 +489,9 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
         // Once some pages are written (after the checking walk), while the
         // run handles events between pages.
         std::function<void()> poll = [&]() {
-            if (Frame()->m_bRunning && Doc()->m_sources.GetSize() >= 300)
+            if (Frame()->m_bRunning && Doc()->m_report.GetSize() >= 300)
                 way.stop(FrameWidget());
-            else if (Frame()->m_bRunning || Doc()->m_sources.GetSize() == 0)
+            else if (Frame()->m_bRunning || Doc()->m_report.GetSize() == 0)
                 QTimer::singleShot(1, poll);
         };
         QTimer::singleShot(0, poll);
@@ -505,7 +505,7 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
         }
         EXPECT_GE(nNew, 300);
         EXPECT_LT(nNew, n);
-        EXPECT_EQ(Doc()->m_sources.GetSize(), nNew) << "the report holds the pages done";
+        EXPECT_EQ(Doc()->m_report.GetSize(), nNew) << "the report holds the pages done";
         EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0),
                   "Update cancelled after " + std::to_string(nNew) + " of " + std::to_string(n) + " pages");
         EXPECT_EQ(ListFolder(site.path()).find("tmp"), std::string::npos);
@@ -568,7 +568,7 @@ TEST_F(MainFrameTest, CommandsWaitWhileARunGoes)
               (std::map<UINT, bool>{{ID_UPDATE, false}, {ID_PREVIEW, false}, {ID_PROPERTIES, false}}));
     EXPECT_EQ(nDoneBefore, nDoneAfter);
     EXPECT_GE(nDoneBefore, 0);
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 400);
+    EXPECT_EQ(Doc()->m_report.GetSize(), 400);
     EXPECT_FALSE(Frame()->m_bRunning);
     theApp.OnIdle(0);
     EXPECT_TRUE(

@@ -148,7 +148,7 @@ TEST_F(AppTest, NewAndOpenReinitialiseTheDocumentFromTheProfile)
         EXPECT_EQ(pDoc->m_data.m_strFolder, "/stored/");
         EXPECT_TRUE(pDoc->m_bSettingsChanged);
         EXPECT_EQ(Caption(), "/stored/ - Mosaiker");
-        EXPECT_EQ(pDoc->m_sources.GetSize(), 1);
+        EXPECT_EQ(pDoc->m_report.GetSize(), 1);
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(PreviewTest, ListsThePagesShowsTheDiffAndWritesNothing)
 
     // Nothing written, not even a modification time; the window's report is the last update's.
     EXPECT_EQ(Snapshot(site.path()), before);
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 0);
+    EXPECT_EQ(Doc()->m_report.GetSize(), 0);
     EXPECT_TRUE(ui.calls.empty());
 }
 
@@ -179,7 +179,7 @@ TEST_F(PreviewTest, UpdateFromThePreviewWritesWhatTheDiffShowed)
     // The update's own outcome: the read-only page failed, and was named.
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].text, "These pages could not be updated:\n\n" + site / "ro.html" + ": read-only");
-    EXPECT_EQ(Doc()->m_sources.GetSize(), 6);
+    EXPECT_EQ(Doc()->m_report.GetSize(), 6);
 }
 
 // The dialog's controls follow its size, the list growing with the diff;

@@ -97,12 +97,13 @@ void ScreenshotTest::GrabFrameAfterTheUpdate(const QString& name)
     Pump();
     theApp.OnIdle(0);
     Pump();
-    ASSERT_EQ(Doc()->m_sources.GetSize(), 7);
-    for (int i = 0; i < Doc()->m_sources.GetSize(); ++i) {
-        CSource* pSource = static_cast<CSource*>(Doc()->m_sources.GetAt(i));
-        pSource->m_strFolder = Neutral(pSource->m_strFolder);
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
-            pSource->m_scriptPaths.SetAt(j, Neutral(pSource->m_scriptPaths.GetAt(j)));
+    ASSERT_EQ(Doc()->m_report.GetSize(), 7);
+    for (int i = 0; i < Doc()->m_report.GetSize(); ++i) {
+        Doc()->m_report.Modify(i, [this](CSource& source) {
+            source.m_strFolder = Neutral(source.m_strFolder);
+            for (int j = 0; j < source.m_scriptPaths.GetSize(); ++j)
+                source.m_scriptPaths.SetAt(j, Neutral(source.m_scriptPaths.GetAt(j)));
+        });
     }
     View()->Invalidate();
     Pump();
@@ -214,11 +215,12 @@ TEST_F(ScreenshotTest, PrintPreview)
     if (IsSkipped() || HasFatalFailure())
         return;
     Command(ID_UPDATE);
-    for (int i = 0; i < Doc()->m_sources.GetSize(); ++i) {
-        CSource* pSource = static_cast<CSource*>(Doc()->m_sources.GetAt(i));
-        pSource->m_strFolder = Neutral(pSource->m_strFolder);
-        for (int j = 0; j < pSource->m_scriptPaths.GetSize(); ++j)
-            pSource->m_scriptPaths.SetAt(j, Neutral(pSource->m_scriptPaths.GetAt(j)));
+    for (int i = 0; i < Doc()->m_report.GetSize(); ++i) {
+        Doc()->m_report.Modify(i, [this](CSource& source) {
+            source.m_strFolder = Neutral(source.m_strFolder);
+            for (int j = 0; j < source.m_scriptPaths.GetSize(); ++j)
+                source.m_scriptPaths.SetAt(j, Neutral(source.m_scriptPaths.GetAt(j)));
+        });
     }
     Doc()->m_data.m_strFolder = Neutral(Doc()->m_data.m_strFolder);
     WhenModal([&](QWidget* w) {

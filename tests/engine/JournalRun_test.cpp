@@ -134,7 +134,7 @@ TEST_F(JournalRunTest, AJournalThatCannotBeOpenedChangesNoPage)
         EXPECT_EQ(0, obj.Update());
         AfxClearFaults();
         EXPECT_TRUE(before == SnapshotTree(Site()));
-        EXPECT_EQ(1, doc.m_sources.GetSize()) << "the report stays";
+        EXPECT_EQ(1, doc.m_report.GetSize()) << "the report stays";
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(0u, boxes[0].find(std::string("Mosaiker|") + CUpdateRun::kJournalRefused)) << boxes[0];

@@ -524,7 +524,7 @@ TEST_F(JournalUndoTest, TheNextUpdateRemovesTheNewTextsAStoppedUpdateLeft)
     EXPECT_EQ("a.html a.html.tmp a.tmp b.html c.htm", ListFolder(Site()));
     EXPECT_EQ(std::string(kNew) + "\n", ReadFileBytes(Site() + "a.tmp"));
     std::vector<std::string> report;
-    for (const CReportLine& line : GetReportLines(doc.m_sources))
+    for (const CReportLine& line : GetReportLines(doc.m_report))
         report.push_back(line.m_strText.str());
     const std::string script = dir / "s.js";
     // b was never renamed, so the stopped run kept no second name of its

@@ -37,8 +37,10 @@ public:
         size_t nStep = 0;
         for (const auto& m : messages)
             nStep += m.first == WM_PROGRESS_STEP;
-        if (m_pDoc && (int)nStep < m_pDoc->m_sources.GetSize()) {
-            CSource* s = static_cast<CSource*>(m_pDoc->m_sources.GetAt((int)nStep));
+        if (m_pDoc && (int)nStep < m_pDoc->m_report.GetSize()) {
+            CSource source;
+            m_pDoc->m_report.GetSource((int)nStep, source);
+            const CSource* s = &source;
             std::string text = ReadFileBytes(std::string(s->m_strFolder + s->m_strFileName));
             stepped.push_back(std::string(s->m_strFileName) +
                               (text.find('\r') != std::string::npos ? " new" : " old"));
@@ -108,8 +110,10 @@ protected:
     {
         std::vector<std::string> out;
         std::string site = dir / "site/";
-        for (int i = 0; i < doc.m_sources.GetSize(); ++i) {
-            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+        for (int i = 0; i < doc.m_report.GetSize(); ++i) {
+            CSource source;
+            doc.m_report.GetSource(i, source);
+            const CSource* s = &source;
             std::string folder = (LPCTSTR)s->m_strFolder;
             out.push_back(folder.substr(0, site.size()) == site
                               ? folder.substr(site.size()) + "|" + (LPCTSTR)s->m_strFileName
@@ -154,7 +158,9 @@ TEST_F(UpdateRunTest, WalkIsOwnFilesFirstThenEachSubfolderDepthFirst)
                                         "s1/deep/|h.html", "s2/|g.html"}),
               Report());
     EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(dir / "site/s2/g.html"));
-    EXPECT_EQ(1u, ((CSource*)doc.m_sources.GetAt(0))->m_scriptPaths.GetSize());
+    CSource first;
+    doc.m_report.GetSource(0, first);
+    EXPECT_EQ(1, first.m_scriptPaths.GetSize());
 
     // The exact messages: the count, a step after each file, the end.
     std::vector<std::pair<UINT, WPARAM>> expected{{WM_PROGRESS_START, 6}};
@@ -176,8 +182,10 @@ TEST_F(UpdateRunTest, FolderWithoutSeparatorIsWalkedAsIfItHadOne)
     Page("a.html");
     data.m_strFolder = (dir / "site").c_str();
     EXPECT_EQ(1, data.Update());
-    ASSERT_EQ(1, doc.m_sources.GetSize());
-    EXPECT_EQ(CString((dir / "site/").c_str()), ((CSource*)doc.m_sources.GetAt(0))->m_strFolder);
+    ASSERT_EQ(1, doc.m_report.GetSize());
+    CSource first;
+    doc.m_report.GetSource(0, first);
+    EXPECT_EQ(CString((dir / "site/").c_str()), first.m_strFolder);
     EXPECT_EQ(CString((dir / "site").c_str()), data.m_strFolder);
 }
 
@@ -291,7 +299,7 @@ TEST_F(UpdateRunTest, LinksOutOfTheSourceFolderAreLeftOutUnlessAllowed)
     EXPECT_EQ(1, data.Update());
     // The report names each link with the warning; the pages outside stay.
     std::vector<std::string> lines;
-    for (const CReportLine& line : GetReportLines(doc.m_sources))
+    for (const CReportLine& line : GetReportLines(doc.m_report))
         lines.push_back(std::string(line.m_strText));
     const std::string site = dir / "site/";
     EXPECT_EQ((std::vector<std::string>{site, "e.html (unchanged)",
@@ -476,7 +484,7 @@ TEST_F(UpdateRunTest, ChangesByOthersDuringARunLeadNowhereAndLoseNothing)
         EXPECT_EQ("<s>\nold\n</s>\n<p>edited</p>\n", ReadFileBytes(site + "a.html"));
         EXPECT_EQ("<s>\r\nnew\r\n</s>\r\n", ReadFileBytes(site + "sub/b.html"));
         std::vector<std::string> lines;
-        for (const CReportLine& line : GetReportLines(doc.m_sources))
+        for (const CReportLine& line : GetReportLines(doc.m_report))
             lines.push_back(std::string(line.m_strText));
         ASSERT_GE(lines.size(), 5u);
         EXPECT_EQ((std::vector<std::string>{"a.html", std::string(dir / "s.js"),
@@ -503,7 +511,7 @@ TEST_F(UpdateRunTest, AFifoStopsNothingAndHardLinksAreNamed)
     });
     EXPECT_EQ(1, CUpdateRun(data.RunOptions(), meddler).Run());
     std::vector<std::string> lines;
-    for (const CReportLine& line : GetReportLines(doc.m_sources))
+    for (const CReportLine& line : GetReportLines(doc.m_report))
         lines.push_back(std::string(line.m_strText));
     const std::string script = dir / "s.js";
     EXPECT_EQ(
@@ -549,7 +557,7 @@ TEST_F(UpdateRunTest, NothingMatchingIsNoFailureAndSendsNoMessage)
     Page("a.txt", "x\n");
     doc.AddSource("/old/", "stale.html");
     EXPECT_EQ(1, data.Update());
-    EXPECT_EQ(0, doc.m_sources.GetSize());
+    EXPECT_EQ(0, doc.m_report.GetSize());
     EXPECT_TRUE(wnd.messages.empty());
 }
 
@@ -612,7 +620,7 @@ TEST_F(UpdateRunTest, EachStepComesOnceItsFileIsInPlace)
     EXPECT_EQ(expected, wnd.stepped);
     EXPECT_EQ(302u, wnd.messages.size());
     EXPECT_EQ(300, data.m_nFileCount);
-    EXPECT_EQ(300, doc.m_sources.GetSize());
+    EXPECT_EQ(300, doc.m_report.GetSize());
     EXPECT_EQ(listing, ListFolder(dir / "site/"));
 }
 
@@ -770,7 +778,7 @@ TEST_F(UpdateRunTest, ADamagedDigestStoreIsNamedInTheReport)
         CUpdateRun run(options, frontEnd);
         EXPECT_EQ(1, run.Run());
         std::vector<std::string> lines;
-        for (const CReportLine& line : GetReportLines(doc.m_sources))
+        for (const CReportLine& line : GetReportLines(doc.m_report))
             lines.push_back(std::string(line.m_strText));
         ASSERT_LE(3u, lines.size());
         EXPECT_EQ(store, lines[0]);
@@ -824,7 +832,9 @@ TEST_F(UpdateRunTest, AFaultOnOnePageOfAParallelRunLeavesItOld)
         ASSERT_EQ(200u, wnd.stepped.size());
         std::vector<std::string> old;
         for (int i = 0; i < 200; ++i) {
-            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            CSource source;
+            doc.m_report.GetSource(i, source);
+            const CSource* s = &source;
             std::string path = std::string(s->m_strFolder + s->m_strFileName);
             std::string text = ReadFileBytes(path);
             char name[32];
@@ -868,7 +878,7 @@ TEST_F(UpdateRunTest, AStoppedRunFinishesThePagesHandedOutAndNoOther)
         SetWorkers(0);
 
         // Every page handed out has its entry and its step, and is new.
-        int nReported = doc.m_sources.GetSize();
+        int nReported = doc.m_report.GetSize();
         EXPECT_LT(nReported, 1500);
         EXPECT_GT(nReported, 0);
         if (nFirst < 0)
@@ -877,7 +887,9 @@ TEST_F(UpdateRunTest, AStoppedRunFinishesThePagesHandedOutAndNoOther)
         EXPECT_EQ((size_t)nReported, wnd.stepped.size());
         std::set<std::string> reported;
         for (int i = 0; i < nReported; ++i) {
-            CSource* s = static_cast<CSource*>(doc.m_sources.GetAt(i));
+            CSource source;
+            doc.m_report.GetSource(i, source);
+            const CSource* s = &source;
             reported.insert(std::string(s->m_strFolder + s->m_strFileName));
         }
         int nNew = 0;
@@ -911,8 +923,8 @@ TEST_F(UpdateRunTest, MissingFolderShowsTheSystemErrorBox)
               ui.calls[1].text);
     EXPECT_TRUE(wnd.messages.empty());
     // The report names the folder under its own line.
-    ASSERT_EQ(1, doc.m_sources.GetSize());
-    std::vector<CReportLine> lines = GetReportLines(doc.m_sources);
+    ASSERT_EQ(1, doc.m_report.GetSize());
+    std::vector<CReportLine> lines = GetReportLines(doc.m_report);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(dir / "nowhere/", std::string(lines[0].m_strText));
     EXPECT_EQ("failed: cannot be listed: The system cannot find the path specified.",

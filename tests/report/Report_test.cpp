@@ -3,6 +3,7 @@
 
 #include "MosaikerDoc.h"
 #include "Printable.h"
+#include "ReportStore.h"
 
 namespace {
 
@@ -57,12 +58,12 @@ TEST(ReportTest, ClearAndScriptsWithoutEntry)
 {
     CMosaikerDoc doc;
     doc.ClearReport();
-    EXPECT_EQ(0, doc.m_sources.GetSize());
+    EXPECT_EQ(0, doc.m_report.GetSize());
     EXPECT_FALSE(doc.AddScriptToLastSource("/s.js"));
     doc.AddSource("/f/", "a.html");
     EXPECT_TRUE(doc.AddScriptToLastSource("/s.js"));
     doc.ClearReport();
-    EXPECT_EQ(0, doc.m_sources.GetSize());
+    EXPECT_EQ(0, doc.m_report.GetSize());
     EXPECT_FALSE(doc.AddScriptToLastSource("/s.js"));
 }
 
@@ -96,24 +97,105 @@ TEST(ReportTest, TheReportsLinesShowNamesEscaped)
 {
     CMosaikerDoc doc;
     ASSERT_TRUE(doc.AddSource("/f\n/", "a\tb.html"));
-    CSource* pSource = static_cast<CSource*>(doc.m_sources.GetAt(0));
-    pSource->m_scriptPaths.Add("/s\n.js");
-    pSource->m_nState = SOURCE_FAILED;
-    pSource->m_strFailure = "script missing /s\n.js";
-    pSource->m_warnings.Add(CReportWarning{3, "begin mark of s\n.js inside the block", FALSE});
+    doc.m_report.Modify(0, [](CSource& source) {
+        source.m_scriptPaths.Add("/s\n.js");
+        source.m_nState = SOURCE_FAILED;
+        source.m_strFailure = "script missing /s\n.js";
+        source.m_warnings.Add(CReportWarning{3, "begin mark of s\n.js inside the block", FALSE});
+    });
     ASSERT_TRUE(doc.AddSource("/g\001/", ""));
-    pSource = static_cast<CSource*>(doc.m_sources.GetAt(1));
-    pSource->m_warnings.Add(CReportWarning{0, "leads outside", FALSE});
+    doc.m_report.Modify(1, [](CSource& source) {
+        source.m_warnings.Add(CReportWarning{0, "leads outside", FALSE});
+    });
     std::vector<std::string> window, console;
-    for (const CReportLine& line : GetReportLines(doc.m_sources))
+    for (const CReportLine& line : GetReportLines(doc.m_report))
         window.push_back(std::string(line.m_strText));
-    for (const CReportLine& line : GetReportLines(doc.m_sources, REPORT_STYLE_CONSOLE))
+    for (const CReportLine& line : GetReportLines(doc.m_report, REPORT_STYLE_CONSOLE))
         console.push_back(std::string(line.m_strText));
     EXPECT_EQ((std::vector<std::string>{"/f\\n/", "a\\tb.html", "/s\\n.js", "failed: script missing /s\\n.js",
                                         "warning: line 3: begin mark of s\\n.js inside the block", "/g\\001/",
                                         "warning: leads outside"}),
               window);
     EXPECT_EQ((std::vector<std::string>{"/f\\n/", "a\\tb.html", "/s\\n.js"}), console);
+}
+
+} // namespace
+
+namespace {
+
+// The report kept compactly gives every range of its lines as the whole
+// list has them, each entry back as it was added, and the metrics of the
+// lines it holds, whatever the mix of plain entries and entries with more
+// to say.
+TEST(ReportTest, TheCompactReportGivesEveryRangeOfItsLines)
+{
+    CReportStore report;
+    auto add = [&](const char* folder, const char* file, std::vector<const char*> scripts,
+                   int nState = SOURCE_CHANGED, const char* failure = "", const char* warning = nullptr) {
+        CSource source(folder, file);
+        for (const char* s : scripts)
+            source.m_scriptPaths.Add(s);
+        source.m_nState = nState;
+        source.m_bChanged = nState == SOURCE_CHANGED;
+        source.m_strFailure = failure;
+        if (warning)
+            source.m_warnings.Add(CReportWarning{2, warning, FALSE});
+        ASSERT_TRUE(report.Add(source));
+    };
+    add("/s/", "a.html", {"/x/nav.js", "/x/foot.js"});
+    add("/s/", "b.html", {}, SOURCE_UNCHANGED);
+    add("/s/sub/", "c.html", {"/x/nav.js"}, SOURCE_FAILED, "read-only");
+    add("/s/sub/", "d.html", {"/x/foot.js"}, SOURCE_CHANGED, "", "begin mark of nav.js inside the block");
+    add("/s/gone/", "", {}, SOURCE_FAILED, "cannot be listed: gone");
+    add("/s/", "e.html", {"/x/nav.js"});
+    ASSERT_TRUE(report.AddScriptToLast("/x/stats.js"));
+
+    const std::vector<std::string> expected = {"/s/",
+                                               "a.html",
+                                               "/x/nav.js",
+                                               "/x/foot.js",
+                                               "b.html (unchanged)",
+                                               "/s/sub/",
+                                               "c.html",
+                                               "/x/nav.js",
+                                               "failed: read-only",
+                                               "d.html",
+                                               "/x/foot.js",
+                                               "warning: line 2: begin mark of nav.js inside the block",
+                                               "/s/gone/",
+                                               "failed: cannot be listed: gone",
+                                               "/s/",
+                                               "e.html",
+                                               "/x/nav.js",
+                                               "/x/stats.js"};
+    std::vector<std::string> all;
+    for (const CReportLine& line : report.GetAllLines())
+        all.push_back(line.m_strText.str());
+    EXPECT_EQ(expected, all);
+    ASSERT_EQ((int)expected.size(), report.GetLineCount());
+    for (int nFirst = 0; nFirst <= (int)expected.size(); ++nFirst) {
+        for (int nCount : {1, 3, 100}) {
+            std::vector<CReportLine> lines;
+            report.GetLines(nFirst, nCount, lines);
+            std::vector<std::string> got;
+            for (const CReportLine& line : lines)
+                got.push_back(line.m_strText.str());
+            const size_t nEnd = std::min(expected.size(), (size_t)(nFirst + nCount));
+            EXPECT_EQ(std::vector<std::string>(expected.begin() + nFirst, expected.begin() + (long)nEnd), got)
+                << nFirst << " " << nCount;
+        }
+    }
+    CReportMetrics metrics = report.GetMetrics();
+    EXPECT_EQ(8, metrics.m_nMaxFolder);      // "/s/gone/"
+    EXPECT_EQ(18, metrics.m_nMaxFileName);   // "b.html (unchanged)"
+    EXPECT_EQ(54, metrics.m_nMaxScriptPath); // the warning line
+    CSource first;
+    report.GetSource(0, first);
+    EXPECT_EQ(CString("/s/a.html"), first.m_strFolder + first.m_strFileName);
+    ASSERT_EQ(2, first.m_scriptPaths.GetSize());
+    EXPECT_EQ(CString("/x/foot.js"), first.m_scriptPaths.GetAt(1));
+    EXPECT_EQ(CString("/s/sub/c.html"), report.GetPath(2));
+    EXPECT_EQ(SOURCE_FAILED, report.GetState(2));
 }
 
 } // namespace
