@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package screenshot sanitize bench fuzz format translations clean
+.PHONY: all deps configure build test run install package screenshot sanitize bench bench-find-blocks fuzz format translations clean
 
 all: build
 
@@ -73,3 +73,7 @@ clean:
 
 bench: deps
 	@bench/run.sh
+
+# Find Shared Blocks on the bench's sites next to an update of them.
+bench-find-blocks: deps
+	@bench/find-blocks.sh

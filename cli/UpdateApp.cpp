@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "BlocksReport.h"
 #include "BuildInfo.h"
 #include "Check.h"
 #include "ConsoleFrontEnd.h"
@@ -213,6 +214,8 @@ int CUpdateApp::Run(int argc, char** argv)
         return RunInit(options);
     if (options.bUndo)
         return RunUndo(options);
+    if (options.bFindBlocks)
+        return RunFindBlocks(options);
     return RunUpdate(options);
 }
 
@@ -354,14 +357,12 @@ int CUpdateApp::RunInit(const CUpdateOptions& options)
     return 0;
 }
 
-int CUpdateApp::RunUpdate(const CUpdateOptions& options)
+// The settings of a run: the site's or the profile's, then the options
+// given; -1, or the exit status when they cannot be had.
+static int ReadSettings(const CUpdateOptions& options, CDataObj& data, CString& strSite)
 {
-    // The document is never marked changed, so it never saves the settings.
-    CMosaikerDoc doc;
-    CDataObj& data = doc.m_data;
     // A site's own settings: the file named, or the one the working folder
     // lies in, unless the folder is given or the profile asked for.
-    CString strSite;
     if (!options.strSite.empty())
         strSite = SitePath(options.strSite);
     else if (!options.bNoSite && !options.bFolder)
@@ -392,7 +393,6 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_nKeepRuns = 0;
     if (options.bFollowLinksOut)
         data.m_bFollowLinksOut = TRUE;
-    doc.SetTitle(data.m_strFolder);
 
     if (!options.scripts.empty()) {
         data.m_scripts.RemoveAll();
@@ -405,6 +405,38 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         }
         data.m_nCount = data.m_scripts.GetSize();
     }
+    return -1;
+}
+
+int CUpdateApp::RunFindBlocks(const CUpdateOptions& options)
+{
+    CMosaikerDoc doc;
+    CDataObj& data = doc.m_data;
+    CString strSite;
+    const int nStatus = ReadSettings(options, data, strSite);
+    if (nStatus >= 0)
+        return nStatus;
+    if (data.m_strFolder.IsEmpty() || data.m_strExtensions.IsEmpty()) {
+        ConsolePrint(stderr, "%s: %s\n", kProgram,
+                     data.m_strFolder.IsEmpty() ? "no source folder: give one with --folder DIR"
+                                                : "no extension list: give one with --extensions LIST");
+        return 1;
+    }
+    CConsoleWnd wnd(&doc, !options.bQuiet && isatty(STDERR_FILENO));
+    wnd.CreateHandle();
+    return FindSharedBlocks(data, options.nMinPages, strSite, options.bJson, &wnd);
+}
+
+int CUpdateApp::RunUpdate(const CUpdateOptions& options)
+{
+    // The document is never marked changed, so it never saves the settings.
+    CMosaikerDoc doc;
+    CDataObj& data = doc.m_data;
+    CString strSite;
+    const int nStatus = ReadSettings(options, data, strSite);
+    if (nStatus >= 0)
+        return nStatus;
+    doc.SetTitle(data.m_strFolder);
 
     // A refused run tells what is missing, in the order the run tests it.
     const char* pszMissing = nullptr;
