@@ -46,7 +46,7 @@ format:
 
 # The pictures in docs/: the main window after an update over a few corpus
 # pages (and with a page that failed), the preview of that update, the
-# Properties dialog's pages and the about box.
+# Properties dialog's pages, the about box and Find Shared Blocks.
 screenshot: build
 	cd $(BUILD) && for t in app_tests props_tests; do \
 		MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \

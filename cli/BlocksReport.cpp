@@ -96,9 +96,9 @@ void PrintText(const CBlockScan& scan, const CDataObj& data, const CString& strF
 {
     const std::vector<CSharedBlock>& blocks = scan.Blocks();
     const CScanSummary& summary = scan.Summary();
-    std::string out = PrintableText(strFolder.str()) + ": " + std::to_string(blocks.size()) + " shared block" +
-                      (blocks.size() == 1 ? "" : "s") + " in " + std::to_string(summary.nPages) + " page" +
-                      (summary.nPages == 1 ? "" : "s") + " read\n";
+    std::string out = PrintableText(strFolder.str()) + ": " + std::to_string(blocks.size()) +
+                      " shared block" + (blocks.size() == 1 ? "" : "s") + " in " +
+                      std::to_string(summary.nPages) + " page" + (summary.nPages == 1 ? "" : "s") + " read\n";
     ConsoleWrite(stdout, out.data(), out.size());
     for (const CSharedBlock& block : blocks) {
         const CBlockVersion& main = block.versions[0];
@@ -151,18 +151,21 @@ void PrintJson(const CBlockScan& scan, const CDataObj& data, const CString& strF
         bFirst = false;
         const std::string strRegistered = Registered(block, data);
         out += "    {\"begin\": " + Quote(block.strBegin) + ", \"end\": " + Quote(block.strEnd) +
-               ", \"pages\": " + std::to_string(block.nPages) + ", \"blocks\": " + std::to_string(block.nBlocks) +
-               ", \"lines\": " + std::to_string(block.nLines) + ", \"versions_found\": " +
-               std::to_string(block.nVersions) + ",\n     \"registered\": " +
+               ", \"pages\": " + std::to_string(block.nPages) +
+               ", \"blocks\": " + std::to_string(block.nBlocks) +
+               ", \"lines\": " + std::to_string(block.nLines) +
+               ", \"versions_found\": " + std::to_string(block.nVersions) + ",\n     \"registered\": " +
                (strRegistered.empty() ? std::string("null") : Name(CString(strRegistered))) +
-               ", \"template\": " + (block.strTemplate.empty() ? std::string("null") : Quote(block.strTemplate)) +
-               ", \"template_versions\": " + std::to_string(block.nTemplateVersions) + ",\n     \"versions\": [";
+               ", \"template\": " +
+               (block.strTemplate.empty() ? std::string("null") : Quote(block.strTemplate)) +
+               ", \"template_versions\": " + std::to_string(block.nTemplateVersions) +
+               ",\n     \"versions\": [";
         for (size_t i = 0; i < block.versions.size(); ++i) {
             const CBlockVersion& v = block.versions[i];
             out += std::string(i ? ",\n" : "\n") + "      {\"pages\": " + std::to_string(v.nPages) +
                    ", \"blocks\": " + std::to_string(v.nBlocks) + ", \"page\": " + Name(v.strPage) +
-                   ", \"line\": " + std::to_string(v.nLine) + ", \"likeness\": " + std::to_string(v.nLikeness / 10) +
-                   ", \"text\": " + Quote(v.strText);
+                   ", \"line\": " + std::to_string(v.nLine) +
+                   ", \"likeness\": " + std::to_string(v.nLikeness / 10) + ", \"text\": " + Quote(v.strText);
             if (i > 0)
                 out += ", \"diff\": " + Quote(VersionDiff(block.versions[0].strText, v.strText, 1000));
             out += "}";
@@ -175,13 +178,15 @@ void PrintJson(const CBlockScan& scan, const CDataObj& data, const CString& strF
     out += "],\n  \"totals\": {\"pages\": " + std::to_string(summary.nPages) +
            ", \"blocks\": " + std::to_string(scan.Blocks().size()) +
            ", \"folders_failed\": " + std::to_string(summary.nFoldersFailed) +
-           ", \"pages_failed\": " + std::to_string(summary.nPagesFailed) + "},\n  \"truncated\": " +
-           (summary.bTruncated ? "true" : "false") + ",\n  \"status\": " + std::to_string(nStatus) + "\n}\n";
+           ", \"pages_failed\": " + std::to_string(summary.nPagesFailed) +
+           "},\n  \"truncated\": " + (summary.bTruncated ? "true" : "false") +
+           ",\n  \"status\": " + std::to_string(nStatus) + "\n}\n";
     ConsoleWrite(stdout, out.data(), out.size());
 }
 } // namespace
 
-int FindSharedBlocks(const CDataObj& data, int nMinPages, const CString& strSite, bool bJson, CConsoleWnd* pWnd)
+int FindSharedBlocks(const CDataObj& data, int nMinPages, const CString& strSite, bool bJson,
+                     CConsoleWnd* pWnd)
 {
     CScanOptions options;
     const CRunOptions run = data.RunOptions();

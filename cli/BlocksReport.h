@@ -12,4 +12,5 @@ class CDataObj;
 // marking those its scripts hold; strSite names the site file, if any. The
 // exit status: 0 once the tree was read, 1 when some folder or page could
 // not be read (each is named) or the scan could not be made.
-int FindSharedBlocks(const CDataObj& data, int nMinPages, const CString& strSite, bool bJson, CConsoleWnd* pWnd);
+int FindSharedBlocks(const CDataObj& data, int nMinPages, const CString& strSite, bool bJson,
+                     CConsoleWnd* pWnd);

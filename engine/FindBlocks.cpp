@@ -95,8 +95,8 @@ enum LineKind : unsigned char { KIND_TEXT, KIND_BLANK, KIND_OTHER, KIND_OPEN, KI
 
 bool IsNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ':' || c == '_';
 }
 
 std::string LowerName(const char* p, size_t n)
@@ -109,8 +109,8 @@ std::string LowerName(const char* p, size_t n)
 
 bool IsVoid(const std::string& name)
 {
-    static const char* const kVoid[] = {"area", "base",  "br",     "col",   "embed", "hr",  "img",
-                                        "input", "link", "meta",   "param", "source", "track", "wbr"};
+    static const char* const kVoid[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                        "input", "link", "meta", "param", "source", "track", "wbr"};
     for (const char* v : kVoid)
         if (name == v)
             return true;
@@ -274,7 +274,10 @@ public:
         return false;
     }
     // Asks the memory for the slot of key ahead of Touch.
-    void Prefetch(uint64_t key) const { __builtin_prefetch(&m_slots[(size_t)Mix(key) & (m_slots.size() - 1)]); }
+    void Prefetch(uint64_t key) const
+    {
+        __builtin_prefetch(&m_slots[(size_t)Mix(key) & (m_slots.size() - 1)]);
+    }
 
 private:
     struct CSlot {
@@ -396,7 +399,7 @@ int DepthOf(const CString& strPath, const CString& strRoot)
 std::string RelPath(const CString& strPath, const CString& strRoot)
 {
     return strPath.Left(strRoot.GetLength()) == strRoot ? strPath.Mid(strRoot.GetLength()).str()
-                                                         : strPath.str();
+                                                        : strPath.str();
 }
 } // namespace
 
@@ -464,9 +467,9 @@ private:
         uint64_t beginHash = 0, endHash = 0;
         std::string strText; // the most common text of pass 1
         CTrigrams grams;
-        long long nTrigrams = 0; // about as many as its inner lines give
+        long long nTrigrams = 0;                  // about as many as its inner lines give
         std::unordered_map<uint64_t, int> scores; // of the texts measured, by digest
-        int nEndInside = 0; // its inner lines that are its last line
+        int nEndInside = 0;                       // its inner lines that are its last line
         size_t nMaxInner = 0;
         CSharedBlock block;
         std::unordered_map<uint64_t, int> versionIndex;
@@ -1023,12 +1026,14 @@ void CBlockScan::CImpl::Finish()
         for (size_t i = 1; i < block.versions.size() && block.strTemplate.empty(); ++i) {
             const CBlockVersion& v = block.versions[i];
             std::string strTemplate;
-            if (v.nDepth == main.nDepth || !RootTemplate(main.strText, main.nDepth, v.strText, v.nDepth, strTemplate))
+            if (v.nDepth == main.nDepth ||
+                !RootTemplate(main.strText, main.nDepth, v.strText, v.nDepth, strTemplate))
                 continue;
             int nFits = 0;
             for (const CBlockVersion& w : block.versions) {
                 const CPageValues values = PageValues(RelPath(w.strPage, m_walk.Folder()));
-                nFits += ExpandPlaceholders(strTemplate.data(), strTemplate.size(), values) == w.strText ? 1 : 0;
+                nFits +=
+                    ExpandPlaceholders(strTemplate.data(), strTemplate.size(), values) == w.strText ? 1 : 0;
             }
             if (nFits >= 2) {
                 block.strTemplate = strTemplate;
@@ -1041,10 +1046,11 @@ void CBlockScan::CImpl::Finish()
             const std::string& text = registeredText[i];
             if (text.empty())
                 continue;
-            const std::string expanded = ExpandPlaceholders(text.data(), text.size(),
-                                                            PageValues(RelPath(main.strPage, m_walk.Folder())));
+            const std::string expanded = ExpandPlaceholders(
+                text.data(), text.size(), PageValues(RelPath(main.strPage, m_walk.Folder())));
             const std::vector<std::string> lines = Lines(expanded);
-            if (lines.size() < 2 || Trim(lines.front()) != block.strBegin || Trim(lines.back()) != block.strEnd)
+            if (lines.size() < 2 || Trim(lines.front()) != block.strBegin ||
+                Trim(lines.back()) != block.strEnd)
                 continue;
             bool bLike = expanded == main.strText;
             if (!bLike)
@@ -1158,5 +1164,6 @@ std::string VersionDiff(const std::string& strMain, const std::string& strVersio
 
 BOOL WriteScriptFile(const char* path, const std::string& strText, BOOL bReplace)
 {
-    return AfxWriteTextFile(path, strText.data(), strText.size(), bReplace ? TEXT_FILE_REPLACE : TEXT_FILE_CREATE);
+    return AfxWriteTextFile(path, strText.data(), strText.size(),
+                            bReplace ? TEXT_FILE_REPLACE : TEXT_FILE_CREATE);
 }

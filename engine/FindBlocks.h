@@ -105,8 +105,8 @@ public:
 };
 
 struct CScanSummary {
-    int nPages = 0;        // read
-    int nSharedPages = 0;  // holding a block of some group
+    int nPages = 0;       // read
+    int nSharedPages = 0; // holding a block of some group
     int nFoldersFailed = 0;
     int nPagesFailed = 0;
     BOOL bStopped = FALSE;

@@ -76,7 +76,8 @@ BOOL CSiteWalk::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             if (!AfxGetRealPath(strPath + fd.cFileName, strReal) || LeadsOut(strReal))
                 continue;
             const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
-            const CString strFolderReal = WithSeparator(nSep <= 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep));
+            const CString strFolderReal =
+                WithSeparator(nSep <= 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep));
             const char* pTargetDot = _mbsrchr(strReal.Mid(nSep + 1), '.');
             const BOOL bInside = !m_strRealRoot.IsEmpty() &&
                                  strFolderReal.Left(m_strRealRoot.GetLength()) == m_strRealRoot &&

@@ -70,7 +70,7 @@ TEST_F(FindBlocksCliTest, AMenuForEveryDepth)
     EXPECT_EQ(0u, r.out.find("site/: 3 shared blocks in 11 pages read\n\n" + menu)) << r.out;
     std::string script;
     for (const char* l : {"<script type=\"text/javascript\" id=\"menu\">",
-                                 "document.write('<a href=\"{{root}}index.html\">Home</a>');"})
+                          "document.write('<a href=\"{{root}}index.html\">Home</a>');"})
         script += std::string("        ") + l + "\n";
     EXPECT_NE(std::string::npos,
               r.out.find("    one script for every folder depth, with {{root}} (3 versions):\n" + script))
@@ -79,8 +79,9 @@ TEST_F(FindBlocksCliTest, AMenuForEveryDepth)
                                             "    11 pages, 11 blocks, 1 version, 4 lines\n"));
     EXPECT_NE(std::string::npos, r.out.find("\n<!-- footer --> ... <!-- /footer -->\n"
                                             "    11 pages, 11 blocks, 1 version, 4 lines\n"));
-    EXPECT_NE(std::string::npos, r.out.find("    version 4, in 1 page, 98% like, as site/contact.html:10 has it:\n"
-                                            "        @@ -4,3 +4,3 @@\n"));
+    EXPECT_NE(std::string::npos,
+              r.out.find("    version 4, in 1 page, 98% like, as site/contact.html:10 has it:\n"
+                         "        @@ -4,3 +4,3 @@\n"));
 
     // A registered script marks its group; --min-pages 12 leaves none.
     Write("shared/menu.js", menusite::Menu("{{root}}"));
@@ -96,20 +97,21 @@ TEST_F(FindBlocksCliTest, JsonFollowsItsSchema)
 {
     menusite::Write(Path(""));
     Write("shared/menu.js", menusite::Menu("{{root}}"));
-    CliResult r = Run({"--find-blocks", "--folder", "site", "--extensions", "html", "--script", "shared/menu.js",
-                       "--format", "json"});
+    CliResult r = Run({"--find-blocks", "--folder", "site", "--extensions", "html", "--script",
+                       "shared/menu.js", "--format", "json"});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.err);
     Write("out.json", r.out);
-    const std::string check = "python3 " MOSAIKER_SOURCE_DIR "/tests/cli/check_json.py --find-blocks " MOSAIKER_SOURCE_DIR
-                              "/README.md " +
+    const std::string check = "python3 " MOSAIKER_SOURCE_DIR
+                              "/tests/cli/check_json.py --find-blocks " MOSAIKER_SOURCE_DIR "/README.md " +
                               Path("out.json");
     EXPECT_EQ(0, std::system(check.c_str())) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("\"mode\": \"find-blocks\""));
-    EXPECT_NE(std::string::npos,
-              r.out.find("{\"begin\": \"<script type=\\\"text/javascript\\\" id=\\\"menu\\\">\", \"end\": "
-                         "\"</script>\", \"pages\": 11, \"blocks\": 11, \"lines\": 6, \"versions_found\": 5,\n"
-                         "     \"registered\": \"shared/menu.js\", \"template\": \"<script"))
+    EXPECT_NE(
+        std::string::npos,
+        r.out.find("{\"begin\": \"<script type=\\\"text/javascript\\\" id=\\\"menu\\\">\", \"end\": "
+                   "\"</script>\", \"pages\": 11, \"blocks\": 11, \"lines\": 6, \"versions_found\": 5,\n"
+                   "     \"registered\": \"shared/menu.js\", \"template\": \"<script"))
         << r.out;
     EXPECT_NE(std::string::npos, r.out.find("\"template_versions\": 3"));
     EXPECT_NE(std::string::npos, r.out.find("\"totals\": {\"pages\": 11, \"blocks\": 3"));

@@ -183,7 +183,8 @@ TEST_F(FindBlocksSiteTest, AMenuForEveryDepth)
     data.Update();
     EXPECT_EQ(data.m_summary.nUnlikeBlocks, 0);
     for (const menusite::Page& page : menusite::Pages())
-        EXPECT_EQ(ReadFileBytes(m_dir / ("site/" + page.rel)), menusite::PageText(page, menusite::Menu(page.root)))
+        EXPECT_EQ(ReadFileBytes(m_dir / ("site/" + page.rel)),
+                  menusite::PageText(page, menusite::Menu(page.root)))
             << page.rel;
     const TreeState once = Snapshot(m_dir / "site");
     data.Update();
