@@ -38,6 +38,10 @@ const size_t kMaxCandidateBytes = 64 * 1024 * 1024;
 const int kWrapperLines = 4;
 // Distinct versions counted for one group.
 const size_t kMaxVersionDigests = 10000;
+// Pass 2: blocks open at once in a page, counted by their groups; when more
+// would open, the one begun first is given up (a block of more lines than
+// this in a page of such lines is missed).
+const size_t kMaxOpenRecords = 8192;
 
 bool IsBlankChar(char c)
 {
@@ -506,13 +510,27 @@ private:
     };
     struct CBundle {
         int nLine = 0;
-        std::string strText; // from the begin line on, while a block is open
+        size_t nStart = 0; // where its begin line starts in the page's text
         size_t nInner = 0;
         long long nTrigrams = 0; // about as many as its inner lines give
         size_t nOpen = 0;
         std::vector<CRecord> records;
+        // The text of the records that closed last, by its length: the
+        // blocks of one begin line that close at one line hold one text.
+        size_t nDigestLen = 0;
+        uint64_t digest = 0;
+        int nExact = -1; // the group whose most common text it is, if any
     };
     std::deque<CBundle> m_bundles;
+    // The page's lines from the first bundle's begin line on ("\n" line
+    // ends), shared by every bundle: m_text[0] is at m_nTextBase of the
+    // page's text, its end at m_nTextEnd.
+    std::string m_text;
+    size_t m_nTextBase = 0, m_nTextEnd = 0;
+    size_t m_nOpenRecords = 0;
+    std::unordered_map<uint64_t, int> m_byMainDigest; // a group by its most common text
+    const char* TextOf(const CBundle& bundle) const { return m_text.data() + (bundle.nStart - m_nTextBase); }
+    void GiveUp(CBundle& bundle);
     void Close(CBundle& bundle, CRecord& r, CGroup& g);
     void Take(const CBundle& bundle, const CRecord& r);
     uint64_t m_lastDigest = 0;
@@ -573,6 +591,9 @@ BOOL CBlockScan::CImpl::OnPage(const std::shared_ptr<CFolderRef>& pFolder, const
         EndRun();
     } else {
         m_bundles.clear();
+        m_text.clear();
+        m_nTextBase = m_nTextEnd = 0;
+        m_nOpenRecords = 0;
         m_pageBlocks.clear();
         for (CGroup& g : m_groups)
             g.nResumeLine = 0;
@@ -801,100 +822,160 @@ void CBlockScan::CImpl::Group()
             g.nTrigrams += t.empty() ? 0 : (long long)t.size() + 1;
         }
     }
-    for (size_t i = 0; i < m_groups.size(); ++i)
+    for (size_t i = 0; i < m_groups.size(); ++i) {
         m_byBegin[m_groups[i].beginHash].push_back((int)i);
+        m_byMainDigest.emplace(HashBytes(m_groups[i].strText.data(), m_groups[i].strText.size()), (int)i);
+    }
     // What pass 1 kept is no longer needed.
     std::unordered_map<uint64_t, CSpanEntry>().swap(m_spans);
     std::vector<CCandidate>().swap(m_candidates);
     m_table = CLineTable();
 }
 
+// Pass 2: the blocks still open that began at the bundle's line are given up.
+void CBlockScan::CImpl::GiveUp(CBundle& bundle)
+{
+    for (CRecord& r : bundle.records) {
+        if (r.bOpen) {
+            r.bOpen = false;
+            r.bDead = true;
+        }
+    }
+    m_nOpenRecords -= bundle.nOpen;
+    bundle.nOpen = 0;
+}
+
 // Pass 2, a line: it goes into each block open, closes those whose last
-// line it is, and opens a block of each group it begins.
+// line it is, and opens a block of each group it begins. The lines are
+// kept once for all the blocks open, up to kMaxRunBytes from the first
+// one's begin line; a block longer than that, or holding a line cut short,
+// is given up.
 void CBlockScan::CImpl::Match(const CLine& line)
 {
     size_t b, e;
     TrimBounds(line.p, line.n, b, e);
     const uint64_t hash = HashBytes(line.p + b, e - b);
+    if (line.bCut) {
+        for (CBundle& bundle : m_bundles)
+            GiveUp(bundle);
+        Resolve(false);
+    }
+    while (!m_bundles.empty() && m_nTextEnd + line.n + 1 - m_bundles.front().nStart > kMaxRunBytes) {
+        GiveUp(m_bundles.front());
+        Resolve(false);
+    }
+    auto it = line.bCut || e == b ? m_byBegin.end() : m_byBegin.find(hash);
+    const bool bBegins = it != m_byBegin.end();
+    // Room for the blocks it opens: those begun first are given up.
+    if (bBegins) {
+        while (!m_bundles.empty() && m_nOpenRecords + it->second.size() > kMaxOpenRecords) {
+            GiveUp(m_bundles.front());
+            Resolve(false);
+        }
+    }
+    // The text before the first bundle is no longer needed.
+    if (m_bundles.empty()) {
+        m_text.clear();
+        m_nTextBase = m_nTextEnd;
+    } else if (m_bundles.front().nStart - m_nTextBase > m_text.size() / 2) {
+        m_text.erase(0, m_bundles.front().nStart - m_nTextBase);
+        m_nTextBase = m_bundles.front().nStart;
+    }
+    if (line.bCut || (m_bundles.empty() && !bBegins)) {
+        m_nTextEnd += line.n + 1;
+        m_nTextBase = m_nTextEnd;
+        return;
+    }
+    m_text.append(line.p, line.n);
+    m_text += '\n';
+    m_nTextEnd += line.n + 1;
     for (CBundle& bundle : m_bundles) {
         if (bundle.nOpen == 0)
             continue;
-        const bool bCut = line.bCut || bundle.strText.size() + line.n > kMaxRunBytes;
-        if (!bCut) {
-            bundle.strText.append(line.p, line.n);
-            bundle.strText += '\n';
-        }
         for (CRecord& r : bundle.records) {
             if (!r.bOpen)
                 continue;
             CGroup& g = m_groups[(size_t)r.nGroup];
-            if (!bCut && hash == g.endHash && ++r.nHits > g.nEndInside) {
-                r.nLen = bundle.strText.size();
+            if (hash == g.endHash && ++r.nHits > g.nEndInside) {
+                r.nLen = m_nTextEnd - bundle.nStart;
                 Close(bundle, r, g);
-            } else if (bCut || bundle.nInner + 1 > g.nMaxInner) {
+            } else if (bundle.nInner + 1 > g.nMaxInner) {
                 r.bOpen = false;
                 r.bDead = true;
             }
-            if (!r.bOpen)
+            if (!r.bOpen) {
                 --bundle.nOpen;
+                --m_nOpenRecords;
+            }
         }
         ++bundle.nInner;
         bundle.nTrigrams += e > b ? (long long)(e - b) + 1 : 0;
     }
-    if (!line.bCut && e > b) {
-        auto it = m_byBegin.find(hash);
-        if (it != m_byBegin.end()) {
-            m_bundles.emplace_back();
-            CBundle& bundle = m_bundles.back();
-            bundle.nLine = line.nNumber;
-            bundle.strText.assign(line.p, line.n);
-            bundle.strText += '\n';
-            bundle.records.resize(it->second.size());
-            for (size_t k = 0; k < it->second.size(); ++k)
-                bundle.records[k].nGroup = it->second[k];
-            bundle.nOpen = bundle.records.size();
-        }
+    if (bBegins) {
+        m_bundles.emplace_back();
+        CBundle& bundle = m_bundles.back();
+        bundle.nLine = line.nNumber;
+        bundle.nStart = m_nTextEnd - line.n - 1;
+        bundle.records.resize(it->second.size());
+        for (size_t k = 0; k < it->second.size(); ++k)
+            bundle.records[k].nGroup = it->second[k];
+        bundle.nOpen = bundle.records.size();
+        m_nOpenRecords += bundle.nOpen;
     }
     Resolve(false);
 }
 
 // A block closed: how like its group it is. The texts of a group's pages
-// are mostly the same few: each is measured once. One too much larger or
-// smaller than the group's text cannot reach the threshold, and is not
-// measured at all.
+// are mostly the same few: each is measured once, and the most common text
+// of a group is known by its digest. One too much larger or smaller than
+// the group's text cannot reach the threshold, and is not measured at all.
 void CBlockScan::CImpl::Close(CBundle& bundle, CRecord& r, CGroup& g)
 {
     r.bOpen = false;
-    const char* p = bundle.strText.data();
-    if (r.nLen == g.strText.size() && std::memcmp(p, g.strText.data(), r.nLen) == 0) {
-        r.bLike = true;
-        r.nScore = 1000;
+    const char* p = TextOf(bundle);
+    if (bundle.nDigestLen != r.nLen) {
+        bundle.nDigestLen = r.nLen;
+        bundle.digest = HashBytes(p, r.nLen);
+        bundle.nExact = -1;
+        auto exact = m_byMainDigest.find(bundle.digest);
+        if (exact != m_byMainDigest.end()) {
+            const std::string& text = m_groups[(size_t)exact->second].strText;
+            if (text.size() == r.nLen && std::memcmp(p, text.data(), r.nLen) == 0)
+                bundle.nExact = exact->second;
+        }
+    }
+    // Its group's own text: no other group can be liker.
+    if (bundle.nExact >= 0) {
+        r.bLike = r.nGroup == bundle.nExact;
+        r.nScore = r.bLike ? 1000 : -1;
         return;
     }
-    const uint64_t digest = HashBytes(p, r.nLen);
-    auto known = g.scores.find(digest);
-    if (known != g.scores.end()) {
-        r.bLike = known->second >= 0;
-        r.nScore = known->second;
-        return;
-    }
-    int nScore = -1; // like none
+    const uint64_t digest = bundle.digest;
     const long long nSmall = std::min(bundle.nTrigrams, g.nTrigrams);
     const long long nLarge = std::max(bundle.nTrigrams, g.nTrigrams);
     // Dice is at most 2 * small / (small + large); a margin for the
     // blanks a measure folds.
     const bool bMaybe =
         nLarge - nSmall <= 2 * kNearApart || 2000 * nSmall >= (kLikeThreshold - 50) * (nSmall + nLarge);
-    if (bMaybe) {
-        // The blocks of one line closed at one line hold one text.
-        if (digest != m_lastDigest) {
-            m_lastGrams = GramsOf(std::string(p, r.nLen));
-            m_lastDigest = digest;
-        }
-        bool bLike = false;
-        const int nMeasured = TrigramLikeness(m_lastGrams, g.grams, &bLike);
-        nScore = bLike ? nMeasured : -1;
+    if (!bMaybe) {
+        r.bLike = false;
+        r.nScore = -1;
+        return;
     }
+    auto known = g.scores.find(digest);
+    if (known != g.scores.end()) {
+        r.bLike = known->second >= 0;
+        r.nScore = known->second;
+        return;
+    }
+    // The blocks of one line closed at one line hold one text.
+    if (digest != m_lastDigest) {
+        m_lastGrams = GramsOf(std::string(p, r.nLen));
+        m_lastDigest = digest;
+    }
+    bool bLike = false;
+    const int nMeasured = TrigramLikeness(m_lastGrams, g.grams, &bLike);
+    const int nScore = bLike ? nMeasured : -1; // -1: like none
     if (g.scores.size() < kMaxVersionDigests)
         g.scores.emplace(digest, nScore);
     r.bLike = nScore >= 0;
@@ -926,7 +1007,7 @@ void CBlockScan::CImpl::Resolve(bool bAll)
 void CBlockScan::CImpl::Take(const CBundle& bundle, const CRecord& r)
 {
     CGroup& g = m_groups[(size_t)r.nGroup];
-    const char* p = bundle.strText.data();
+    const char* p = TextOf(bundle);
     long long nLines = 0;
     for (size_t i = 0; i < r.nLen; ++i)
         nLines += p[i] == '\n' ? 1 : 0;

@@ -39,7 +39,10 @@
 // seen in one page only (so a block repeated only far apart in a very large
 // site may be missed; a site of a few thousand pages is read whole), the
 // runs and blocks of one page are cut at a bounded length, and at most
-// kMaxGroups groups with kMaxVersions versions each are kept.
+// kMaxGroups groups with kMaxVersions versions each are kept. In pass 2 the
+// blocks open at once share one copy of the page's lines, bounded in bytes
+// and in number (the first begun is given up), and a block that is a
+// group's most common text is known by its digest without a measure.
 #pragma once
 
 #include <memory>

@@ -228,8 +228,8 @@ TEST_F(FindBlocksSiteTest, MinimumPagesAndStop)
 
 // What no block can hold: a line longer than a block may be, a page of CR
 // line ends (one long line), a page without a last line break, an empty
-// one; a list that its <div> only wraps is a part of the menu, not a block
-// of its own.
+// one, thousands of lines that open a block and never close it; a list
+// that its <div> only wraps is a part of the menu, not a block of its own.
 TEST(FindBlocksEdgeTest, PagesOfEveryShape)
 {
     TempDir dir;
@@ -248,13 +248,19 @@ TEST(FindBlocksEdgeTest, PagesOfEveryShape)
         c = c == '\n' ? '\r' : c;
     WriteFileBytes(dir / "site/cr.html", cr);
     WriteFileBytes(dir / "site/empty.html", "");
+    // Thousands of lines that open the menu's block, none closed, then the menu.
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "<div id=\"nav\">\n";
+    WriteFileBytes(dir / "site/many.html", many + menu);
     CStopAfter frontEnd;
     CBlockScan scan(Options(dir / "site/"), frontEnd);
     ASSERT_EQ(scan.Run(), 1);
     ASSERT_EQ(scan.Blocks().size(), 1u);
     EXPECT_EQ(scan.Blocks()[0].versions[0].strText, menu);
-    EXPECT_EQ(scan.Blocks()[0].nPages, 4);
-    EXPECT_EQ(scan.Summary().nPages, 6);
+    EXPECT_EQ(scan.Blocks()[0].nPages, 5);
+    EXPECT_EQ(scan.Blocks()[0].nBlocks, 5);
+    EXPECT_EQ(scan.Summary().nPages, 7);
 }
 
 struct TemplateCase {
