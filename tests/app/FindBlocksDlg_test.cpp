@@ -5,6 +5,8 @@
 // and registers it at the end of the script list. The pages are not written.
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "AppTest.h"
@@ -163,6 +165,42 @@ TEST_F(FindBlocksDlgTest, RegisteredGroupsAreMarkedAndIndentationIsKept)
     EXPECT_EQ(ReadFileBytes(site / "nav.js"), nav);
     ASSERT_EQ(Doc()->m_data.m_scripts.GetSize(), 2);
     EXPECT_EQ(Doc()->m_data.m_scripts.GetAt(1).m_strName, "nav.js");
+}
+
+// Esc stops the scan between pages: no dialog, the status bar says so, and
+// the next command runs.
+TEST_F(FindBlocksDlgTest, EscStopsTheScan)
+{
+    // Enough pages that the scan is still reading when it first handles events.
+    const std::string page = menusite::PageText(menusite::Pages()[0], menusite::Menu("../"));
+    for (int i = 0; i < 6000; ++i) {
+        const std::string folder = site / ("site/many" + std::to_string(i % 10));
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder + "/p" + std::to_string(i) + ".html", page);
+    }
+    bool opened = false;
+    WhenModal([&](QWidget* w) {
+        opened = true;
+        ::SendMessage(AfxGetWidgetHandle(w), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    FrameWidget()->activateWindow();
+    std::function<void()> poll = [&]() {
+        if (Frame()->m_bRunning)
+            QTest::keyClick(FrameWidget(), Qt::Key_Escape);
+        else if (!opened)
+            QTimer::singleShot(1, poll);
+    };
+    QTimer::singleShot(0, poll);
+    Command(ID_FIND_BLOCKS);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(Frame()->m_bRunning);
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Find Shared Blocks stopped");
+    // Without its settings it says what is missing.
+    Doc()->m_data.m_strExtensions = "";
+    Command(ID_FIND_BLOCKS);
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text,
+              "Give the source folder and its extensions first, on the Source page of the properties.");
 }
 
 } // namespace
