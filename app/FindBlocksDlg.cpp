@@ -111,7 +111,7 @@ CString Shown(const std::string& strText)
         size_t lf = strText.find('\n', at);
         if (lf == std::string::npos)
             lf = strText.size();
-        out += PrintableText(strText.substr(at, lf - at)) + (lf < strText.size() ? "\n" : "");
+        out += ShownLine(strText.substr(at, lf - at)) + (lf < strText.size() ? "\n" : "");
         at = lf + 1;
     }
     if (!out.empty() && out.back() == '\n')
@@ -154,8 +154,8 @@ BOOL CFindBlocksDlg::OnInitDialog()
     AddColumns(hList, blockTitles, BLOCK_COLUMNS);
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         const CSharedBlock& b = m_blocks[i];
-        const CString cells[] = {PrintableText(CString(b.strBegin + " ... " + b.strEnd)), Number(b.nPages),
-                                 Number(b.nVersions), Number(b.nLines), ScriptName((int)i)};
+        const CString cells[] = {CString(ShownLine(b.strBegin) + " ... " + ShownLine(b.strEnd)),
+                                 Number(b.nPages), Number(b.nVersions), Number(b.nLines), ScriptName((int)i)};
         AddRow(hList, cells, BLOCK_COLUMNS);
     }
     FitColumns(hList, BLOCK_COLUMNS);
@@ -299,7 +299,7 @@ void CFindBlocksDlg::ShowVersion(int nRow)
                                    : c == '+' ? Shown(kAdded)
                                    : c == '@' ? Shown(kHunk)
                                               : GetSysColor(COLOR_WINDOWTEXT);
-            Append(hVariants, "\n" + PrintableText(CString(line)), color);
+            Append(hVariants, "\n" + CString(ShownLine(line)), color);
         }
     }
     ::SendMessage(hText, EM_SETSEL, 0, 0);

@@ -39,7 +39,7 @@ std::string Indented(const std::string& text, int nMax)
         if (lf == std::string::npos)
             lf = text.size();
         if (nLines < nMax) {
-            out += "        " + text.substr(at, lf - at) + "\n";
+            out += "        " + ShownLine(text.substr(at, lf - at)) + "\n";
             ++nLines;
         }
         ++nAll;
@@ -102,7 +102,7 @@ void PrintText(const CBlockScan& scan, const CDataObj& data, const CString& strF
     ConsoleWrite(stdout, out.data(), out.size());
     for (const CSharedBlock& block : blocks) {
         const CBlockVersion& main = block.versions[0];
-        out = "\n" + block.strBegin + " ... " + block.strEnd + "\n";
+        out = "\n" + ShownLine(block.strBegin) + " ... " + ShownLine(block.strEnd) + "\n";
         out += "    " + std::to_string(block.nPages) + " page" + (block.nPages == 1 ? "" : "s") + ", " +
                std::to_string(block.nBlocks) + " block" + (block.nBlocks == 1 ? "" : "s") + ", " +
                std::to_string(block.nVersions) + " version" + (block.nVersions == 1 ? "" : "s") + ", " +

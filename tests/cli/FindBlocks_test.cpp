@@ -127,6 +127,18 @@ TEST_F(FindBlocksCliTest, JsonFollowsItsSchema)
     EXPECT_EQ(0u, r.err.find("gone/: cannot be listed: ")) << r.err;
 }
 
+// A block's lines are listed as the pages have them, backslashes too, but a
+// control character never reaches the terminal.
+TEST_F(FindBlocksCliTest, ControlCharactersAreEscaped)
+{
+    for (const char* name : {"site/a.html", "site/b.html", "site/c.html"})
+        Write(name, "<script>\nalert('a\\n\x1b[2J');\n</script>\n<p>" + std::string(name) + "</p>\n");
+    CliResult r = Run({"--find-blocks", "--folder", "site", "--extensions", "html"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("        alert('a\\n\\033[2J');\n")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find('\x1b'));
+}
+
 TEST_F(FindBlocksCliTest, UsageErrors)
 {
     const std::vector<std::vector<std::string>> rows = {
