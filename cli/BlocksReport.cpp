@@ -132,8 +132,8 @@ void PrintText(const CBlockScan& scan, const CDataObj& data, const CString& strF
         ConsoleWrite(stdout, out.data(), out.size());
     }
     if (summary.bTruncated) {
-        out = "\n(more blocks than the scan keeps: the first " + std::to_string((int)CBlockScan::kMaxGroups) +
-              " are listed)\n";
+        out = "\n(more blocks than the scan keeps, at most " + std::to_string((int)CBlockScan::kMaxGroups) +
+              ": some are not listed)\n";
         ConsoleWrite(stdout, out.data(), out.size());
     }
 }

@@ -34,6 +34,11 @@ const size_t kMaxSharedSlots = 1 << 24;
 // texts kept for candidates, in all.
 const size_t kMaxSpans = 1 << 19;
 const size_t kMaxCandidateBytes = 64 * 1024 * 1024;
+// Candidates kept in all: grouping each measures it against the groups of
+// its first and last line.
+const size_t kMaxCandidates = 50000;
+// Groups of one first and last line a candidate is measured against.
+const int kMaxMeasures = 64;
 // A block that another only wraps in this many lines more is a part of it.
 const int kWrapperLines = 4;
 // Distinct versions counted for one group.
@@ -462,6 +467,7 @@ private:
     std::unordered_map<uint64_t, CSpanEntry> m_spans;
     std::vector<CCandidate> m_candidates;
     size_t m_nCandidateBytes = 0;
+    uint32_t m_nFullPage = 0; // the page whose blocks filled the table of blocks
 
     // The groups, for pass 2.
     struct CVersionState {
@@ -734,17 +740,27 @@ void CBlockScan::CImpl::EndRun()
 
 void CBlockScan::CImpl::Count(const CSpan& span)
 {
-    if (m_spans.size() >= kMaxSpans) {
-        // The blocks seen in few pages and kept nowhere are forgotten.
-        for (auto it = m_spans.begin(); it != m_spans.end();)
-            it = it->second.nText < 0 && it->second.nLastPage != m_nPage ? m_spans.erase(it) : std::next(it);
+    auto found = m_spans.find(span.hash);
+    if (found == m_spans.end()) {
+        if (m_spans.size() >= kMaxSpans && m_nFullPage != m_nPage) {
+            // The blocks seen in few pages and kept nowhere are forgotten;
+            // when those of this page and the candidates fill the table
+            // still, the page's other blocks are not counted.
+            for (auto it = m_spans.begin(); it != m_spans.end();)
+                it = it->second.nText < 0 && it->second.nLastPage != m_nPage ? m_spans.erase(it)
+                                                                             : std::next(it);
+            if (m_spans.size() >= kMaxSpans * 3 / 4)
+                m_nFullPage = m_nPage;
+        }
+        if (m_nFullPage == m_nPage) {
+            m_scan.m_summary.bTruncated = TRUE;
+            return;
+        }
+        found = m_spans.emplace(span.hash, CSpanEntry()).first;
+        found->second.beginHash = m_run[span.a].hash;
+        found->second.endHash = m_run[span.b].hash;
     }
-    auto found = m_spans.emplace(span.hash, CSpanEntry());
-    CSpanEntry& e = found.first->second;
-    if (found.second) {
-        e.beginHash = m_run[span.a].hash;
-        e.endHash = m_run[span.b].hash;
-    }
+    CSpanEntry& e = found->second;
     if (e.nLastPage == m_nPage)
         return;
     e.nLastPage = m_nPage;
@@ -756,7 +772,7 @@ void CBlockScan::CImpl::Count(const CSpan& span)
         text.append(m_runText, m_run[i].at, m_run[i].n);
         text += '\n';
     }
-    if (m_nCandidateBytes + text.size() > kMaxCandidateBytes) {
+    if (m_nCandidateBytes + text.size() > kMaxCandidateBytes || m_candidates.size() >= kMaxCandidates) {
         m_scan.m_summary.bTruncated = TRUE;
         return;
     }
@@ -788,9 +804,18 @@ void CBlockScan::CImpl::Group()
     for (const CCandidate* c : order) {
         CTrigrams grams = GramsOf(c->strText);
         bool bJoined = false;
+        // Measured against the first kMaxMeasures groups of its marks that
+        // its size allows to be like it.
+        int nMeasures = 0;
         for (const CGroup& g : m_groups) {
             if (g.beginHash != c->beginHash || g.endHash != c->endHash)
                 continue;
+            const long long nSmall = std::min(grams.m_nTotal, g.grams.m_nTotal);
+            const long long nLarge = std::max(grams.m_nTotal, g.grams.m_nTotal);
+            if (nLarge - nSmall > kNearApart && 2000 * nSmall < kLikeThreshold * (nSmall + nLarge))
+                continue;
+            if (++nMeasures > kMaxMeasures)
+                break;
             bool bLike = false;
             TrigramLikeness(grams, g.grams, &bLike);
             if (bLike) {

@@ -972,11 +972,6 @@ Find Shared Blocks</source>
         </translation>
     </message>
     <message>
-        <source>(more blocks than the scan keeps: the first %1 are listed)</source>
-        <extracomment>%1 is how many groups the scan keeps.</extracomment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>With {{root}}: one script for every folder depth (gives %1 versions)</source>
         <extracomment>A row of the versions: one text with {{root}}; %1 is how many of the versions it gives.</extracomment>
         <translation type="unfinished"></translation>
@@ -1002,6 +997,11 @@ Find Shared Blocks</source>
     </message>
     <message>
         <source>Give the source folder and its extensions first, on the Source page of the properties.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(more blocks than the scan keeps, at most %1: some are not listed)</source>
+        <extracomment>%1 is how many groups the scan keeps.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -170,7 +170,7 @@ const AFX_RESOURCE g_strings[] = {
     {RT_STRING, IDS_BLOCKS_IN_PAGES, QT_TRANSLATE_N_NOOP("Strings", "in %n page(s) read")},
     //: %1 is how many groups the scan keeps.
     {RT_STRING, IDS_BLOCKS_TRUNCATED,
-     QT_TRANSLATE_NOOP("Strings", "(more blocks than the scan keeps: the first %1 are listed)")},
+     QT_TRANSLATE_NOOP("Strings", "(more blocks than the scan keeps, at most %1: some are not listed)")},
     //: A row of the versions: one text with {{root}}; %1 is how many of the versions it gives.
     {RT_STRING, IDS_BLOCKS_TEMPLATE,
      QT_TRANSLATE_NOOP("Strings", "With {{root}}: one script for every folder depth (gives %1 versions)")},

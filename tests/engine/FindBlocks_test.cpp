@@ -263,6 +263,30 @@ TEST(FindBlocksEdgeTest, PagesOfEveryShape)
     EXPECT_EQ(scan.Summary().nPages, 7);
 }
 
+// More groups than the scan keeps: it keeps kMaxGroups and says so.
+TEST(FindBlocksEdgeTest, TheGroupsAreCapped)
+{
+    TempDir dir;
+    fs::create_directories(dir / "site");
+    std::string page;
+    for (unsigned i = 0; i < 700; ++i) {
+        // Words of no two blocks alike.
+        std::string word;
+        for (unsigned h = i * 2654435761u, k = 0; k < 12; ++k, h = h * 1103515245u + 12345u)
+            word += (char)('a' + (h >> 16) % 26);
+        page += "<div>\n<p>" + word + "</p>\n</div>\n";
+    }
+    for (const char* name : {"a.html", "b.html", "c.html"})
+        WriteFileBytes(dir / "site/" + name, page);
+    CStopAfter frontEnd;
+    CBlockScan scan(Options(dir / "site/"), frontEnd);
+    ASSERT_EQ(scan.Run(), 1);
+    EXPECT_EQ(scan.Blocks().size(), (size_t)CBlockScan::kMaxGroups);
+    EXPECT_TRUE(scan.Summary().bTruncated);
+    for (const CSharedBlock& b : scan.Blocks())
+        EXPECT_EQ(b.nPages, 3);
+}
+
 struct TemplateCase {
     const char* a;
     int depthA;
