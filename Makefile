@@ -46,11 +46,12 @@ format:
 
 # The pictures in docs/: the main window after an update over a few corpus
 # pages (and with a page that failed), the preview of that update, the
-# Properties dialog's pages, the about box and Find Shared Blocks.
+# Properties dialog's pages, the about box, the three-way view of a block
+# edited by hand and Find Shared Blocks.
 screenshot: build
 	cd $(BUILD) && for t in app_tests props_tests; do \
 		MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
-		tests/$$t --gtest_filter='ScreenshotTest.*' || exit 1; done
+		tests/$$t --gtest_filter='ScreenshotTest.*:HandEditWindowTest.TheThreeTexts*' || exit 1; done
 
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

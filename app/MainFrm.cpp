@@ -14,6 +14,7 @@
 #include "Printable.h"
 #include "Progress.h"
 #include "PropSheet.h"
+#include "ThreeWayDlg.h"
 #include "WindowFrontEnd.h"
 #include "resource.h"
 
@@ -174,6 +175,9 @@ CRunSummary CMainFrame::Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewS
     CRunOptions options = data.RunOptions();
     options.nUnlikeRule = nUnlikeRule;
     options.pPreview = pPreview;
+    // A look asks nothing of blocks edited by hand: Preview shows them.
+    if (pPreview)
+        options.nEditedRule = RUN_UNLIKE_LEAVE;
     CFrameFrontEnd frontEnd(this, pReport, &data.m_nFileCount);
     CUpdateRun run(options, frontEnd);
     run.Run();
@@ -240,8 +244,19 @@ void CMainFrame::OnPreview()
     if (summary.bStopped)
         return;
     CPreviewDlg dlg(&preview, summary, pDoc->m_data.m_strFolder, this);
-    if (dlg.DoModal() == IDOK)
+    dlg.m_bFollowLinksOut = pDoc->m_data.m_bFollowLinksOut;
+    dlg.m_nKeepRuns = pDoc->m_data.m_nKeepRuns;
+    const intptr_t nAnswer = dlg.DoModal();
+    if (nAnswer == IDOK)
         Update(pDoc, dlg.m_bReplaceUnlike ? CDataObj::UNLIKE_REPLACE : CDataObj::UNLIKE_LEAVE);
+    // A block's text taken into its script puts the preview out of date: it
+    // is looked at again (once for each text the user took), this one's
+    // report dropped first.
+    if (nAnswer == CThreeWayDlg::kTaken && !m_bCloseAfterRun) {
+        preview.ClearReport();
+        OnPreview();
+        return;
+    }
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
 }

@@ -4,15 +4,23 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "AboutDlg.h"
 #include "BuildInfo.h"
+#include "CmdUI.h"
 #include "Dialogs.h"
+#include "FileDialog.h"
 #include "MainFrm.h"
 #include "Menus.h"
 #include "MosaikerDoc.h"
 #include "MosaikerView.h"
 #include "Print.h"
+#include "Printable.h"
 #include "QtWnd.h"
+#include "SiteFile.h"
 #include "Strings.h"
 #include "resource.h"
 
@@ -45,7 +53,11 @@ CMosaikerApp theApp;
 BEGIN_MESSAGE_MAP(CMosaikerApp, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
-ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpenSite)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentSite)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentSiteMenu)
+ON_COMMAND(ID_FILE_CLOSE, OnFileCloseSite)
+ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateFileCloseSite)
 END_MESSAGE_MAP()
 
 CMosaikerApp::CMosaikerApp() = default;
@@ -67,6 +79,7 @@ BOOL CMosaikerApp::InitInstance()
     QApplication::setWindowIcon(icon);
     SetRegistryKey("Local AppWizard-Generated Applications");
     LoadStdProfileSettings(4);
+    m_recentSites.ReadList();
 
     CSingleDocTemplate* pDocTemplate = new CSingleDocTemplate(
         IDR_MAINFRAME, RUNTIME_CLASS(CMosaikerDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CMosaikerView));
@@ -107,4 +120,59 @@ void CMosaikerApp::OnAppAbout()
 {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+void CMosaikerApp::AddToRecentFileList(LPCTSTR lpszPathName)
+{
+    m_recentSites.Add(lpszPathName);
+    m_recentSites.WriteList();
+}
+
+void CMosaikerApp::OnFileOpenSite()
+{
+    CString strFilter = AfxTranslate("Messages", "Site files (mosaiker.ini)|mosaiker.ini|All files (*)|*||");
+    CFileDialog dlg(TRUE, "ini", CSiteFile::kFileName, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, strFilter,
+                    m_pMainWnd);
+    if (dlg.DoModal() != IDOK)
+        return;
+    OpenDocumentFile(dlg.GetPathName());
+}
+
+void CMosaikerApp::OnOpenRecentSite(UINT nID)
+{
+    const int nIndex = (int)(nID - ID_FILE_MRU_FILE1);
+    if (nIndex < 0 || nIndex >= m_recentSites.GetSize() || m_recentSites[nIndex].IsEmpty())
+        return;
+    const CString strPath = m_recentSites[nIndex];
+    // A site moved or removed since: the list no longer offers it.
+    struct stat st;
+    if (stat(strPath, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        CString strText;
+        strText.Format(AfxTranslate("Messages", "%s is no longer there: it is taken off the recent sites."),
+                       (LPCTSTR)PrintableText(strPath));
+        m_recentSites.Remove(nIndex);
+        m_recentSites.WriteList();
+        ::MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, strText, AfxLoadString(AFX_IDS_APP_TITLE),
+                     MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    OpenDocumentFile(strPath);
+}
+
+void CMosaikerApp::OnUpdateRecentSiteMenu(CCmdUI* pCmdUI)
+{
+    m_recentSites.UpdateMenu(pCmdUI);
+}
+
+void CMosaikerApp::OnFileCloseSite()
+{
+    if (CMosaikerDoc* pDoc =
+            m_pMainWnd ? dynamic_cast<CMosaikerDoc*>(m_pMainWnd->GetActiveDocument()) : nullptr)
+        pDoc->CloseSite();
+}
+
+void CMosaikerApp::OnUpdateFileCloseSite(CCmdUI* pCmdUI)
+{
+    CMosaikerDoc* pDoc = m_pMainWnd ? dynamic_cast<CMosaikerDoc*>(m_pMainWnd->GetActiveDocument()) : nullptr;
+    pCmdUI->Enable(pDoc && !pDoc->m_data.m_strSite.IsEmpty());
 }

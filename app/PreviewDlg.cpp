@@ -10,12 +10,14 @@
 #include "MosaikerDoc.h"
 #include "Printable.h"
 #include "RichEdit.h"
+#include "ThreeWayDlg.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CPreviewDlg, CDialog)
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PREVIEW_PAGES, OnPagesChanged)
+ON_BN_CLICKED(IDC_PREVIEW_THREE_WAY, OnThreeWay)
 END_MESSAGE_MAP()
 
 namespace {
@@ -169,7 +171,8 @@ BOOL CPreviewDlg::OnInitDialog()
     for (int i = 0; i < report.GetSize(); ++i) {
         report.GetSource(i, source);
         if (!(pSource->m_bChanged || pSource->m_nState == SOURCE_FAILED ||
-              pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0))
+              pSource->m_warnings.GetSize() > 0 || pSource->m_nUnlike > 0 ||
+              pSource->m_editedBlocks.GetSize() > 0))
             continue;
         CString strPath = PrintableText(ShownPath(*pSource));
         LVITEM item{};
@@ -236,10 +239,14 @@ void CPreviewDlg::ShowPage(int nRow)
     HWND hWarnings = ::GetDlgItem(m_hWnd, IDC_PREVIEW_WARNINGS);
     ::SendMessage(hDiff, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     ::SendMessage(hWarnings, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    m_nShown = nRow;
+    CSource source;
+    if (nRow >= 0 && nRow < (int)m_rows.size())
+        m_pPreview->m_report.GetSource(m_rows[(size_t)nRow], source);
+    if (CWnd* pButton = GetDlgItem(IDC_PREVIEW_THREE_WAY))
+        pButton->EnableWindow(source.m_editedBlocks.GetSize() > 0);
     if (nRow < 0 || nRow >= (int)m_rows.size())
         return;
-    CSource source;
-    m_pPreview->m_report.GetSource(m_rows[(size_t)nRow], source);
     const CSource* pSource = &source;
 
     // The diff line by line, each coloured by its first character.
@@ -322,6 +329,20 @@ void CPreviewDlg::OnSize(UINT, int cx, int cy)
     Move(IDC_REPLACE_UNLIKE, m, yButtons + Y(2), X(150), Y(10));
     Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
     Move(IDOK, cx - m - X(50) - X(4) - X(50), yButtons, X(50), Y(14));
+    Move(IDC_PREVIEW_THREE_WAY, cx - m - 3 * X(50) - 2 * X(4), yButtons, X(50), Y(14));
+}
+
+void CPreviewDlg::OnThreeWay()
+{
+    if (m_nShown < 0 || m_nShown >= (int)m_rows.size())
+        return;
+    CSource source;
+    m_pPreview->m_report.GetSource(m_rows[(size_t)m_nShown], source);
+    if (source.m_editedBlocks.GetSize() == 0)
+        return;
+    CThreeWayDlg dlg(source, m_strFolder, m_bFollowLinksOut, m_nKeepRuns, this);
+    if (dlg.DoModal() == CThreeWayDlg::kTaken)
+        EndDialog(CThreeWayDlg::kTaken);
 }
 
 void CPreviewDlg::OnDestroy()

@@ -545,6 +545,54 @@ BOOL CStreamLineSource::Next(const char** ppData, size_t* pLen, crt_fpos_t* pPos
     return TRUE;
 }
 
+std::string AfxLinesText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        // The line with its "\n" in pieces of kMaxPiece bytes: every piece
+        // but the last holds kMaxPiece bytes of the line itself.
+        size_t at = 0;
+        while (line.size() + 1 - at > kMaxPiece) {
+            text.append(line, at, kMaxPiece);
+            text += '\n';
+            at += kMaxPiece;
+        }
+        text.append(line, at, std::string::npos);
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<std::string> AfxTextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    bool bJoin = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        const size_t end = nl == std::string::npos ? text.size() : nl;
+        if (bJoin)
+            lines.back().append(text, at, end - at);
+        else
+            lines.push_back(text.substr(at, end - at));
+        // Only a piece cut from a longer line holds kMaxPiece bytes.
+        bJoin = end - at == kMaxPiece;
+        at = end + 1;
+    }
+    return lines;
+}
+
+CTextDigest AfxDigestOfLines(const std::vector<std::string>& lines)
+{
+    const std::string text = AfxLinesText(lines);
+    CTextDigest digest;
+    CSha256 sha;
+    sha.Add(text.data(), text.size());
+    digest.m_nLines = (int)std::count(text.begin(), text.end(), '\n');
+    if (!sha.Final(digest.m_bytes))
+        return CTextDigest();
+    return digest;
+}
+
 bool CTextDigest::operator==(const CTextDigest& other) const
 {
     return m_nLines == other.m_nLines && std::memcmp(m_bytes, other.m_bytes, sizeof m_bytes) == 0;
@@ -616,6 +664,7 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
     shape.m_lines.clear();
     shape.m_trigrams = CTrigrams();
     shape.m_digest = CTextDigest();
+    shape.m_pText.reset();
     try {
         // The first line holds the begin mark, the last the end mark; the
         // pieces between are the inner lines, as a page's are.
@@ -629,6 +678,7 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
         CMarkKey end(shape.m_strEndMark);
         CSha256 digest;
         std::vector<uint32_t> trigrams;
+        std::string inner;
         int nLines = 0;
         if (nLast > nFrom) {
             for (const auto& piece : Pieces(pText + nFrom, nLast - nFrom)) {
@@ -636,6 +686,8 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
                 const size_t len = piece.second;
                 ++nLines;
                 AddLine(digest, p, len);
+                inner.append(p, WithoutLineEnd(p, len));
+                inner += '\n';
                 if (end.Find(p, len, len > 0 && p[len - 1] == '\n') != npos)
                     ++shape.m_nEndInside;
                 if (end.FindAnywhere(p, len) != npos)
@@ -652,6 +704,7 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
         shape.m_strEndPrefix.assign(pText + nLast, nLen - nLast - std::min(nLen - nLast, end.GetLength()));
         if (!digest.Final(shape.m_digest.m_bytes))
             return FALSE;
+        shape.m_pText = std::make_shared<const std::string>(std::move(inner));
         shape.m_bText = TRUE;
         return TRUE;
     } catch (...) {

@@ -30,6 +30,7 @@
 // are not looked for.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -98,6 +99,15 @@ struct CTextDigest {
     bool operator!=(const CTextDigest& other) const { return !(*this == other); }
 };
 
+// A text's inner lines (each without its line end) as a digest is taken of
+// them: each line in the pieces a text stream reads it in (a long line in
+// several), each piece ended by "\n". Its SHA-256 and its count of "\n" are
+// the lines' CTextDigest; it is what the site's memory keeps of a text.
+std::string AfxLinesText(const std::vector<std::string>& lines);
+// The lines of such a text, the pieces of a long line joined again.
+std::vector<std::string> AfxTextLines(const std::string& text);
+CTextDigest AfxDigestOfLines(const std::vector<std::string>& lines);
+
 // The measure of likeness: the three-byte pieces (trigrams) of the inner
 // lines, each line without blanks and tabs at its ends and with every run of
 // them inside it as one blank, framed by "\n" on either side; a line of n
@@ -156,6 +166,10 @@ struct CScriptShape {
     std::unordered_set<std::string> m_lines; // its inner lines, trimmed, without the empty ones
     CTrigrams m_trigrams;                    // of its inner lines
     CTextDigest m_digest;                    // of its inner lines: what to record once written
+    // Its inner lines, each ended by "\n": the bytes whose SHA-256 m_digest
+    // holds, as the site's memory keeps the texts it wrote (shared, so that a
+    // page's result names it for nothing).
+    std::shared_ptr<const std::string> m_pText;
     // Digests of the texts written from the script before, newest last.
     std::vector<CTextDigest> m_written;
 };

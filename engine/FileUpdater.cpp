@@ -236,6 +236,7 @@ void Guard(CPageResult& result, const CRunScripts& scripts, const CPageScripts& 
         e.m_strScriptFile = scripts[owner].File();
         e.m_strSince = CSiteMemory::Since(records);
         e.m_written = pNewest->m_digest;
+        e.m_current = f.m_digest;
         e.m_bReplaced = options.bReplaceEdited && !bUnlike;
         result.m_edited.push_back(e);
         if (e.m_bReplaced)
@@ -263,6 +264,7 @@ void Remember(CPageResult& result, const CPageScripts& texts, const CPageBlocks&
         if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner)) {
             b.m_strScript = texts.Key((size_t)f.m_nOwner);
             b.m_digest = texts.Shapes()[(size_t)f.m_nOwner].m_digest;
+            b.m_pText = texts.Shapes()[(size_t)f.m_nOwner].m_pText;
         } else {
             b.m_strScript = texts.Key((size_t)s);
             b.m_digest = f.m_digest;

@@ -32,6 +32,7 @@ struct CEditedBlock {
     CString m_strScriptFile; // its path
     CString m_strSince;      // the date the text was written, "2026-12-22"
     CTextDigest m_written;   // the digest of that text (the newest when several)
+    CTextDigest m_current;   // the digest of the text it holds now
     BOOL m_bReplaced = FALSE;
 };
 

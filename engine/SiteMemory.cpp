@@ -1,5 +1,6 @@
 #include "SiteMemory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 const char* const CSiteMemory::kFolderName = ".mosaiker";
 const char* const CSiteMemory::kScriptsFile = "scripts.txt";
 const char* const CSiteMemory::kPagesFile = "pages.txt";
+const char* const CSiteMemory::kTextsFolder = "texts";
 
 namespace {
 const char kScriptsHeader[] = "# Mosaiker site memory: scripts 1";
@@ -29,12 +31,15 @@ const size_t kMaxLine = 8192;
 const int kMaxIndex = 1000000;
 const int kMaxDamagedNames = 1000;
 
-const char kReadme[] = "This folder is Mosaiker's memory of the site whose mosaiker.ini stands beside it:\n"
-                       "scripts.txt holds the digests of the texts written from each script, pages.txt the\n"
-                       "digest of the text last written into each block of each page, which tells a block\n"
-                       "edited by hand since. Commit it with the site: another checkout then knows what was\n"
-                       "written here. The files are sorted text, one record a line, and merge line by line\n"
-                       "(a merge that keeps the lines of both sides is right).\n";
+const char kReadme[] =
+    "This folder is Mosaiker's memory of the site whose mosaiker.ini stands beside it:\n"
+    "scripts.txt holds the digests of the texts written from each script, pages.txt the\n"
+    "digest of the text last written into each block of each page, which tells a block\n"
+    "edited by hand since, and texts/ those texts themselves, each in a file named by its\n"
+    "digest. Commit it with the site: another checkout then knows what was written here.\n"
+    "The files are sorted text, one record a line, and merge line by line (a merge that\n"
+    "keeps the lines of both sides is right); two checkouts never write one text's file\n"
+    "differently.\n";
 const char kAttributes[] = "*.txt merge=union\n";
 
 std::string Escape(const std::string& s)
@@ -217,6 +222,16 @@ std::string AfxSiteTime(long long t)
     return sz;
 }
 
+std::string AfxDigestHex(const CTextDigest& digest)
+{
+    return Hex(digest);
+}
+
+BOOL AfxParseDigestHex(const std::string& hex, int nLines, CTextDigest& digest)
+{
+    return nLines >= 0 && ParseDigest(hex, std::to_string(nLines), digest);
+}
+
 std::string CSiteMemory::ScriptKey(const CString& strScript) const
 {
     return AfxSiteRelative(AfxSiteFullPath(strScript), m_strRoot).str();
@@ -335,6 +350,27 @@ BOOL CSiteMemory::LoadFile(const char* name, BOOL bPages, CScripts& scripts, CPa
     return TRUE;
 }
 
+namespace {
+// A copy of the damaged file's bytes under "<file>.damaged" or the first free
+// ".damagedN", which no reader of the memory takes for one of its files.
+BOOL KeepBeside(const CString& strPath, const std::string& text, CString& strName)
+{
+    for (int n = 0; n < kMaxDamagedNames; ++n) {
+        strName = strPath + ".damaged";
+        if (n > 0) {
+            CString strNumber;
+            strNumber.Format("%d", n);
+            strName += strNumber;
+        }
+        if (AfxWriteTextFile(strName, text.data(), text.size(), TEXT_FILE_CREATE))
+            return TRUE;
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return FALSE;
+    }
+    return FALSE;
+}
+} // namespace
+
 BOOL CSiteMemory::KeepDamaged(CString& strKept)
 {
     strKept.Empty();
@@ -346,19 +382,7 @@ BOOL CSiteMemory::KeepDamaged(CString& strKept)
             return FALSE;
         }
         CString strName;
-        BOOL bKept = FALSE;
-        for (int n = 0; n < kMaxDamagedNames && !bKept; ++n) {
-            strName = strPath + ".damaged";
-            if (n > 0) {
-                CString strNumber;
-                strNumber.Format("%d", n);
-                strName += strNumber;
-            }
-            bKept = AfxWriteTextFile(strName, text.data(), text.size(), TEXT_FILE_CREATE);
-            if (!bKept && GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-        if (!bKept) {
+        if (!KeepBeside(strPath, text, strName)) {
             m_strError = strPath + ": cannot be kept beside (" + SystemText(GetLastError()) + ")";
             return FALSE;
         }
@@ -426,6 +450,8 @@ void CSiteMemory::SetPage(const CString& strPagePath, const std::vector<CBlockWr
             }
             // A text written there before keeps its time, so that a run that
             // changes nothing leaves the memory as it was.
+            if (b.m_pText)
+                m_newTexts.emplace(Hex(b.m_digest), b.m_pText);
             CPageBlock block{strScript, b.m_nIndex, CRecord{b.m_digest, strTime}};
             for (const CPageBlock& earlier : before)
                 if (earlier.record.m_digest == b.m_digest && before.size() == 1)
@@ -546,7 +572,8 @@ BOOL CSiteMemory::Save(const CDigestStore& store, const std::string& strTime, BO
         if (!bThere || access(m_strMemory + ".gitattributes", F_OK) != 0)
             AfxWriteTextFile(m_strMemory + ".gitattributes", kAttributes, sizeof(kAttributes) - 1,
                              TEXT_FILE_CREATE);
-        if (!WriteFile(kScriptsFile, strScripts) || !WriteFile(kPagesFile, strPages))
+        // The texts first: a record is never written before the text it names.
+        if (!SaveTexts(pages) || !WriteFile(kScriptsFile, strScripts) || !WriteFile(kPagesFile, strPages))
             return FALSE;
         m_scripts.swap(scripts);
         m_pages.swap(pages);
@@ -556,4 +583,139 @@ BOOL CSiteMemory::Save(const CDigestStore& store, const std::string& strTime, BO
         m_strError = m_strMemory + ": cannot be written (" + SystemText(ERROR_NOT_ENOUGH_MEMORY) + ")";
         return FALSE;
     }
+}
+
+namespace {
+// A text's file is named by its digest in hex and ".text": the safe save
+// makes its temporary name from the last ".", and "*.txt" merges by lines.
+const char kTextExtension[] = ".text";
+
+bool IsTextName(const char* name)
+{
+    size_t n = 0;
+    for (; name[n] && n < 2 * CSha256::kSize; ++n)
+        if (!((name[n] >= '0' && name[n] <= '9') || (name[n] >= 'a' && name[n] <= 'f')))
+            return false;
+    return n == 2 * CSha256::kSize && std::strcmp(name + n, kTextExtension) == 0;
+}
+
+// Whether text is the text whose digest in hex is name: its SHA-256, its
+// lines each ended by "\n" (nLines of them, when that is given).
+bool IsTextOf(const std::string& text, const std::string& name, long long nLines = -1)
+{
+    CSha256 sha;
+    sha.Add(text.data(), text.size());
+    CTextDigest digest;
+    return sha.Final(digest.m_bytes) && Hex(digest) == name && (text.empty() || text.back() == '\n') &&
+           (nLines < 0 || nLines == (long long)std::count(text.begin(), text.end(), '\n'));
+}
+} // namespace
+
+BOOL CSiteMemory::SaveTexts(const CPages& pages)
+{
+    std::set<std::string> named;
+    for (const auto& page : pages)
+        for (const CPageBlock& b : page.second)
+            named.insert(Hex(b.record.m_digest));
+    const CString strTexts = m_strMemory + kTextsFolder;
+    if (AfxIsLink(strTexts)) {
+        m_strError = strTexts + ": " + ErrnoText(ELOOP);
+        return FALSE;
+    }
+    m_strTextsKept.Empty();
+    std::string old;
+    // A file that is not the text its name says (a merge gone wrong, a hand
+    // that touched it) is kept beside and named before it is written anew or
+    // goes: nothing of it is lost unsaid.
+    auto keep = [&](const CString& strPath) {
+        CString strName;
+        if (!KeepBeside(strPath, old, strName)) {
+            m_strError =
+                strPath + ": damaged, and cannot be kept beside (" + SystemText(GetLastError()) + ")";
+            return false;
+        }
+        const char* pSep = _mbsrchr(strName, AFX_PATH_SEP);
+        m_strTextsKept +=
+            (m_strTextsKept.IsEmpty() ? "" : ", ") + CString(pSep ? pSep + 1 : (LPCTSTR)strName);
+        return true;
+    };
+    for (const auto& text : m_newTexts) {
+        if (!named.count(text.first))
+            continue;
+        if (mkdir(strTexts, 0755) != 0 && errno != EEXIST) {
+            m_strError = strTexts + ": cannot be made (" + SystemText(AfxErrnoToWin32(errno)) + ")";
+            return FALSE;
+        }
+        const CString strPath = strTexts + AFX_PATH_SEP + text.first.c_str() + kTextExtension;
+        const std::string& bytes = *text.second;
+        // One text's file is always the same bytes: one that is there stays.
+        if (AfxWriteTextFile(strPath, bytes.data(), bytes.size(), TEXT_FILE_CREATE))
+            continue;
+        if (GetLastError() == ERROR_FILE_EXISTS && ReadWhole(strPath, old)) {
+            if (old == bytes)
+                continue;
+            if (!keep(strPath))
+                return FALSE;
+            if (AfxWriteTextFile(strPath, bytes.data(), bytes.size(), TEXT_FILE_REPLACE))
+                continue;
+        }
+        m_strError = strPath + ": cannot be written (" + SystemText(GetLastError()) + ")";
+        return FALSE;
+    }
+    m_newTexts.clear();
+    // The files no record names go; nothing else in the folder is touched.
+    const int fd = open(strTexts, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return TRUE;
+    DIR* pDir = fdopendir(fd);
+    if (!pDir) {
+        close(fd);
+        return TRUE;
+    }
+    std::vector<std::string> stale;
+    while (struct dirent* pEntry = readdir(pDir))
+        if (IsTextName(pEntry->d_name) && !named.count(std::string(pEntry->d_name, 2 * CSha256::kSize)))
+            stale.push_back(std::string(pEntry->d_name, 2 * CSha256::kSize));
+    closedir(pDir);
+    for (const std::string& name : stale) {
+        const CString strPath = strTexts + AFX_PATH_SEP + name.c_str() + kTextExtension;
+        if (ReadWhole(strPath, old) && !IsTextOf(old, name) && !keep(strPath))
+            return FALSE;
+        unlink(strPath);
+    }
+    return TRUE;
+}
+
+CString CSiteMemory::TextFile(const CString& strSiteFolder, const CTextDigest& digest)
+{
+    CString strFolder = strSiteFolder;
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != AFX_PATH_SEP)
+        strFolder += AFX_PATH_SEP;
+    return strFolder + kFolderName + AFX_PATH_SEP + kTextsFolder + AFX_PATH_SEP + Hex(digest).c_str() +
+           kTextExtension;
+}
+
+BOOL CSiteMemory::ReadText(const CString& strSiteFolder, const CTextDigest& digest, std::string& text,
+                           BOOL* pDamaged)
+{
+    text.clear();
+    if (pDamaged)
+        *pDamaged = FALSE;
+    CString strFolder = strSiteFolder;
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != AFX_PATH_SEP)
+        strFolder += AFX_PATH_SEP;
+    const CString strMemory = strFolder + kFolderName;
+    const CString strTexts = strMemory + AFX_PATH_SEP + kTextsFolder;
+    if (AfxIsLink(strMemory) || AfxIsLink(strTexts))
+        return FALSE;
+    if (!ReadWhole(strTexts + AFX_PATH_SEP + Hex(digest).c_str() + kTextExtension, text))
+        return FALSE;
+    // Only the text itself: its lines and its digest are checked.
+    if (!IsTextOf(text, Hex(digest), digest.m_nLines)) {
+        text.clear();
+        if (pDamaged)
+            *pDamaged = TRUE;
+        return FALSE;
+    }
+    return TRUE;
 }

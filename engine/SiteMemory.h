@@ -17,6 +17,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ CString AfxSiteRelative(const CString& strPath, const CString& strRoot);
 BOOL AfxSiteIsInside(const CString& strPath, const CString& strRoot);
 // "2026-12-22T09:03:37Z" for the time t, in UTC.
 std::string AfxSiteTime(long long t);
+// A digest as the memory writes it (64 lower-case hex digits), and back
+// with its count of lines; FALSE for anything else.
+std::string AfxDigestHex(const CTextDigest& digest);
+BOOL AfxParseDigestHex(const std::string& hex, int nLines, CTextDigest& digest);
 
 // A block's text as the run leaves it in a page, told to the memory once the
 // page holds it.
@@ -44,6 +49,9 @@ struct CBlockWritten {
     int m_nIndex = 0;     // among that script's blocks in the page, from 0
     CTextDigest m_digest; // of the text it holds now
     BOOL m_bKept = FALSE; // left as it was: its record, if any, stays as it is
+    // The text it holds now, its inner lines each ended by "\n" (null when
+    // kept): kept beside the record, so that the text last written can be shown.
+    std::shared_ptr<const std::string> m_pText;
 };
 
 class CSiteMemory {
@@ -51,6 +59,10 @@ public:
     static const char* const kFolderName;  // ".mosaiker"
     static const char* const kScriptsFile; // "scripts.txt"
     static const char* const kPagesFile;   // "pages.txt"
+    // The texts the records of pages.txt name, one file each, named by the
+    // digest in hex and ".text", holding the inner lines each ended by "\n" (so that
+    // its SHA-256 is its name): only those some record names are kept.
+    static const char* const kTextsFolder; // "texts"
     enum { kPerScript = 16, kMaxDamageNamed = 20 };
 
     struct CRecord {
@@ -102,6 +114,18 @@ public:
     // FALSE (m_strError) when a file could not be written.
     BOOL Save(const CDigestStore& store, const std::string& strTime, BOOL bForgetUnseen);
 
+    // The text with the digest as the memory of the site whose folder is
+    // strSiteFolder keeps it, its inner lines each ended by "\n". FALSE when it
+    // keeps none (a memory written before it kept texts), or the file is
+    // not that text (*pDamaged then TRUE), or is reached through a link.
+    static BOOL ReadText(const CString& strSiteFolder, const CTextDigest& digest, std::string& text,
+                         BOOL* pDamaged = nullptr);
+    // The path of the file that keeps the text with the digest.
+    static CString TextFile(const CString& strSiteFolder, const CTextDigest& digest);
+    // The files of texts/ the last Save found damaged and kept beside
+    // ("<digest>.damaged"), comma-separated; empty when none.
+    const CString& TextsKept() const { return m_strTextsKept; }
+
     // Keys as the memory holds them.
     std::string ScriptKey(const CString& strScript) const;
     std::string PageKey(const CString& strPagePath) const;
@@ -118,6 +142,9 @@ private:
     std::string FormatScripts(const CScripts& scripts) const;
     std::string FormatPages(const CPages& pages) const;
     BOOL WriteFile(const char* name, const std::string& text);
+    // Writes the texts told that the records of pages name and have no file
+    // yet, and removes the files of texts no record names.
+    BOOL SaveTexts(const CPages& pages);
 
     CString m_strFolder; // the site's folder as walked, with its separator
     CString m_strRoot;   // the same, absolute
@@ -126,7 +153,9 @@ private:
     CPages m_pages;      // page key -> its blocks' records, as loaded
     std::map<std::string, std::vector<CPageBlock>> m_changed; // told by the run
     std::map<std::string, bool> m_seen;
+    std::map<std::string, std::shared_ptr<const std::string>> m_newTexts; // by digest in hex, told by the run
     std::vector<CDamage> m_damage;
     int m_nDamaged = 0;
+    CString m_strTextsKept;
     std::map<std::string, std::string> m_goodText; // file name -> its good lines, for KeepDamaged
 };

@@ -262,6 +262,12 @@ int CUpdateRun::Walks(const CString& strFolder)
             ++m_summary.nWarnings;
             m_frontEnd.OnStoreWarning(memory.Folder() + CSiteMemory::kFolderName,
                                       memory.m_strError + ": what this run wrote is not remembered");
+        } else if (!memory.TextsKept().IsEmpty()) {
+            ++m_summary.nWarnings;
+            m_frontEnd.OnStoreWarning(memory.Folder() + CSiteMemory::kFolderName + AFX_PATH_SEP +
+                                          CSiteMemory::kTextsFolder,
+                                      "texts found damaged were kept as " + memory.TextsKept() +
+                                          ", and written anew where a record names them");
         }
     } else if (digests.IsChanged() && CDigestStore::DefaultPath(AfxGetApp(), strDigests, TRUE) &&
                digests.Save(strDigests, &strKept) && !strKept.IsEmpty()) {

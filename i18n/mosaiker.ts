@@ -128,6 +128,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&amp;Hand Edits...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Next Block</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Take into the Script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edited by Hand</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Make Script...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -247,6 +263,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&amp;Open Site...	Ctrl+O</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recent &amp;Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Tools</source>
         <translation type="unfinished"></translation>
     </message>
@@ -287,6 +315,14 @@
     </message>
     <message>
         <source>Replace them with their scripts&apos; text?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site files (mosaiker.ini)|mosaiker.ini|All files (*)|*||</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s is no longer there: it is taken off the recent sites.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -505,16 +541,6 @@ New</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open an existing document
-Open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close the active document
-Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save the active document
 Save</source>
         <translation type="unfinished"></translation>
@@ -522,10 +548,6 @@ Save</source>
     <message>
         <source>Save the active document with a new name
 Save As</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open this document</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -711,7 +733,9 @@ Toggle StatusBar</source>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <extracomment>%1 is the script file&apos;s path, %2 the reason.</extracomment>
+        <extracomment>%1 is the script file&apos;s path, %2 the reason.
+----------
+%1 is the script file, %2 why.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -921,6 +945,75 @@ Print Preview</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Open the settings of a site: its mosaiker.ini
+Open Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave the site: back to the settings of your profile
+Close Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open this site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 in %2, lines %3-%4: edited by hand since its text was written on %5</source>
+        <extracomment>%1 the script, %2 the page, %3 and %4 the block&apos;s first and last line, %5 the date its text was written.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Written on %1</source>
+        <extracomment>%1 is the date.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the page now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the script now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not known: the site&apos;s memory kept only its digest when it was written. The page&apos;s and the script&apos;s texts are shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text written then is not shown: its file in the site&apos;s memory is damaged (%1); the next update keeps it beside.</source>
+        <extracomment>%1 is the file of the site&apos;s memory that should hold it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page changed since the preview: run the preview again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make this block&apos;s text the new text of %1?
+
+The script file is saved (Undo gives its old text back), and the next update puts the text into every page that holds the script&apos;s text.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 now holds the block&apos;s text. The preview runs again: its Update puts the text into the other pages.</source>
+        <extracomment>%1 is the script file.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(not known)</source>
+        <extracomment>In place of the text written, when it is not known.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more line(s)</source>
+        <extracomment>%n lines of the block not shown.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
         <source>List the blocks of lines the pages share, to make scripts of
 Find Shared Blocks</source>
         <translation type="unfinished"></translation>
@@ -972,6 +1065,11 @@ Find Shared Blocks</source>
         </translation>
     </message>
     <message>
+        <source>(more blocks than the scan keeps, at most %1: some are not listed)</source>
+        <extracomment>%1 is how many groups the scan keeps.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>With {{root}}: one script for every folder depth (gives %1 versions)</source>
         <extracomment>A row of the versions: one text with {{root}}; %1 is how many of the versions it gives.</extracomment>
         <translation type="unfinished"></translation>
@@ -997,11 +1095,6 @@ Find Shared Blocks</source>
     </message>
     <message>
         <source>Give the source folder and its extensions first, on the Source page of the properties.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>(more blocks than the scan keeps, at most %1: some are not listed)</source>
-        <extracomment>%1 is how many groups the scan keeps.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -102,6 +102,14 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>... and %n more line(s)</source>
+        <extracomment>%n lines of the block not shown.</extracomment>
+        <translation>
+            <numerusform>... and %n more line</numerusform>
+            <numerusform>... and %n more lines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n shared block(s)</source>
         <extracomment>The summary above the list, first part.</extracomment>
         <translation>

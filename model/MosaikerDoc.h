@@ -13,7 +13,18 @@ public:
     CMosaikerDoc();
     ~CMosaikerDoc() override;
 
+    // The stored settings: a site's from its site file again while one is
+    // open (the profile's when it cannot be read, with a box), else the
+    // profile's.
     BOOL OnNewDocument() override;
+    // Opens the site file at lpszPathName (CSiteFile::Load): the settings in
+    // hand are saved first, where they belong, then the site's are read and
+    // the report cleared. FALSE, with a box naming the file and line, when it
+    // cannot be read: the settings stay as they were.
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // Leaves the site open: its settings saved, the profile's read. FALSE
+    // (with a box) when they cannot be saved; nothing then changes.
+    BOOL CloseSite();
     // page 1: the Source page (retitles), 2: the Scripts page.
     void SettingsChanged(int page);
 
@@ -32,6 +43,10 @@ public:
     // Kept compactly: a report of many pages costs tens of bytes a page.
     CReportStore m_report;
     BOOL m_bSettingsChanged = FALSE;
+
+private:
+    // The caption names the site file while one is open, else the source folder.
+    void Retitle();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -70,6 +70,12 @@ BOOL CPropPage1::OnInitDialog()
         CheckDlgButton(IDC_FOLLOW_LINKS_OUT, pDoc->m_data.m_bFollowLinksOut ? BST_CHECKED : BST_UNCHECKED);
         ::SendMessage(::GetDlgItem(m_hWnd, IDC_KEEP_RUNS), EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(IDC_KEEP_RUNS, (UINT)pDoc->m_data.m_nKeepRuns, FALSE);
+        // A site's pages are those of its site file's folder: the folder is
+        // shown, not chosen.
+        if (!pDoc->m_data.m_strSite.IsEmpty())
+            for (int nID : {IDC_FOLDER, IDC_BROWSE})
+                if (CWnd* pItem = GetDlgItem(nID))
+                    pItem->EnableWindow(FALSE);
     }
     // Setting the texts raised EN_CHANGE; a page the user did not edit applies nothing.
     m_bModified = FALSE;

@@ -25,6 +25,9 @@ void CopySource(const CSource& from, CSource& to)
     for (int j = 0; j < from.m_unlikeBlocks.GetSize(); ++j)
         to.m_unlikeBlocks.Add(from.m_unlikeBlocks.GetAt(j));
     to.m_strDiff = from.m_strDiff;
+    to.m_editedBlocks.RemoveAll();
+    for (int j = 0; j < from.m_editedBlocks.GetSize(); ++j)
+        to.m_editedBlocks.Add(from.m_editedBlocks.GetAt(j));
 }
 } // namespace
 
@@ -55,7 +58,7 @@ BOOL CReportStore::Add(const CSource& source)
         entry.bChanged = source.m_bChanged ? 1 : 0;
         const bool bWhole = !source.m_strFailure.IsEmpty() || source.m_warnings.GetSize() > 0 ||
                             source.m_nUnlike > 0 || !source.m_strDiff.IsEmpty() ||
-                            source.m_strFileName.IsEmpty();
+                            source.m_editedBlocks.GetSize() > 0 || source.m_strFileName.IsEmpty();
         if (bWhole) {
             std::unique_ptr<CSource> pWhole(new CSource);
             CopySource(source, *pWhole);

@@ -2,7 +2,7 @@
 // report of hundreds of thousands of pages costs some tens of bytes a page:
 // each folder once, each script path once, a page's name and the scripts of
 // its blocks as indices; only an entry with more to say (a failure,
-// warnings, blocks left unlike, a diff) is kept whole. Lines are made from
+// warnings, blocks left unlike or edited by hand, a diff) is kept whole. Lines are made from
 // it when they are drawn, a range at a time.
 #pragma once
 

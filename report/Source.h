@@ -29,6 +29,23 @@ struct CReportUnlike {
     int m_nScore = 0;
 };
 
+// A block of a script left because it was edited by hand since its text
+// was last written there: where it is, its script, when that text was
+// written, and the digests (64 hex digits and a count of lines) of that text
+// and of the one it holds now, by which the site's memory finds the first and
+// a change of the page since is told.
+struct CReportEdited {
+    int m_nBeginLine = 0;
+    int m_nEndLine = 0;
+    CString m_strScript;     // the script's name
+    CString m_strScriptFile; // its path
+    CString m_strSince;      // "2026-12-22"
+    CString m_strWritten;
+    int m_nWrittenLines = 0;
+    CString m_strCurrent;
+    int m_nCurrentLines = 0;
+};
+
 class CSource : public CCmdTarget {
     DECLARE_DYNCREATE(CSource)
 public:
@@ -47,7 +64,8 @@ public:
     CArray<CReportWarning> m_warnings;
     int m_nUnlike = 0; // blocks left because they look like none of their scripts
     CArray<CReportUnlike> m_unlikeBlocks;
-    CString m_strDiff; // a preview's unified diff of the page
+    CString m_strDiff;                    // a preview's unified diff of the page
+    CArray<CReportEdited> m_editedBlocks; // the blocks left because edited by hand
 
     DECLARE_MESSAGE_MAP()
 };

@@ -64,6 +64,8 @@ const DLGITEMTEMPLATE_ g_previewItems[] = {
     {"Static", IDC_PREVIEW_SUMMARY, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 239, 406, 9},
     {"Button", IDC_REPLACE_UNLIKE, QT_TRANSLATE_NOOP("Dialogs", "&Replace unlike blocks too"),
      CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 253, 150, 10},
+    {"Button", IDC_PREVIEW_THREE_WAY, QT_TRANSLATE_NOOP("Dialogs", "&Hand Edits..."),
+     CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 255, 251, 50, 14},
     {"Button", IDOK, QT_TRANSLATE_NOOP("Dialogs", "&Update"), CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 309, 251,
      50, 14},
     {"Button", IDCANCEL, QT_TRANSLATE_NOOP("Dialogs", "Close"), CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 363,
@@ -90,6 +92,32 @@ const DLGITEMTEMPLATE_ g_findBlocksItems[] = {
      CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 343, 279, 56, 14},
     {"Button", IDCANCEL, QT_TRANSLATE_NOOP("Dialogs", "Close"), CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 403,
      279, 50, 14},
+};
+
+// A block edited by hand: what was written there, what the page holds now
+// and what its script holds now, side by side, a row for each line of the
+// three lined up; Take into the Script makes the page's text the script's.
+const DLGITEMTEMPLATE_ g_threeWayItems[] = {
+    {"Static", IDC_THREE_WAY_TITLE, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 486, 9},
+    {"Static", IDC_THREE_WAY_WRITTEN_CAPTION, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 20, 158, 9},
+    {"Static", IDC_THREE_WAY_PAGE_CAPTION, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 171, 20, 158, 9},
+    {"Static", IDC_THREE_WAY_SCRIPT_CAPTION, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 335, 20, 158, 9},
+    {RICHEDIT_CLASS, IDC_THREE_WAY_WRITTEN, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 7, 31, 158, 170},
+    {RICHEDIT_CLASS, IDC_THREE_WAY_PAGE, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 171, 31, 158, 170},
+    {RICHEDIT_CLASS, IDC_THREE_WAY_SCRIPT, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 335, 31, 158, 170},
+    {"Static", IDC_THREE_WAY_NOTE, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 205, 486, 18},
+    {"Button", IDC_THREE_WAY_NEXT, QT_TRANSLATE_NOOP("Dialogs", "&Next Block"),
+     CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 229, 60, 14},
+    {"Button", IDC_TAKE_INTO_SCRIPT, QT_TRANSLATE_NOOP("Dialogs", "&Take into the Script"),
+     CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 349, 229, 90, 14},
+    {"Button", IDCANCEL, QT_TRANSLATE_NOOP("Dialogs", "Close"), CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 443,
+     229, 50, 14},
 };
 
 const DLGITEMTEMPLATE_ g_sourceItems[] = {
@@ -161,6 +189,13 @@ const DLGTEMPLATE_ g_findBlocks = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICK
                                    8,
                                    "MS Sans Serif",
                                    ITEMS(g_findBlocksItems)};
+const DLGTEMPLATE_ g_threeWay = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                 500,
+                                 250,
+                                 QT_TRANSLATE_NOOP("Dialogs", "Edited by Hand"),
+                                 8,
+                                 "MS Sans Serif",
+                                 ITEMS(g_threeWayItems)};
 const DLGTEMPLATE_ g_sourcePage = {
     PAGE_STYLE, 272, 125, QT_TRANSLATE_NOOP("Dialogs", "Source"), 8, "MS Sans Serif", ITEMS(g_sourceItems)};
 const DLGTEMPLATE_ g_scriptsPage = {
@@ -173,7 +208,7 @@ const AFX_RESOURCE g_resources[] = {
     {RT_DIALOG, IDD_ABOUTBOX, &g_aboutBox},      {RT_DIALOG, IDD_PROGRESS_BAR, &g_progressBar},
     {RT_DIALOG, IDD_SOURCE_PAGE, &g_sourcePage}, {RT_DIALOG, IDD_SCRIPTS_PAGE, &g_scriptsPage},
     {RT_DIALOG, IDD_PREVIEW, &g_preview},        {RT_GROUP_CURSOR, IDC_HAND_CURSOR, &g_handCursor},
-    {RT_DIALOG, IDD_FIND_BLOCKS, &g_findBlocks},
+    {RT_DIALOG, IDD_FIND_BLOCKS, &g_findBlocks}, {RT_DIALOG, IDD_THREE_WAY, &g_threeWay},
 };
 } // namespace
 

@@ -15,8 +15,14 @@ namespace {
 
 const AFX_MENU_ITEM g_mainMenu[] = {
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&File")},
+        {0, ID_FILE_OPEN, QT_TRANSLATE_NOOP("Menus", "&Open Site...\tCtrl+O")},
+        {0, ID_FILE_CLOSE, QT_TRANSLATE_NOOP("Menus", "&Close Site")},
+        SEPARATOR,
         {0, ID_FILE_PRINT, QT_TRANSLATE_NOOP("Menus", "&Print...\tCtrl+P")},
         {0, ID_FILE_PRINT_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Print Pre&view")},
+        SEPARATOR,
+        // The recent sites take this item's place once there are some.
+        {0, ID_FILE_MRU_FILE1, QT_TRANSLATE_NOOP("Menus", "Recent &Site")},
         SEPARATOR,
         {MF_END, ID_APP_EXIT, QT_TRANSLATE_NOOP("Menus", "E&xit\tCtrl+Q")},
     {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&Edit")},

@@ -37,12 +37,17 @@ const AFX_RESOURCE g_strings[] = {
     {RT_STRING, ID_CANCEL_UPDATE,
      QT_TRANSLATE_NOOP("Strings", "Stop the update after the page being written\nCancel")},
     {RT_STRING, ID_FILE_NEW, QT_TRANSLATE_NOOP("Strings", "Create a new document\nNew")},
-    {RT_STRING, ID_FILE_OPEN, QT_TRANSLATE_NOOP("Strings", "Open an existing document\nOpen")},
-    {RT_STRING, ID_FILE_CLOSE, QT_TRANSLATE_NOOP("Strings", "Close the active document\nClose")},
+    {RT_STRING, ID_FILE_OPEN,
+     QT_TRANSLATE_NOOP("Strings", "Open the settings of a site: its mosaiker.ini\nOpen Site")},
+    {RT_STRING, ID_FILE_CLOSE,
+     QT_TRANSLATE_NOOP("Strings", "Leave the site: back to the settings of your profile\nClose Site")},
     {RT_STRING, ID_FILE_SAVE, QT_TRANSLATE_NOOP("Strings", "Save the active document\nSave")},
     {RT_STRING, ID_FILE_SAVE_AS,
      QT_TRANSLATE_NOOP("Strings", "Save the active document with a new name\nSave As")},
-    {RT_STRING, ID_FILE_MRU_FILE1, QT_TRANSLATE_NOOP("Strings", "Open this document")},
+    {RT_STRING, ID_FILE_MRU_FILE1, QT_TRANSLATE_NOOP("Strings", "Open this site")},
+    {RT_STRING, ID_FILE_MRU_FILE1 + 1, QT_TRANSLATE_NOOP("Strings", "Open this site")},
+    {RT_STRING, ID_FILE_MRU_FILE1 + 2, QT_TRANSLATE_NOOP("Strings", "Open this site")},
+    {RT_STRING, ID_FILE_MRU_FILE1 + 3, QT_TRANSLATE_NOOP("Strings", "Open this site")},
     {RT_STRING, ID_EDIT_CLEAR, QT_TRANSLATE_NOOP("Strings", "Erase the selection\nErase")},
     {RT_STRING, ID_EDIT_CLEAR_ALL, QT_TRANSLATE_NOOP("Strings", "Erase everything\nErase All")},
     {RT_STRING, ID_EDIT_COPY,
@@ -197,6 +202,41 @@ const AFX_RESOURCE g_strings[] = {
     //: %1 is the page's number, %2 how many pages there are.
     {RT_STRING, IDS_PRINT_PAGE, QT_TRANSLATE_NOOP("Strings", "Page %1 of %2")},
     {RT_STRING, IDS_PRINT_EMPTY, QT_TRANSLATE_NOOP("Strings", "No update has run yet: the report is empty.")},
+
+    // The three-way view of a block edited by hand.
+    //: %1 the script, %2 the page, %3 and %4 the block's first and last line, %5 the date its text was
+    //: written.
+    {RT_STRING, IDS_THREE_WAY_TITLE,
+     QT_TRANSLATE_NOOP("Strings", "%1 in %2, lines %3-%4: edited by hand since its text was written on %5")},
+    //: %1 is the date.
+    {RT_STRING, IDS_THREE_WAY_WRITTEN, QT_TRANSLATE_NOOP("Strings", "Written on %1")},
+    {RT_STRING, IDS_THREE_WAY_PAGE, QT_TRANSLATE_NOOP("Strings", "In the page now")},
+    {RT_STRING, IDS_THREE_WAY_SCRIPT, QT_TRANSLATE_NOOP("Strings", "In the script now")},
+    {RT_STRING, IDS_THREE_WAY_UNKNOWN,
+     QT_TRANSLATE_NOOP("Strings",
+                       "The text written then is not known: the site's memory kept only its digest "
+                       "when it was written. The page's and the script's texts are shown.")},
+    //: %1 is the file of the site's memory that should hold it.
+    {RT_STRING, IDS_THREE_WAY_DAMAGED,
+     QT_TRANSLATE_NOOP("Strings", "The text written then is not shown: its file in the site's memory is "
+                                  "damaged (%1); the next update keeps it beside.")},
+    {RT_STRING, IDS_THREE_WAY_PAGE_CHANGED,
+     QT_TRANSLATE_NOOP("Strings", "The page changed since the preview: run the preview again.")},
+    //: %1 is the script file.
+    {RT_STRING, IDS_THREE_WAY_TAKE_ASK,
+     QT_TRANSLATE_NOOP("Strings", "Make this block's text the new text of %1?\n\nThe script file is saved "
+                                  "(Undo gives its old text back), and the next update puts the text into "
+                                  "every page that holds the script's text.")},
+    //: %1 is the script file.
+    {RT_STRING, IDS_THREE_WAY_TAKEN,
+     QT_TRANSLATE_NOOP("Strings", "%1 now holds the block's text. The preview runs again: its Update puts "
+                                  "the text into the other pages.")},
+    //: %1 is the script file, %2 why.
+    {RT_STRING, IDS_THREE_WAY_UNREADABLE, QT_TRANSLATE_NOOP("Strings", "%1 cannot be read: %2")},
+    //: In place of the text written, when it is not known.
+    {RT_STRING, IDS_THREE_WAY_NOT_KNOWN, QT_TRANSLATE_NOOP("Strings", "(not known)")},
+    //: %n lines of the block not shown.
+    {RT_STRING, IDS_THREE_WAY_MORE, QT_TRANSLATE_N_NOOP("Strings", "... and %n more line(s)")},
 };
 } // namespace
 

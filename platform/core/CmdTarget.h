@@ -97,6 +97,13 @@ protected:                                                                      
          return 0;                                                                                           \
      }},
 
+// Commands id to idLast, one handler taking the command's id.
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
+    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {    \
+         AFX_MSG_THIS(p)->memberFxn((UINT)LOWORD(w));                                                        \
+         return 0;                                                                                           \
+     }},
+
 // A WM_COMMAND notification (BN_CLICKED, EN_CHANGE, STN_CLICKED ...) from control id.
 #define ON_CONTROL(wNotifyCode, id, memberFxn)                                                               \
     {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "WinApp.h"
 #include "Wnd.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -17,9 +18,26 @@ void CDocument::SetTitle(LPCTSTR lpszTitle)
 
 BOOL CDocument::OnNewDocument()
 {
+    m_strPathName.Empty();
     DeleteContents();
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    SetPathName(lpszPathName);
+    return TRUE;
+}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName)
+{
+    m_strPathName = lpszPathName ? lpszPathName : "";
+    SetTitle(m_strPathName);
+    if (CWinApp* pApp = AfxGetApp(); pApp && !m_strPathName.IsEmpty())
+        pApp->AddToRecentFileList(m_strPathName);
 }
 
 void CDocument::AddView(CWnd* pView)

@@ -18,6 +18,14 @@ public:
     // Stores the title and tells every view, so a frame can retitle itself.
     virtual void SetTitle(LPCTSTR lpszTitle);
     virtual BOOL OnNewDocument();
+    // Reads the document from its file; FALSE (the user told why) leaves it
+    // as it was. The base reads nothing.
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+    // The file the document was read from ("" for a new one); setting it
+    // retitles the document with it and puts it first among the
+    // application's recent files.
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(LPCTSTR lpszPathName);
     virtual void DeleteContents() {}
     BOOL IsModified() const { return m_bModified; }
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
@@ -30,6 +38,7 @@ public:
 
 protected:
     CString m_strTitle;
+    CString m_strPathName;
     BOOL m_bModified = FALSE;
     std::vector<CWnd*> m_viewList;
 };

@@ -55,6 +55,9 @@ public:
     virtual BOOL OnIdle(LONG lCount);
     // Closes the main window (the Exit command).
     void OnAppExit();
+    // A document was read from, or saved as, the file: an application that
+    // keeps a list of recent files puts it first there.
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName) {}
     // The recent-file list ("Recent File List", "File1" ...), kept as read.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();

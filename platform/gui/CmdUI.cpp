@@ -1,5 +1,7 @@
 #include "CmdUI.h"
 
+#include <algorithm>
+
 #include "Frame.h"
 #include "Menu.h"
 #include "View.h"
@@ -72,5 +74,15 @@ void AfxUpdateMenuPopup(CMenu* pPopup, CCmdTarget* pTarget, BOOL bDisableIfNoHnd
         if (state.m_nID == 0 || state.m_nID == (UINT)-1)
             continue; // separators and submenus
         state.DoUpdate(pTarget, bDisableIfNoHndler);
+        // A handler may put items in its item's place or take them out (a
+        // recent-file list does): the walk goes on after them.
+        const UINT nCount = (UINT)pPopup->GetMenuItemCount();
+        if (nCount < state.m_nIndexMax) {
+            state.m_nIndex -= std::min(state.m_nIndex + 1, state.m_nIndexMax - nCount);
+            while (state.m_nIndex + 1 < nCount &&
+                   pPopup->GetMenuItemID((int)state.m_nIndex + 1) == state.m_nID)
+                ++state.m_nIndex;
+        }
+        state.m_nIndexMax = nCount;
     }
 }

@@ -131,7 +131,7 @@ void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument)
     pDocument->SetTitle(strDocName);
 }
 
-CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR, BOOL bMakeVisible)
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDocument = nullptr;
     CFrameWnd* pFrame = nullptr;
@@ -161,11 +161,25 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR, BOOL bMakeVisible)
         }
         bCreated = TRUE;
     }
-    SetDefaultTitle(pDocument);
-    if (!pDocument->OnNewDocument()) {
-        if (bCreated)
-            CloseDocument(pDocument);
-        return nullptr;
+    if (lpszPathName && *lpszPathName) {
+        // A document that cannot be read stays as it was; a new one that
+        // cannot starts as New makes it, so that the program still starts.
+        if (!pDocument->OnOpenDocument(lpszPathName)) {
+            if (!bCreated)
+                return nullptr;
+            SetDefaultTitle(pDocument);
+            if (!pDocument->OnNewDocument()) {
+                CloseDocument(pDocument);
+                return nullptr;
+            }
+        }
+    } else {
+        SetDefaultTitle(pDocument);
+        if (!pDocument->OnNewDocument()) {
+            if (bCreated)
+                CloseDocument(pDocument);
+            return nullptr;
+        }
     }
     if (bCreated && pThread && !pThread->m_pMainWnd)
         pThread->m_pMainWnd = pFrame;

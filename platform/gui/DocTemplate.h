@@ -27,8 +27,8 @@ public:
     // A frame of the frame class, made with LoadFrame; null on failure.
     virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
     virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
-    // Documents here have no file form: a path name initialises the
-    // document as New does, and no file is read.
+    // With a path the document reads itself from it (OnOpenDocument), else
+    // it starts as New makes it.
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
     virtual void SetDefaultTitle(CDocument* pDocument) = 0;
     virtual void AddDocument(CDocument* pDoc) = 0;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <vector>
@@ -199,6 +201,68 @@ BOOL AppendMenu(HMENU hMenu, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewIte
     item.strText = (uFlags & MF_SEPARATOR) ? "" : lpNewItem;
     hMenu->items.push_back(item);
     Refill(hMenu);
+    return TRUE;
+}
+
+// The menu that holds the item named by uItem and its place there, as
+// FindItem finds it.
+static HMENU FindOwner(HMENU h, UINT uItem, UINT uFlags, size_t& nAt)
+{
+    if (!Valid(h))
+        return nullptr;
+    if (uFlags & MF_BYPOSITION) {
+        nAt = uItem;
+        return uItem < h->items.size() ? h : nullptr;
+    }
+    for (size_t i = 0; i < h->items.size(); ++i) {
+        const MenuItem& item = h->items[i];
+        if (!(item.nFlags & (MF_POPUP | MF_SEPARATOR)) && item.nID == uItem) {
+            nAt = i;
+            return h;
+        }
+        if (item.hSubMenu)
+            if (HMENU owner = FindOwner(item.hSubMenu, uItem, uFlags, nAt))
+                return owner;
+    }
+    return nullptr;
+}
+
+BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewItem)
+{
+    if (!Valid(hMenu) || (uFlags & MF_POPUP))
+        return FALSE; // inserting popups is never needed
+    size_t nAt = hMenu->items.size();
+    HMENU hOwner = hMenu;
+    // A position past the end appends, as on Windows.
+    if (uPosition != (UINT)-1 || !(uFlags & MF_BYPOSITION)) {
+        size_t nFound = 0;
+        if (HMENU h = FindOwner(hMenu, uPosition, uFlags, nFound)) {
+            hOwner = h;
+            nAt = nFound;
+        } else if (!(uFlags & MF_BYPOSITION)) {
+            return FALSE;
+        }
+    }
+    MenuItem item;
+    item.nFlags = uFlags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    item.nID = (UINT)uIDNewItem;
+    item.strText = (uFlags & MF_SEPARATOR) ? "" : lpNewItem;
+    hOwner->items.insert(hOwner->items.begin() + (std::ptrdiff_t)std::min(nAt, hOwner->items.size()), item);
+    Refill(hOwner);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
+{
+    size_t nAt = 0;
+    HMENU hOwner = FindOwner(hMenu, uPosition, uFlags, nAt);
+    if (!hOwner)
+        return FALSE;
+    HMENU hSub = hOwner->items[nAt].hSubMenu;
+    hOwner->items.erase(hOwner->items.begin() + (std::ptrdiff_t)nAt);
+    if (hSub)
+        DestroyMenu(hSub);
+    Refill(hOwner);
     return TRUE;
 }
 
@@ -546,6 +610,16 @@ UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
 BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, uintptr_t nIDNewItem, LPCTSTR lpszNewItem)
 {
     return ::ModifyMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, uintptr_t nIDNewItem, LPCTSTR lpszNewItem)
+{
+    return ::InsertMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+}
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    return ::DeleteMenu(m_hMenu, nPosition, nFlags);
 }
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)

@@ -73,6 +73,11 @@ UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 // The item's previous MF_CHECKED bit, or -1.
 UINT CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewItem);
+// A new item (not a popup) before the one named by uPosition (MF_BYPOSITION
+// -1 appends); DeleteMenu removes the item named, a popup with its menu.
+// Both rebuild the menu's QMenu, if it has one, at once.
+BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, uintptr_t uIDNewItem, LPCTSTR lpNewItem);
+BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 // Sends WM_INITMENUPOPUP to hWnd (unless TPM_NONOTIFY), shows the popup
 // with its top left corner at the screen point (x, y) and runs its modal
 // loop. The chosen command is sent to hWnd as WM_COMMAND; with
@@ -127,6 +132,8 @@ public:
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, uintptr_t nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL InsertMenu(UINT nPosition, UINT nFlags, uintptr_t nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 
 private:

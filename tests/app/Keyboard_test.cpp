@@ -95,13 +95,15 @@ TEST_F(KeyboardTest, F10AndTheArrowsWalkEveryMenuEachWithItsOwnAccessKeys)
         QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(Popup(), nullptr);
 
-    // Exit shows its key, and File's items are those of the report.
+    // Exit shows its key, and File's items are those of sites and of the report.
     QMenu* file = frame->findChild<QMenuBar*>()->actions().value(0)->menu();
     ASSERT_NE(file, nullptr);
     std::vector<std::string> items;
     for (QAction* a : file->actions())
         items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-    EXPECT_EQ(items, (std::vector<std::string>{"&Print...\tCtrl+P", "Print Pre&view", "-", "E&xit\tCtrl+Q"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"&Open Site...\tCtrl+O", "&Close Site", "-", "&Print...\tCtrl+P",
+                                        "Print Pre&view", "-", "Recent &Site", "-", "E&xit\tCtrl+Q"}));
 }
 
 // Alt+O opens Options, P its Properties...; in the dialog Ctrl+Tab reaches

@@ -131,33 +131,42 @@ TEST_F(AppTest, StoredMaximizedOpensTheWindowMaximized)
     EXPECT_TRUE(FrameWidget()->isMaximized());
 }
 
-// Ctrl+N, Ctrl+O and a file name on the command line all reload the settings
-// from the profile and keep them marked for saving; the report stays.
-TEST_F(AppTest, NewAndOpenReinitialiseTheDocumentFromTheProfile)
+// Ctrl+N reloads the settings from the profile and keeps them marked for
+// saving; the report stays. Ctrl+O asks for a site file, and a Cancel there
+// changes nothing.
+TEST_F(AppTest, NewReinitialisesTheDocumentFromTheProfileAndOpenCancelledChangesNothing)
 {
     StoreString("Folders", "Source", "/stored/");
     ASSERT_TRUE(Start());
     CMosaikerDoc* pDoc = Doc();
     pDoc->AddSource("/stored/", "kept.html");
-    for (UINT nID : {(UINT)ID_FILE_NEW, (UINT)ID_FILE_OPEN}) {
-        SCOPED_TRACE(nID);
-        pDoc->m_data.m_strFolder = "/applied/";
-        pDoc->m_bSettingsChanged = FALSE;
-        Frame()->OnAccelerator(nID);
-        EXPECT_EQ(Doc(), pDoc) << "the document is re-initialised in place";
-        EXPECT_EQ(pDoc->m_data.m_strFolder, "/stored/");
-        EXPECT_TRUE(pDoc->m_bSettingsChanged);
-        EXPECT_EQ(Caption(), "/stored/ - Mosaiker");
-        EXPECT_EQ(pDoc->m_report.GetSize(), 1);
-    }
+    pDoc->m_data.m_strFolder = "/applied/";
+    pDoc->m_bSettingsChanged = FALSE;
+    Frame()->OnAccelerator(ID_FILE_NEW);
+    EXPECT_EQ(Doc(), pDoc) << "the document is re-initialised in place";
+    EXPECT_EQ(pDoc->m_data.m_strFolder, "/stored/");
+    EXPECT_TRUE(pDoc->m_bSettingsChanged);
+    EXPECT_EQ(Caption(), "/stored/ - Mosaiker");
+    EXPECT_EQ(pDoc->m_report.GetSize(), 1);
+
+    pDoc->m_data.m_strFolder = "/applied/";
+    Frame()->OnAccelerator(ID_FILE_OPEN);
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, "FileDialog");
+    EXPECT_EQ(pDoc->m_data.m_strFolder, "/applied/");
+    EXPECT_EQ(pDoc->m_report.GetSize(), 1);
 }
 
-TEST_F(AppTest, FileNameOnTheCommandLineStartsAsNewDoes)
+// A file on the command line is opened as a site file; one that is none is
+// named in a box, and the window starts as New starts it.
+TEST_F(AppTest, FileNameOnTheCommandLineThatIsNoSiteFileStartsAsNewDoes)
 {
     StoreString("Folders", "Source", "/stored/");
     std::string page = site / "page.html";
     WriteFileBytes(page, "<p>untouched</p>\n");
     ASSERT_TRUE(Start({page}));
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text.find(page + ":1: "), 0u) << ui.calls[0].text;
     EXPECT_EQ(Doc()->m_data.m_strFolder, "/stored/");
     EXPECT_TRUE(Doc()->m_bSettingsChanged);
     EXPECT_EQ(Caption(), "/stored/ - Mosaiker");

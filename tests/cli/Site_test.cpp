@@ -177,6 +177,26 @@ TEST_F(SiteTest, DamagedSiteFileIsNamedByItsLineAndNothingIsWritten)
     EXPECT_EQ(kMenu, Read("elsewhere/menu.js"));
 }
 
+// A text of the memory's texts/ that is not its text (a merge gone wrong) is
+// kept beside and named by the update that writes it again.
+TEST_F(SiteTest, ADamagedTextIsKeptBesideNamedAndWrittenAnew)
+{
+    MakeSite();
+    ASSERT_EQ(0, Run({"--site", "site"}).status);
+    const std::string name = ListFolder(Path("site/.mosaiker/texts/"));
+    ASSERT_EQ(69u, name.size()) << name;
+    const std::string kept = Read("site/.mosaiker/texts/" + name);
+    EXPECT_EQ("showMenu('home', 'news');\n", kept);
+    Write("site/.mosaiker/texts/" + name, "<<<<<<< HEAD\n");
+    CliResult r = Run({"--site", "site"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("mosaiker-update: warning: site/.mosaiker/texts: texts found damaged were kept as " + name +
+                  ".damaged, and written anew where a record names them\n",
+              r.err);
+    EXPECT_EQ("<<<<<<< HEAD\n", Read("site/.mosaiker/texts/" + name + ".damaged"));
+    EXPECT_EQ(kept, Read("site/.mosaiker/texts/" + name));
+}
+
 // Each row: what a block holds when the script changes, and what the next
 // update does with it.
 TEST_F(SiteTest, BlocksEditedByHandAreLeftNamedAndReplacedOnlyWhenAsked)
