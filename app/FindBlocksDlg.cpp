@@ -258,6 +258,13 @@ std::string CFindBlocksDlg::ChosenText() const
     return nVersion < 0 ? b.strTemplate : b.versions[(size_t)nVersion].strText;
 }
 
+std::string CFindBlocksDlg::ScriptText() const
+{
+    if (m_nBlock < 0 || m_nVersionRow < 0 || m_nVersionRow >= (int)m_versionRows.size())
+        return std::string();
+    return m_versionRows[(size_t)m_nVersionRow] < 0 ? ChosenText() : EscapeBraces(ChosenText());
+}
+
 // The chosen text on the left; on the right each other version and where it
 // differs from the chosen text as its page would get it.
 void CFindBlocksDlg::ShowVersion(int nRow)
@@ -311,7 +318,7 @@ void CFindBlocksDlg::ShowVersion(int nRow)
 // the end of the script list, or takes its marks again when it is there.
 void CFindBlocksDlg::OnMakeScript()
 {
-    const std::string strText = ChosenText();
+    const std::string strText = ScriptText();
     if (strText.empty())
         return;
     char szSaved[MAX_PATH];

@@ -31,9 +31,12 @@ public:
     void OnVersionsChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnMakeScript();
 
-    // The text Make Script writes: the chosen version's (or the one with
-    // {{root}}), its lines as the pages have them.
+    // The chosen version's text (or the one with {{root}}), its lines as the
+    // pages have them.
     std::string ChosenText() const;
+    // What Make Script writes: the text with {{root}} as it is, a version's
+    // with each "{{" written "{{{{", so that the script gives that text.
+    std::string ScriptText() const;
 
     std::vector<CSharedBlock> m_blocks;
     int m_nBlock = -1;

@@ -139,12 +139,14 @@ TEST_F(FindBlocksDlgTest, ListsTheGroupsAndMakesTheScriptWithRootAtTheEndOfTheLi
 }
 
 // A group a registered script covers says so; the marks' indentation stays
-// in the script made; Cancel in the file dialog writes and registers nothing.
+// in the script made, and the pages' own braces are written to stay;
+// Cancel in the file dialog writes and registers nothing.
 TEST_F(FindBlocksDlgTest, RegisteredGroupsAreMarkedAndIndentationIsKept)
 {
     AddScript(site / "menu.js", menusite::Menu("{{root}}"));
+    // A "{{" of the pages' own is written so that the script gives it back.
     const std::string nav =
-        "  <div id=\"nav\">\n    <a href=\"/\">Top</a>\n    <a href=\"/map\">Map</a>\n  </div>\n";
+        "  <div id=\"nav\">\n    <a href=\"/\">Top</a>\n    <a href=\"/map\">{{Map}}</a>\n  </div>\n";
     for (const char* rel : {"site/index.html", "site/about.html", "site/news.html"})
         WriteFileBytes(site / rel, ReadFileBytes(site / rel) + nav);
     std::vector<std::vector<std::string>> groups;
@@ -162,7 +164,9 @@ TEST_F(FindBlocksDlgTest, RegisteredGroupsAreMarkedAndIndentationIsKept)
     ASSERT_GE(groups.size(), 4u);
     EXPECT_EQ(groups[0][0], kMenuMarks);
     EXPECT_EQ(groups[0][4], "menu.js");
-    EXPECT_EQ(ReadFileBytes(site / "nav.js"), nav);
+    EXPECT_EQ(
+        ReadFileBytes(site / "nav.js"),
+        "  <div id=\"nav\">\n    <a href=\"/\">Top</a>\n    <a href=\"/map\">{{{{Map}}</a>\n  </div>\n");
     ASSERT_EQ(Doc()->m_data.m_scripts.GetSize(), 2);
     EXPECT_EQ(Doc()->m_data.m_scripts.GetAt(1).m_strName, "nav.js");
 }
