@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install package screenshot sanitize bench fuzz format translations clean
+.PHONY: all deps configure build test run install package screenshot sanitize bench bench-find-blocks fuzz format translations clean
 
 all: build
 
@@ -46,8 +46,8 @@ format:
 
 # The pictures in docs/: the main window after an update over a few corpus
 # pages (and with a page that failed), the preview of that update, the
-# Properties dialog's pages, the about box and the three-way view of a block
-# edited by hand.
+# Properties dialog's pages, the about box, the three-way view of a block
+# edited by hand and Find Shared Blocks.
 screenshot: build
 	cd $(BUILD) && for t in app_tests props_tests; do \
 		MOSAIKER_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen \
@@ -74,3 +74,7 @@ clean:
 
 bench: deps
 	@bench/run.sh
+
+# Find Shared Blocks on the bench's sites next to an update of them.
+bench-find-blocks: deps
+	@bench/find-blocks.sh

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <vector>
 
+#include "Check.h"
 #include "CmdUI.h"
 #include "DocTemplate.h"
+#include "FindBlocksDlg.h"
 #include "MosaikerApp.h"
 #include "MosaikerDoc.h"
 #include "PreviewDlg.h"
@@ -24,6 +26,7 @@ ON_WM_CLOSE()
 ON_COMMAND(ID_PROPERTIES, OnProperties)
 ON_COMMAND(ID_UPDATE, OnUpdateFiles)
 ON_COMMAND(ID_PREVIEW, OnPreview)
+ON_COMMAND(ID_FIND_BLOCKS, OnFindBlocks)
 ON_COMMAND(ID_CANCEL_UPDATE, OnCancelUpdate)
 ON_UPDATE_COMMAND_UI(ID_CANCEL_UPDATE, OnUpdateCancelUpdate)
 ON_COMMAND(ID_FILE_SAVE, OnFileSave)
@@ -256,6 +259,65 @@ void CMainFrame::OnPreview()
     }
     if (m_bCloseAfterRun)
         SendMessage(WM_CLOSE);
+}
+
+namespace {
+// The scan's progress on the frame's bar; Cancel and Esc stop it between pages.
+class CFrameScanFrontEnd : public CScanFrontEnd {
+public:
+    explicit CFrameScanFrontEnd(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+    void OnProgressStart(int nPages) override { m_pFrame->ShowProgress(nPages, 1); }
+    void OnPageDone() override { m_pFrame->StepProgress(); }
+    void OnProgressEnd() override { m_pFrame->HideProgress(); }
+    BOOL ContinueRun() override { return m_pFrame->ContinueRun(); }
+
+private:
+    CMainFrame* m_pFrame;
+};
+} // namespace
+
+void CMainFrame::OnFindBlocks()
+{
+    CMosaikerDoc* pDoc = dynamic_cast<CMosaikerDoc*>(GetActiveDocument());
+    if (!pDoc || m_bRunning)
+        return;
+    SetOutcome(CString());
+    if (pDoc->m_data.m_strFolder.IsEmpty() || pDoc->m_data.m_strExtensions.IsEmpty()) {
+        MessageBox(m_hWnd, AfxLoadString(IDS_BLOCKS_NO_FOLDER), AfxLoadString(AFX_IDS_APP_TITLE),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const CRunOptions run = pDoc->m_data.RunOptions();
+    CScanOptions options;
+    options.strFolder = run.strFolder;
+    options.strExtensions = run.strExtensions;
+    options.bSubfolders = run.bSubfolders;
+    options.bFollowLinksOut = run.bFollowLinksOut;
+    options.scripts = run.scripts;
+    m_bRunning = TRUE;
+    m_bCancelRequested = FALSE;
+    m_nLastPump = NowMillis();
+    SendMessage(WM_IDLEUPDATECMDUI);
+    CFrameScanFrontEnd frontEnd(this);
+    CBlockScan scan(options, frontEnd);
+    const int nResult = scan.Run();
+    HideProgress();
+    m_bRunning = FALSE;
+    SendMessage(WM_IDLEUPDATECMDUI);
+    if (m_bCloseAfterRun) {
+        SendMessage(WM_CLOSE);
+        return;
+    }
+    if (!nResult) {
+        if (scan.Summary().bStopped)
+            SetOutcome(AfxLoadString(IDS_BLOCKS_STOPPED));
+        else
+            MessageBox(m_hWnd, SystemText(GetLastError()), AfxLoadString(AFX_IDS_APP_TITLE),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CFindBlocksDlg dlg(scan.Blocks(), scan.Summary(), pDoc, this);
+    dlg.DoModal();
 }
 
 void CMainFrame::OnCancelUpdate()

@@ -46,6 +46,8 @@ public:
     void OnProperties();
     void OnUpdateFiles();
     void OnPreview();
+    // Tools > Find Shared Blocks...: the scan, with the progress bar, then its dialog.
+    void OnFindBlocks();
     void OnCancelUpdate();
     void OnUpdateCancelUpdate(CCmdUI* pCmdUI);
     void OnFileSave();

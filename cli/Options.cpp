@@ -11,6 +11,7 @@ const char* const kUsage =
     "  or:  mosaiker-update --init [--folder DIR | --site FILE] [--script FILE]... [OPTION]...\n"
     "  or:  mosaiker-update --history\n"
     "  or:  mosaiker-update --undo [N]\n"
+    "  or:  mosaiker-update --find-blocks [--min-pages N] [--folder DIR] [OPTION]...\n"
     "\n"
     "Updates every page of the source folder so that each marked block holds the current\n"
     "text of its script file, then prints what was done. Inside a site (a folder with a\n"
@@ -43,12 +44,17 @@ const char* const kUsage =
     "                      or blocks unlike their script would be left\n"
     "  --diff              like --check, with a unified diff of every page that would change\n"
     "  --warn              before an update writes, warn of marks that do not pair up\n"
-    "                      (--check and --diff always do)\n"
+    "                      and of placeholders not closed (--check and --diff always do)\n"
     "  --jobs N            rewrite N pages at once (1 to 256; default: the machine's\n"
     "                      hardware threads, at most 8); 1 rewrites one page after another\n"
     "  --no-journal        keep no journal of this update, so that it cannot be undone\n"
     "  --follow-links-out  follow links that lead outside the source folder (left out and\n"
     "                      named otherwise)\n"
+    "  --find-blocks       write nothing: list the blocks of lines the pages share (from a\n"
+    "                      line starting with \"<\" to a later one), each with its pages,\n"
+    "                      its versions, the most common one and how the others differ\n"
+    "  --min-pages N       with --find-blocks: only blocks in at least N pages (2 or more;\n"
+    "                      3 unless given)\n"
     "  --history           list the updates kept for undo, newest first: number, date\n"
     "                      and time, pages changed, source folder\n"
     "  --undo [N]          undo the last update kept, or update N of --history when no\n"
@@ -60,7 +66,7 @@ const char* const kUsage =
     "\n"
     "Exit status:\n"
     "  0  all went well (for --check: nothing would change; for --undo: every page\n"
-    "     was restored)\n"
+    "     was restored; for --find-blocks: every page was read)\n"
     "  1  some page failed, blocks unlike their script were left unchanged, the run\n"
     "     was refused, or its output could not be written (for --check: also when some\n"
     "     page would change; for --undo: some page was left or could not be restored)\n"
@@ -176,6 +182,17 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             }
             continue;
         }
+        if (!TakeValue(arg, "--min-pages", argc, argv, i, value, bMatched, strError))
+            return false;
+        if (bMatched) {
+            if (!IsNumber(value.c_str()) || value.size() > 7 || std::atoi(value.c_str()) < 2) {
+                strError = "--min-pages needs a whole number from 2 to 9999999, not \"" + value + "\"";
+                return false;
+            }
+            options.nMinPages = std::atoi(value.c_str());
+            options.bMinPages = true;
+            continue;
+        }
         if (!TakeValue(arg, "--jobs", argc, argv, i, value, bMatched, strError))
             return false;
         if (bMatched) {
@@ -225,6 +242,8 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
             options.bNoJournal = true;
         } else if (std::strcmp(arg, "--follow-links-out") == 0) {
             options.bFollowLinksOut = true;
+        } else if (std::strcmp(arg, "--find-blocks") == 0) {
+            options.bFindBlocks = true;
         } else if (std::strcmp(arg, "--history") == 0) {
             options.bHistory = true;
         } else if (std::strcmp(arg, "--undo") == 0 || std::strncmp(arg, "--undo=", 7) == 0) {
@@ -279,6 +298,17 @@ bool ParseOptions(int argc, char** argv, CUpdateOptions& options, std::string& s
     }
     if (options.bNoSite && !options.strSite.empty()) {
         strError = "--site and --no-site exclude each other";
+        return false;
+    }
+    if (options.bMinPages && !options.bFindBlocks) {
+        strError = "--min-pages goes with --find-blocks";
+        return false;
+    }
+    // A scan reads the settings of an update and writes nothing.
+    if (options.bFindBlocks && (nModes > 0 || options.bCheck || options.bWarn || options.bNoJournal ||
+                                options.bFiles || options.bReplaceUnlike || options.bReplaceEdited ||
+                                options.nKeepLineEnds >= 0 || options.nJobs > 0)) {
+        strError = "--find-blocks takes only the folder, extensions, subfolders, scripts, site and format";
         return false;
     }
     if (options.bJson && options.bHistory) {

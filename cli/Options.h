@@ -29,7 +29,10 @@ struct CUpdateOptions {
     bool bNoSite = false;
     bool bInit = false;
     bool bReplaceEdited = false;
-    bool bJson = false; // --format json
+    bool bJson = false;       // --format json
+    bool bFindBlocks = false; // --find-blocks
+    int nMinPages = 3;        // --min-pages N
+    bool bMinPages = false;
     bool bFiles = false;
     std::vector<std::string> files; // --files: the pages of the run ("-": their names on stdin)
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "BlocksReport.h"
 #include "BuildInfo.h"
 #include "Check.h"
 #include "ConsoleFrontEnd.h"
@@ -15,8 +16,10 @@
 #include "JsonReport.h"
 #include "MosaikerDoc.h"
 #include "Options.h"
+#include "Placeholders.h"
 #include "PreviewSink.h"
 #include "Printable.h"
+#include "ScriptTexts.h"
 #include "SiteFile.h"
 #include "SiteMemory.h"
 
@@ -139,6 +142,46 @@ bool OnlyPages(const std::vector<std::string>& files, const CString& strFolder, 
     }
     return true;
 }
+// A script's placeholders that are not closed are written as they stand:
+// each line that holds one is named, "FILE:LINE: warning: ...", with the
+// line of the script file. At most this many a script.
+const size_t kMaxUnclosed = 20;
+
+void WarnUnclosed(const CRunScripts& scripts, CConsoleWnd* pWnd, CJsonReport* pJson)
+{
+    std::set<std::string> seen;
+    for (const CRunScript& script : scripts) {
+        const CString strFile = script.File();
+        if (!seen.insert(strFile.str()).second)
+            continue;
+        // The text written, from the begin mark on, and the lines before it.
+        CRTFILE* pFile = crt_fopen(strFile, "rt");
+        if (!pFile)
+            continue;
+        std::string text;
+        char szLine[256];
+        size_t len = 0;
+        while (crt_fgets(szLine, sizeof szLine, pFile, &len) && text.size() < 16 * 1024 * 1024)
+            text.append(szLine, len);
+        crt_fclose(pFile);
+        CScriptMarks marks;
+        if (!FindScriptMarks(text.data(), text.size(), marks))
+            continue;
+        int nBefore = 0;
+        for (size_t i = 0; i < marks.m_nBeginAt; ++i)
+            nBefore += text[i] == '\n' ? 1 : 0;
+        for (const CUnclosedPlaceholder& u : UnclosedPlaceholders(
+                 text.data() + marks.m_nBeginAt, marks.m_nEndAt - marks.m_nBeginAt, kMaxUnclosed)) {
+            const std::string strText =
+                "\"" + u.strStart + "\" is not closed on its line: written as it stands";
+            if (pJson)
+                pJson->Warning((strFile + ":" + CString(std::to_string(nBefore + u.nLine))).str().c_str(),
+                               strText.c_str());
+            else
+                PrintWarning(pWnd, strFile, nBefore + u.nLine, strText.c_str());
+        }
+    }
+}
 } // namespace
 
 // Without a name of its own the application takes "Mosaiker" from the string
@@ -171,6 +214,8 @@ int CUpdateApp::Run(int argc, char** argv)
         return RunInit(options);
     if (options.bUndo)
         return RunUndo(options);
+    if (options.bFindBlocks)
+        return RunFindBlocks(options);
     return RunUpdate(options);
 }
 
@@ -312,14 +357,12 @@ int CUpdateApp::RunInit(const CUpdateOptions& options)
     return 0;
 }
 
-int CUpdateApp::RunUpdate(const CUpdateOptions& options)
+// The settings of a run: the site's or the profile's, then the options
+// given; -1, or the exit status when they cannot be had.
+static int ReadSettings(const CUpdateOptions& options, CDataObj& data, CString& strSite)
 {
-    // The document is never marked changed, so it never saves the settings.
-    CMosaikerDoc doc;
-    CDataObj& data = doc.m_data;
     // A site's own settings: the file named, or the one the working folder
     // lies in, unless the folder is given or the profile asked for.
-    CString strSite;
     if (!options.strSite.empty())
         strSite = SitePath(options.strSite);
     else if (!options.bNoSite && !options.bFolder)
@@ -350,7 +393,6 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         data.m_nKeepRuns = 0;
     if (options.bFollowLinksOut)
         data.m_bFollowLinksOut = TRUE;
-    doc.SetTitle(data.m_strFolder);
 
     if (!options.scripts.empty()) {
         data.m_scripts.RemoveAll();
@@ -363,6 +405,38 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         }
         data.m_nCount = data.m_scripts.GetSize();
     }
+    return -1;
+}
+
+int CUpdateApp::RunFindBlocks(const CUpdateOptions& options)
+{
+    CMosaikerDoc doc;
+    CDataObj& data = doc.m_data;
+    CString strSite;
+    const int nStatus = ReadSettings(options, data, strSite);
+    if (nStatus >= 0)
+        return nStatus;
+    if (data.m_strFolder.IsEmpty() || data.m_strExtensions.IsEmpty()) {
+        ConsolePrint(stderr, "%s: %s\n", kProgram,
+                     data.m_strFolder.IsEmpty() ? "no source folder: give one with --folder DIR"
+                                                : "no extension list: give one with --extensions LIST");
+        return 1;
+    }
+    CConsoleWnd wnd(&doc, !options.bQuiet && isatty(STDERR_FILENO));
+    wnd.CreateHandle();
+    return FindSharedBlocks(data, options.nMinPages, strSite, options.bJson, &wnd);
+}
+
+int CUpdateApp::RunUpdate(const CUpdateOptions& options)
+{
+    // The document is never marked changed, so it never saves the settings.
+    CMosaikerDoc doc;
+    CDataObj& data = doc.m_data;
+    CString strSite;
+    const int nStatus = ReadSettings(options, data, strSite);
+    if (nStatus >= 0)
+        return nStatus;
+    doc.SetTitle(data.m_strFolder);
 
     // A refused run tells what is missing, in the order the run tests it.
     const char* pszMissing = nullptr;
@@ -404,6 +478,9 @@ int CUpdateApp::RunUpdate(const CUpdateOptions& options)
         pJson.reset(new CJsonReport(options.bDiff ? "diff" : options.bCheck ? "check" : "update", strSite));
         frontEnd.SetJson(pJson.get());
     }
+    // Named before anything is written, as the marks that do not pair up are.
+    if (options.bCheck || options.bWarn)
+        WarnUnclosed(run.scripts, &wnd, pJson.get());
     CUpdateRun update(run, frontEnd);
     int nResult = update.Run();
     const CRunSummary& summary = update.Summary();

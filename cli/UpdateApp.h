@@ -24,4 +24,5 @@ private:
     int RunHistory();
     int RunUndo(const CUpdateOptions& options);
     int RunInit(const CUpdateOptions& options);
+    int RunFindBlocks(const CUpdateOptions& options);
 };

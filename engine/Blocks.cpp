@@ -274,23 +274,19 @@ private:
                 r.digest = d;
             }
         }
+        r.nClass = LIKE_MEASURED;
         if (bOwn && bClean) {
             r.nClass = LIKE_OWN;
             r.nScore = 1000;
         } else if (!r.bNonBlank && bClean) {
             r.nClass = LIKE_BLANK;
             r.nScore = 1000;
-        } else {
-            r.nClass = LIKE_MEASURED;
-            const long long nBoth = r.nTotal + shape.m_trigrams.m_nTotal;
-            r.nScore = shape.m_bText && nBoth > 0 ? (int)(2000 * r.nShared / nBoth) : 0;
         }
-        // A short text edited by a byte or two is like its script too, though
-        // those few trigrams weigh much in its score.
-        const long long nApart = r.nTotal + shape.m_trigrams.m_nTotal - 2 * r.nShared;
-        const bool bNear = r.nShared >= kNearShared && nApart <= kNearApart;
-        r.bLike =
-            r.nClass >= LIKE_BLANK || (shape.m_bText && (r.nScore >= kLikeThreshold || bNear) && r.bPlain);
+        bool bMeasuredLike = false;
+        const int nMeasured = TrigramLikeness(r.nShared, r.nTotal, shape.m_trigrams.m_nTotal, &bMeasuredLike);
+        if (r.nClass == LIKE_MEASURED)
+            r.nScore = shape.m_bText ? nMeasured : 0;
+        r.bLike = r.nClass >= LIKE_BLANK || (shape.m_bText && bMeasuredLike && r.bPlain);
         r.Forget();
     }
 
@@ -602,6 +598,61 @@ bool CTextDigest::operator==(const CTextDigest& other) const
     return m_nLines == other.m_nLines && std::memcmp(m_bytes, other.m_bytes, sizeof m_bytes) == 0;
 }
 
+int TrigramLikeness(long long nShared, long long nA, long long nB, bool* pLike)
+{
+    const long long nBoth = nA + nB;
+    const int nScore = nBoth > 0 ? (int)(2000 * nShared / nBoth) : 0;
+    // A short text edited by a byte or two is like the other too, though
+    // those few trigrams weigh much in its score.
+    const bool bNear = nShared >= kNearShared && nBoth - 2 * nShared <= kNearApart;
+    if (pLike)
+        *pLike = nScore >= kLikeThreshold || bNear;
+    return nScore;
+}
+
+namespace {
+void CountTrigrams(const std::vector<uint32_t>& trigrams, CTrigrams& t)
+{
+    t = CTrigrams();
+    for (uint32_t g : trigrams) {
+        auto it = t.m_index.emplace(g, (uint32_t)t.m_counts.size());
+        if (it.second)
+            t.m_counts.push_back(0);
+        ++t.m_counts[it.first->second];
+    }
+    t.m_nTotal = (long long)trigrams.size();
+}
+} // namespace
+
+void TextTrigrams(const char* pText, size_t nLen, CTrigrams& out)
+{
+    std::vector<uint32_t> trigrams;
+    const char* pFirstBreak = static_cast<const char*>(std::memchr(pText, '\n', nLen));
+    size_t nLast = nLen;
+    if (nLast > 0 && pText[nLast - 1] == '\n')
+        --nLast;
+    while (nLast > 0 && pText[nLast - 1] != '\n')
+        --nLast;
+    const size_t nFrom = pFirstBreak ? (size_t)(pFirstBreak - pText) + 1 : nLen;
+    if (nLast > nFrom)
+        for (const auto& piece : Pieces(pText + nFrom, nLast - nFrom))
+            AddTrigrams(pText + nFrom + piece.first, piece.second, trigrams);
+    CountTrigrams(trigrams, out);
+}
+
+int TrigramLikeness(const CTrigrams& a, const CTrigrams& b, bool* pLike)
+{
+    const CTrigrams& small = a.m_index.size() <= b.m_index.size() ? a : b;
+    const CTrigrams& large = &small == &a ? b : a;
+    long long nShared = 0;
+    for (const auto& g : small.m_index) {
+        auto it = large.m_index.find(g.first);
+        if (it != large.m_index.end())
+            nShared += std::min(small.m_counts[g.second], large.m_counts[it->second]);
+    }
+    return TrigramLikeness(nShared, a.m_nTotal, b.m_nTotal, pLike);
+}
+
 BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
 {
     shape.m_bText = FALSE;
@@ -648,14 +699,7 @@ BOOL MakeScriptShape(const char* pText, size_t nLen, CScriptShape& shape)
                 AddTrigrams(p, len, trigrams);
             }
         }
-        CTrigrams& t = shape.m_trigrams;
-        for (uint32_t g : trigrams) {
-            auto it = t.m_index.emplace(g, (uint32_t)t.m_counts.size());
-            if (it.second)
-                t.m_counts.push_back(0);
-            ++t.m_counts[it.first->second];
-        }
-        t.m_nTotal = (long long)trigrams.size();
+        CountTrigrams(trigrams, shape.m_trigrams);
         shape.m_digest.m_nLines = nLines;
         shape.m_strEndPrefix.assign(pText + nLast, nLen - nLast - std::min(nLen - nLast, end.GetLength()));
         if (!digest.Final(shape.m_digest.m_bytes))

@@ -136,6 +136,17 @@ const int kLikeThreshold = 700;
 const int kNearApart = 6;
 const int kNearShared = 3;
 
+// The likeness of trigrams counted nA and nB that share nShared, in
+// thousandths (0 when neither has any); *pLike when it makes them alike: at
+// or over kLikeThreshold, or near. The finder's measure of a block against
+// its script, and Find Shared Blocks' of one text against another.
+int TrigramLikeness(long long nShared, long long nA, long long nB, bool* pLike);
+// The trigrams of a text's inner lines (its pieces between the first and the
+// last), as MakeScriptShape counts a script's.
+void TextTrigrams(const char* pText, size_t nLen, CTrigrams& out);
+// The likeness of two texts by their trigrams, as TrigramLikeness.
+int TrigramLikeness(const CTrigrams& a, const CTrigrams& b, bool* pLike);
+
 // What the finder needs of one entry of the script list.
 struct CScriptShape {
     // The entry's marks as registered; an entry with an empty mark is never

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "Placeholders.h"
 #include "PreviewSink.h"
 #include "SiteMemory.h"
 
@@ -139,7 +140,7 @@ void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& fo
 // block replaced (when the page's new text is in place or was its text
 // already) and each block left because it is like none of its candidates,
 // or was edited by hand since it was written (edited: the date, or empty).
-void List(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& texts,
+void List(CPageResult& result, const CRunScripts& scripts, const CPageScripts& texts,
           const CPageBlocks& found, const std::vector<CString>& edited, BOOL bReplaced)
 {
     for (size_t i = 0; i < found.m_blocks.size(); ++i) {
@@ -160,6 +161,18 @@ void List(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& t
     }
 }
 
+// The page's path from the source folder, "/" between its folders; the
+// file name alone for a page outside it.
+std::string PagePath(const CString& strPath, const CString& strRoot)
+{
+    const std::string& path = strPath.str();
+    const std::string& root = strRoot.str();
+    if (!root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0)
+        return path.substr(root.size());
+    const size_t nSep = path.rfind(AFX_PATH_SEP);
+    return nSep == std::string::npos ? path : path.substr(nSep + 1);
+}
+
 // The script a block is counted under: its owner, or the one it is most like.
 int ScriptOf(const CFoundBlock& b)
 {
@@ -168,7 +181,7 @@ int ScriptOf(const CFoundBlock& b)
 
 // Each block's place among the blocks of its script in the page, from 0:
 // how the site's memory names it.
-std::vector<int> Ordinals(const CPageBlocks& found, const CScriptTexts& texts)
+std::vector<int> Ordinals(const CPageBlocks& found, const CPageScripts& texts)
 {
     std::vector<int> ordinals(found.m_blocks.size(), 0);
     std::map<std::string, int> counts;
@@ -188,7 +201,7 @@ std::vector<int> Ordinals(const CPageBlocks& found, const CScriptTexts& texts)
 // no page text); edited, it stays left, named as edited. A blank block
 // holds nothing to lose and waits to be filled; a block with no record
 // keeps the rules alone.
-void Guard(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& texts, CPageBlocks& found,
+void Guard(CPageResult& result, const CRunScripts& scripts, const CPageScripts& texts, CPageBlocks& found,
            const std::vector<int>& ordinals, const CRewriteOptions& options, std::vector<CString>& edited)
 {
     std::vector<CSiteMemory::CRecord> records;
@@ -238,7 +251,7 @@ void Guard(CPageResult& result, const CRunScripts& scripts, const CScriptTexts& 
 }
 
 // The page's blocks as it holds them now, for the site's memory.
-void Remember(CPageResult& result, const CScriptTexts& texts, const CPageBlocks& found,
+void Remember(CPageResult& result, const CPageScripts& texts, const CPageBlocks& found,
               const std::vector<int>& ordinals)
 {
     for (size_t i = 0; i < found.m_blocks.size(); ++i) {
@@ -263,7 +276,9 @@ void Remember(CPageResult& result, const CScriptTexts& texts, const CPageBlocks&
 }
 } // namespace
 
-CFileUpdater::CFileUpdater() = default;
+CFileUpdater::CFileUpdater() : m_pPage(new CPageScripts)
+{
+}
 
 CFileUpdater::~CFileUpdater()
 {
@@ -381,13 +396,15 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
     result.m_bOpened = TRUE;
 
     // Pass 1: the scripts as they are now, then the page's blocks.
-    if (!texts.Prepare(scripts, options.pDigests, options.pDigestLock)) {
+    if (!texts.Prepare(scripts, options.pDigests, options.pDigestLock) ||
+        !m_pPage->For(texts, PagePath(strPath, options.strRoot), options.pDigests, options.pDigestLock)) {
         Fail(result, UPDATE_FAIL_SYSTEM, ERROR_NOT_ENOUGH_MEMORY);
         return result;
     }
+    const CPageScripts& view = *m_pPage;
     CPageLines lines(m_pInFile);
     CPageBlocks found;
-    if (!FindBlocks(lines, texts.Shapes(), options.bReplaceUnlike, found)) {
+    if (!FindBlocks(lines, view.Shapes(), options.bReplaceUnlike, found)) {
         Fail(result, UPDATE_FAIL_READ, GetLastError());
         return result;
     }
@@ -398,10 +415,10 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
         CloseAll();
         return result;
     }
-    const std::vector<int> ordinals = Ordinals(found, texts);
+    const std::vector<int> ordinals = Ordinals(found, view);
     std::vector<CString> edited(found.m_blocks.size());
     if (options.pMemory)
-        Guard(result, scripts, texts, found, ordinals, options, edited);
+        Guard(result, scripts, view, found, ordinals, options, edited);
     Note(result, scripts, found, edited);
     // The guard's warnings among the rules', in page order.
     if (!result.m_edited.empty())
@@ -416,7 +433,7 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
     for (const CFoundBlock& f : found.m_blocks) {
         if (f.m_nOwner < 0)
             continue;
-        if (const CString* pText = texts.Text((size_t)f.m_nOwner)) {
+        if (const CString* pText = view.Text((size_t)f.m_nOwner)) {
             blocks.push_back(CBlock{f.m_posBegin, f.m_posEnd, pText});
             ++nReplaced;
             continue;
@@ -428,15 +445,15 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
     }
     // A page that is not written still shows its blocks left unlike.
     auto refuse = [&](UpdateFailure failure, DWORD dwError) {
-        List(result, scripts, texts, found, edited, FALSE);
+        List(result, scripts, view, found, edited, FALSE);
         Fail(result, failure, dwError);
         return result;
     };
     auto done = [&](BOOL bReplaced) {
         CloseAll();
-        List(result, scripts, texts, found, edited, bReplaced);
+        List(result, scripts, view, found, edited, bReplaced);
         if (bReplaced && options.pMemory && sink.WritesPages())
-            Remember(result, texts, found, ordinals);
+            Remember(result, view, found, ordinals);
         if (nMissing > 0 && !options.bLookOnly)
             result.m_outcome.m_failure = UPDATE_FAIL_SCRIPT_MISSING;
         return result;
@@ -502,9 +519,9 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
         result.m_warnings.push_back(CReportWarning{0, strText, FALSE});
     }
     for (const CFoundBlock& f : found.m_blocks)
-        if (f.m_nOwner >= 0 && texts.Text((size_t)f.m_nOwner))
-            result.m_written.emplace_back(texts.Key((size_t)f.m_nOwner),
-                                          texts.Shapes()[(size_t)f.m_nOwner].m_digest);
+        if (f.m_nOwner >= 0 && view.Text((size_t)f.m_nOwner) && !view.DigestKey((size_t)f.m_nOwner).IsEmpty())
+            result.m_written.emplace_back(view.DigestKey((size_t)f.m_nOwner),
+                                          view.Shapes()[(size_t)f.m_nOwner].m_digest);
     return done(TRUE);
 }
 

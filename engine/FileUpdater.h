@@ -24,6 +24,7 @@
 // at its next Commit: until then its outcome is not known (m_bTaken).
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "Afx.h"
@@ -33,6 +34,7 @@
 #include "ScriptTexts.h"
 
 class CDigestStore;
+class CPageScripts;
 class CSiteMemory;
 
 // How a page is rewritten.
@@ -54,6 +56,10 @@ struct CRewriteOptions {
     // unless bReplaceEdited. Null: no such memory (the rules alone decide).
     const CSiteMemory* pMemory = nullptr;
     BOOL bReplaceEdited = FALSE;
+    // The source folder as walked, with its separator: placeholders in a
+    // script's text are expanded for the page's path from it (a page
+    // outside it, or with none, counts as in its top folder).
+    CString strRoot;
 };
 
 class CFileUpdater {
@@ -99,4 +105,5 @@ private:
     void Fail(CPageResult& result, UpdateFailure failure, DWORD dwError);
 
     CPageOutcome m_writeFailure;
+    std::unique_ptr<CPageScripts> m_pPage; // the scripts as the page being rewritten gets them
 };

@@ -182,6 +182,7 @@ int CUpdateRun::Walks(const CString& strFolder)
     settings.rewrite.pDigests = &digests;
     settings.rewrite.pMemory = m_pMemory;
     settings.rewrite.bReplaceEdited = m_options.nEditedRule == RUN_UNLIKE_REPLACE;
+    settings.rewrite.strRoot = strFolder;
     settings.pPreview = m_options.pPreview;
     settings.pKeeper = m_pKeeper;
     // Each worker commits its own batches, as large as the run's while the

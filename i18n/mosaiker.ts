@@ -143,6 +143,14 @@
         <source>Edited by Hand</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Make Script...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find Shared Blocks</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -264,6 +272,14 @@
     </message>
     <message>
         <source>Recent &amp;Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find Shared &amp;Blocks...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -996,6 +1012,90 @@ The script file is saved (Undo gives its old text back), and the next update put
         <translation type="unfinished">
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message>
+        <source>List the blocks of lines the pages share, to make scripts of
+Find Shared Blocks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Block</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Versions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registered as</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Like</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n shared block(s)</source>
+        <extracomment>The summary above the list, first part.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n page(s) read</source>
+        <extracomment>The summary above the list, second part: the pages read.</extracomment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(more blocks than the scan keeps, at most %1: some are not listed)</source>
+        <extracomment>%1 is how many groups the scan keeps.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With {{root}}: one script for every folder depth (gives %1 versions)</source>
+        <extracomment>A row of the versions: one text with {{root}}; %1 is how many of the versions it gives.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <extracomment>%1 is the version&apos;s number, most common first.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same</source>
+        <extracomment>Under a version&apos;s name in the right pane: the chosen text gives it exactly.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <extracomment>%1 the script file, %2 why it could not be written.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find Shared Blocks stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Give the source folder and its extensions first, on the Source page of the properties.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

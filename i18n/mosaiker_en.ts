@@ -109,5 +109,21 @@
             <numerusform>... and %n more lines</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n shared block(s)</source>
+        <extracomment>The summary above the list, first part.</extracomment>
+        <translation>
+            <numerusform>%n shared block</numerusform>
+            <numerusform>%n shared blocks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n page(s) read</source>
+        <extracomment>The summary above the list, second part: the pages read.</extracomment>
+        <translation>
+            <numerusform>in %n page read</numerusform>
+            <numerusform>in %n pages read</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

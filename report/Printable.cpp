@@ -42,6 +42,19 @@ CString PrintableText(LPCTSTR lpszText)
     return CString(PrintableText(std::string(lpszText ? lpszText : "")).c_str());
 }
 
+std::string ShownLine(const std::string& strLine)
+{
+    std::string out;
+    out.reserve(strLine.size());
+    for (char c : strLine) {
+        if (c == '\t' || !IsControl((unsigned char)c))
+            out += c;
+        else
+            Escape(out, (unsigned char)c, false);
+    }
+    return out;
+}
+
 std::string DiffHeaderName(const std::string& strName)
 {
     bool bQuote = !strName.empty() && strName[0] == '"';

@@ -14,6 +14,11 @@
 CString PrintableText(LPCTSTR lpszText);
 std::string PrintableText(const std::string& strText);
 
+// A line of a page's text as a listing shows it: each control character but
+// the tab as "\ooo", so that none reaches the terminal; the rest, backslashes
+// among it, as it is, so that the code reads as the page has it.
+std::string ShownLine(const std::string& strLine);
+
 // A name for a diff's "---" and "+++" lines as diff -u and patch write and
 // read them: as it is, or, when it holds a control character or a backslash
 // or begins with a double quote, in double quotes, escaped as PrintableText

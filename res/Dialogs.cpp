@@ -72,6 +72,28 @@ const DLGITEMTEMPLATE_ g_previewItems[] = {
      251, 50, 14},
 };
 
+// The groups of blocks the pages share; the chosen group's versions (with
+// the text with {{root}} first when there is one); the chosen version's text
+// and where the others differ from it, side by side. Laid out again when
+// the dialog is resized (CFindBlocksDlg::OnSize).
+const DLGITEMTEMPLATE_ g_findBlocksItems[] = {
+    {"Static", IDC_BLOCKS_SUMMARY, "", CHILD | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 446, 9},
+    {WC_LISTVIEW, IDC_BLOCKS_LIST, "",
+     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 19, 446, 90},
+    {WC_LISTVIEW, IDC_BLOCKS_VERSIONS, "",
+     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 113, 446, 52},
+    {RICHEDIT_CLASS, IDC_BLOCKS_TEXT, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 7, 169, 221, 104},
+    {RICHEDIT_CLASS, IDC_BLOCKS_VARIANTS, "",
+     CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+     0, 232, 169, 221, 104},
+    {"Button", IDC_MAKE_SCRIPT, QT_TRANSLATE_NOOP("Dialogs", "&Make Script..."),
+     CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 343, 279, 56, 14},
+    {"Button", IDCANCEL, QT_TRANSLATE_NOOP("Dialogs", "Close"), CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 403,
+     279, 50, 14},
+};
+
 // A block edited by hand: what was written there, what the page holds now
 // and what its script holds now, side by side, a row for each line of the
 // three lined up; Take into the Script makes the page's text the script's.
@@ -160,6 +182,13 @@ const DLGTEMPLATE_ g_preview = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRA
                                 8,
                                 "MS Sans Serif",
                                 ITEMS(g_previewItems)};
+const DLGTEMPLATE_ g_findBlocks = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
+                                   460,
+                                   300,
+                                   QT_TRANSLATE_NOOP("Dialogs", "Find Shared Blocks"),
+                                   8,
+                                   "MS Sans Serif",
+                                   ITEMS(g_findBlocksItems)};
 const DLGTEMPLATE_ g_threeWay = {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
                                  500,
                                  250,
@@ -179,7 +208,7 @@ const AFX_RESOURCE g_resources[] = {
     {RT_DIALOG, IDD_ABOUTBOX, &g_aboutBox},      {RT_DIALOG, IDD_PROGRESS_BAR, &g_progressBar},
     {RT_DIALOG, IDD_SOURCE_PAGE, &g_sourcePage}, {RT_DIALOG, IDD_SCRIPTS_PAGE, &g_scriptsPage},
     {RT_DIALOG, IDD_PREVIEW, &g_preview},        {RT_GROUP_CURSOR, IDC_HAND_CURSOR, &g_handCursor},
-    {RT_DIALOG, IDD_THREE_WAY, &g_threeWay},
+    {RT_DIALOG, IDD_FIND_BLOCKS, &g_findBlocks}, {RT_DIALOG, IDD_THREE_WAY, &g_threeWay},
 };
 } // namespace
 

@@ -39,6 +39,8 @@ const AFX_MENU_ITEM g_mainMenu[] = {
         SEPARATOR,
         {0, ID_PREVIEW, QT_TRANSLATE_NOOP("Menus", "Pre&view...\tShift+F5")},
         {MF_END, ID_UPDATE, QT_TRANSLATE_NOOP("Menus", "&Update\tF5")},
+    {MF_POPUP, 0, QT_TRANSLATE_NOOP("Menus", "&Tools")},
+        {MF_END, ID_FIND_BLOCKS, QT_TRANSLATE_NOOP("Menus", "Find Shared &Blocks...")},
     {MF_POPUP | MF_END, 0, QT_TRANSLATE_NOOP("Menus", "&Help")},
         {MF_END, ID_APP_ABOUT, QT_TRANSLATE_NOOP("Menus", "&About Mosaiker...")},
 };

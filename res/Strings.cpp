@@ -31,6 +31,9 @@ const AFX_RESOURCE g_strings[] = {
      QT_TRANSLATE_NOOP("Strings", "Show the report's pages as they will be printed\nPrint Preview")},
     {RT_STRING, ID_UPDATE, QT_TRANSLATE_NOOP("Strings", "Update all files\nUpdate")},
     {RT_STRING, ID_PREVIEW, QT_TRANSLATE_NOOP("Strings", "Show what an update would change\nPreview")},
+    {RT_STRING, ID_FIND_BLOCKS,
+     QT_TRANSLATE_NOOP("Strings",
+                       "List the blocks of lines the pages share, to make scripts of\nFind Shared Blocks")},
     {RT_STRING, ID_CANCEL_UPDATE,
      QT_TRANSLATE_NOOP("Strings", "Stop the update after the page being written\nCancel")},
     {RT_STRING, ID_FILE_NEW, QT_TRANSLATE_NOOP("Strings", "Create a new document\nNew")},
@@ -156,6 +159,37 @@ const AFX_RESOURCE g_strings[] = {
     //: %1 of the pages; %n is how many the update changed.
     {RT_STRING, IDS_UNDO_NOT_RESTORED,
      QT_TRANSLATE_N_NOOP("Strings", "%1 of the %n page(s) were not restored; the report says why.")},
+
+    // Find Shared Blocks.
+    {RT_STRING, IDS_BLOCKS_COLUMN_BLOCK, QT_TRANSLATE_NOOP("Strings", "Block")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_PAGES, QT_TRANSLATE_NOOP("Strings", "Pages")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_VERSIONS, QT_TRANSLATE_NOOP("Strings", "Versions")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_LINES, QT_TRANSLATE_NOOP("Strings", "Lines")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_SCRIPT, QT_TRANSLATE_NOOP("Strings", "Registered as")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_VERSION, QT_TRANSLATE_NOOP("Strings", "Version")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_LIKE, QT_TRANSLATE_NOOP("Strings", "Like")},
+    {RT_STRING, IDS_BLOCKS_COLUMN_FOUND, QT_TRANSLATE_NOOP("Strings", "First found")},
+    //: The summary above the list, first part.
+    {RT_STRING, IDS_BLOCKS_FOUND, QT_TRANSLATE_N_NOOP("Strings", "%n shared block(s)")},
+    //: The summary above the list, second part: the pages read.
+    {RT_STRING, IDS_BLOCKS_IN_PAGES, QT_TRANSLATE_N_NOOP("Strings", "in %n page(s) read")},
+    //: %1 is how many groups the scan keeps.
+    {RT_STRING, IDS_BLOCKS_TRUNCATED,
+     QT_TRANSLATE_NOOP("Strings", "(more blocks than the scan keeps, at most %1: some are not listed)")},
+    //: A row of the versions: one text with {{root}}; %1 is how many of the versions it gives.
+    {RT_STRING, IDS_BLOCKS_TEMPLATE,
+     QT_TRANSLATE_NOOP("Strings", "With {{root}}: one script for every folder depth (gives %1 versions)")},
+    //: %1 is the version's number, most common first.
+    {RT_STRING, IDS_BLOCKS_VERSION, QT_TRANSLATE_NOOP("Strings", "Version %1")},
+    //: Under a version's name in the right pane: the chosen text gives it exactly.
+    {RT_STRING, IDS_BLOCKS_SAME, QT_TRANSLATE_NOOP("Strings", "the same")},
+    //: %1 the script file, %2 why it could not be written.
+    {RT_STRING, IDS_BLOCKS_WRITE_FAILED, QT_TRANSLATE_NOOP("Strings", "%1 cannot be written: %2")},
+    {RT_STRING, IDS_BLOCKS_STOPPED, QT_TRANSLATE_NOOP("Strings", "Find Shared Blocks stopped")},
+    {RT_STRING, IDS_BLOCKS_NO_FOLDER,
+     QT_TRANSLATE_NOOP(
+         "Strings",
+         "Give the source folder and its extensions first, on the Source page of the properties.")},
 
     // The Source page's word on its Folder box.
     {RT_STRING, IDS_FOLDER_NOT_FOLDER,

@@ -70,7 +70,7 @@ TEST_F(KeyboardTest, F10AndTheArrowsWalkEveryMenuEachWithItsOwnAccessKeys)
     QTest::keyClick(frame, Qt::Key_F10);
     std::vector<std::string> titles;
     std::set<QChar> titleKeys;
-    for (int i = 0; i < 6 && Popup(); ++i) {
+    for (int i = 0; i < 7 && Popup(); ++i) {
         QMenu* menu = Popup();
         std::string title = menu->title().toStdString();
         if (!titles.empty() && title == titles.front())
@@ -90,7 +90,7 @@ TEST_F(KeyboardTest, F10AndTheArrowsWalkEveryMenuEachWithItsOwnAccessKeys)
         }
         QTest::keyClick(menu, Qt::Key_Right);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Options", "&Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Options", "&Tools", "&Help"}));
     if (QMenu* menu = Popup())
         QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(Popup(), nullptr);

@@ -17,6 +17,7 @@
 
 #include "AboutDlg.h"
 #include "AppTest.h"
+#include "MenuSite.h"
 #include "platform/gui/GuiTest.h"
 #include "resource.h"
 
@@ -234,6 +235,24 @@ TEST_F(ScreenshotTest, PrintPreview)
         qobject_cast<QDialog*>(w)->reject();
     });
     Command(ID_FILE_PRINT_PREVIEW);
+}
+
+// Tools > Find Shared Blocks... over a site whose menu was pasted at every
+// folder depth: the groups, the text with {{root}} proposed, and where the
+// versions differ from it.
+TEST_F(ScreenshotTest, FindSharedBlocks)
+{
+    ASSERT_TRUE(Start());
+    menusite::Write(site.path());
+    Doc()->m_data.m_strFolder = (site / "site").c_str();
+    Doc()->m_data.m_strExtensions = "html";
+    WhenModal([&](QWidget* w) {
+        w->resize(1000, 700);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(m_out + "/find-blocks.png"));
+        ::SendMessage(AfxGetWidgetHandle(w), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Command(ID_FIND_BLOCKS);
 }
 
 TEST_F(ScreenshotTest, AboutBox)

@@ -6,9 +6,13 @@
 // Each tree has a few scripts that share begin marks and differ in their end
 // marks, some indented, some with their end mark as their last bytes, some
 // with two elements; its pages are page-text lines and blocks (exact copies,
-// edited copies, unrelated bodies, empty placeholders) with text before and
+// edited copies, copies made for another folder depth, unrelated bodies,
+// empty blocks) with text before and
 // after their marks, LF, CR LF or mixed line ends, now and then no last line
-// break or a byte-order mark. make fuzz runs as many trees as FUZZ_TREES says
+// break or a byte-order mark. Some scripts hold placeholders ({{root}},
+// {{page}}, {{path}}, the escape, other names, one not closed), and an exact
+// copy in a page is then the text expanded for that page, in folders one and
+// three deep, with blanks and non-ASCII in their names. make fuzz runs as many trees as FUZZ_TREES says
 // from FUZZ_SEED; a failing tree is kept under fuzz-failures/ in the build
 // folder with its scripts and its pages before and after.
 #include <filesystem>
@@ -19,6 +23,7 @@
 
 #include "DataFolder.h"
 #include "DataObj.h"
+#include "Placeholders.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +35,22 @@ const char* const kBegins[] = {"<script type=\"text/javascript\">", "<script lan
 // The last two are found anywhere in a line when a script ends with one of
 // them and no line break: neither is a part of another end mark.
 const char* const kEnds[] = {"</script>", "</script><!-- stats -->", "<!-- /menu -->"};
+
+// Lines of a script's text with placeholders, as a site's scripts hold them.
+const char* const kPlaceholderLines[] = {
+    "document.write('<a href=\"{{root}}index.html\">home</a>');",
+    "var here = \"{{page}}\", at = \"{{path}}\";",
+    "x = '{{{{root}}' + {{other}};",
+    "y = '{{root';",
+};
+
+// The folders of a tree's pages.
+const char* const kFolders[] = {"", "sub/", "sub/deep er/caf\xC3\xA9/"};
+
+std::string Expanded(const std::string& text, const std::string& rel)
+{
+    return ExpandPlaceholders(text.data(), text.size(), PageValues(rel));
+}
 
 // A script as the tree has it: its file, and what an update writes of it.
 struct GenScript {
@@ -113,6 +134,9 @@ public:
             return lines;
         };
         s.inner = body();
+        if (Chance(35))
+            s.inner.insert(s.inner.begin() + Pick((int)s.inner.size() + 1),
+                           s.indent + kPlaceholderLines[Pick(4)]);
         if (s.twoElements) {
             s.inner.push_back(s.indent + s.end);
             s.inner.push_back(s.indent + s.begin);
@@ -162,8 +186,8 @@ public:
         return lines;
     }
 
-    // One page: its segments in order.
-    std::vector<Segment> Page(const std::vector<GenScript>& scripts)
+    // One page at rel: its segments in order.
+    std::vector<Segment> Page(const std::vector<GenScript>& scripts, const std::string& rel)
     {
         std::vector<Segment> segs;
         auto keep = [&](const std::string& bytes) {
@@ -181,7 +205,9 @@ public:
             const int nKind = Pick(100);
             std::string block;
             if (nKind < 35) {
-                block = s.text;
+                block = Expanded(s.text, rel);
+            } else if (nKind < 45) {
+                block = Expanded(s.text, std::string(kFolders[Pick(3)]) + "x.html");
             } else {
                 std::vector<std::string> lines;
                 if (nKind < 60)
@@ -337,8 +363,8 @@ TEST_F(PageTextPropertyTest, NoPageTextIsLostAndASecondRunChangesNothing)
         std::vector<PageCase> pages;
         for (int i = 0, n = 1 + gen.Pick(4); i < n; ++i) {
             PageCase p;
-            p.rel = (i % 2 ? "sub/p" : "p") + std::to_string(i) + ".html";
-            p.segs = gen.Page(scripts);
+            p.rel = std::string(kFolders[i % 3]) + "p" + std::to_string(i) + ".html";
+            p.segs = gen.Page(scripts, p.rel);
             p.before = gen.Bytes(p.segs);
             fs::create_directories(fs::path(dir / ("site/" + p.rel)).parent_path());
             WriteFileBytes(dir / ("site/" + p.rel), p.before);
