@@ -11,6 +11,7 @@
 #include "Placeholders.h"
 #include "Printable.h"
 #include "RichEdit.h"
+#include "RichText.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CFindBlocksDlg, CDialog)
@@ -89,17 +90,6 @@ void Select(HWND hList, int nRow)
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessage(hList, LVM_SETITEMSTATE, (WPARAM)nRow, reinterpret_cast<LPARAM>(&state));
-}
-
-void Append(HWND hEdit, const CString& strText, COLORREF color, BOOL bBold = FALSE)
-{
-    CHARFORMAT2 cf;
-    cf.dwMask = CFM_COLOR | CFM_BOLD;
-    cf.crTextColor = color;
-    cf.dwEffects = bBold ? CFE_BOLD : 0;
-    ::SendMessage(hEdit, EM_SETSEL, (WPARAM)-1, -1);
-    ::SendMessage(hEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    ::SendMessage(hEdit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>((LPCTSTR)strText));
 }
 
 // A text's lines shown as they are, but for their control characters.
@@ -287,11 +277,11 @@ void CFindBlocksDlg::ShowVersion(int nRow)
         CString strName;
         AfxFormatString1(strName, IDS_BLOCKS_VERSION, Number((int)i + 1));
         strName += ", " + PrintableText(ShownPath(v.strPage)) + ":" + Number(v.nLine);
-        Append(hVariants, (bFirst ? "" : "\n\n") + strName, GetSysColor(COLOR_WINDOWTEXT), TRUE);
+        AppendRichText(hVariants, (bFirst ? "" : "\n\n") + strName, GetSysColor(COLOR_WINDOWTEXT), TRUE);
         bFirst = false;
         const std::string diff = VersionDiff(TextFor(nChosen, (int)i), v.strText, kDiffLines);
         if (diff.empty()) {
-            Append(hVariants, "\n" + AfxLoadString(IDS_BLOCKS_SAME), GetSysColor(COLOR_GRAYTEXT));
+            AppendRichText(hVariants, "\n" + AfxLoadString(IDS_BLOCKS_SAME), GetSysColor(COLOR_GRAYTEXT));
             continue;
         }
         size_t at = 0;
@@ -306,7 +296,7 @@ void CFindBlocksDlg::ShowVersion(int nRow)
                                    : c == '+' ? Shown(kAdded)
                                    : c == '@' ? Shown(kHunk)
                                               : GetSysColor(COLOR_WINDOWTEXT);
-            Append(hVariants, "\n" + CString(ShownLine(line)), color);
+            AppendRichText(hVariants, "\n" + CString(ShownLine(line)), color);
         }
     }
     ::SendMessage(hText, EM_SETSEL, 0, 0);

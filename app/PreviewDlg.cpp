@@ -10,6 +10,7 @@
 #include "MosaikerDoc.h"
 #include "Printable.h"
 #include "RichEdit.h"
+#include "RichText.h"
 #include "ThreeWayDlg.h"
 #include "resource.h"
 
@@ -62,18 +63,6 @@ void SetCell(HWND hList, int nRow, int nSubItem, const CString& strText)
     item.iSubItem = nSubItem;
     item.pszText = const_cast<LPTSTR>((LPCTSTR)strText);
     ::SendMessage(hList, LVM_SETITEMTEXT, (WPARAM)nRow, reinterpret_cast<LPARAM>(&item));
-}
-
-// Appends strText to the rich edit in colour.
-void Append(HWND hEdit, const CString& strText, COLORREF color, BOOL bBold = FALSE)
-{
-    CHARFORMAT2 cf;
-    cf.dwMask = CFM_COLOR | CFM_BOLD;
-    cf.crTextColor = color;
-    cf.dwEffects = bBold ? CFE_BOLD : 0;
-    ::SendMessage(hEdit, EM_SETSEL, (WPARAM)-1, -1);
-    ::SendMessage(hEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    ::SendMessage(hEdit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>((LPCTSTR)strText));
 }
 
 // The lines nBegin to nEnd of the page at path as they stand (a preview
@@ -268,15 +257,15 @@ void CPreviewDlg::ShowPage(int nRow)
                          : c == '+' ? Shown(kAdded)
                          : c == '@' ? Shown(kHunk)
                                     : Plain();
-        Append(hDiff, (nLine > 0 ? "\n" : "") + strLine, color, bHeader);
+        AppendRichText(hDiff, (nLine > 0 ? "\n" : "") + strLine, color, bHeader);
         if (bCR)
-            Append(hDiff, kShownCR, Faint());
+            AppendRichText(hDiff, kShownCR, Faint());
     }
     ::SendMessage(hDiff, EM_SETSEL, 0, 0);
 
     BOOL bFirst = TRUE;
     if (pSource->m_nState == SOURCE_FAILED) {
-        Append(hWarnings, "failed: " + PrintableText(pSource->m_strFailure), Shown(kFailure));
+        AppendRichText(hWarnings, "failed: " + PrintableText(pSource->m_strFailure), Shown(kFailure));
         bFirst = FALSE;
     }
     for (int i = 0; i < pSource->m_warnings.GetSize(); ++i) {
@@ -286,7 +275,7 @@ void CPreviewDlg::ShowPage(int nRow)
         if (warning.m_nLine > 0)
             strText += ":" + Number(warning.m_nLine);
         strText += ": warning: " + PrintableText(warning.m_strText);
-        Append(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
+        AppendRichText(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
         bFirst = FALSE;
     }
     // Each block left unlike: the script it is most like, and its lines.
@@ -298,8 +287,8 @@ void CPreviewDlg::ShowPage(int nRow)
         LPCTSTR rglpsz[] = {strShown, strLine, strLikest, strPercent};
         CString strText;
         AfxFormatStrings(strText, IDS_PREVIEW_UNLIKE, rglpsz, 4);
-        Append(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
-        Append(hWarnings, PageLines(strPage, unlike.m_nBeginLine, unlike.m_nEndLine), Plain());
+        AppendRichText(hWarnings, (bFirst ? "" : "\n") + strText, Shown(kWarning));
+        AppendRichText(hWarnings, PageLines(strPage, unlike.m_nBeginLine, unlike.m_nEndLine), Plain());
         bFirst = FALSE;
     }
     ::SendMessage(hWarnings, EM_SETSEL, 0, 0);

@@ -7,6 +7,7 @@
 #include "Check.h"
 #include "Printable.h"
 #include "RichEdit.h"
+#include "RichText.h"
 #include "SiteMemory.h"
 #include "TakeIntoScript.h"
 #include "ThreeWay.h"
@@ -29,17 +30,6 @@ const size_t kMaxRows = 2000;
 COLORREF Shown(COLORREF cr)
 {
     return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
-}
-
-void Append(HWND hEdit, const CString& strText, COLORREF color)
-{
-    CHARFORMAT2 cf;
-    cf.dwMask = CFM_COLOR | CFM_BOLD;
-    cf.crTextColor = color;
-    cf.dwEffects = 0;
-    ::SendMessage(hEdit, EM_SETSEL, (WPARAM)-1, -1);
-    ::SendMessage(hEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    ::SendMessage(hEdit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>((LPCTSTR)strText));
 }
 
 CString Number(int n)
@@ -203,20 +193,23 @@ void CThreeWayDlg::ShowBlock()
             row.nBase = -1;
     const COLORREF crPlain = GetSysColor(COLOR_WINDOWTEXT);
     if (!bWritten)
-        Append(hBoxes[0], AfxLoadString(IDS_THREE_WAY_NOT_KNOWN), GetSysColor(COLOR_GRAYTEXT));
+        AppendRichText(hBoxes[0], AfxLoadString(IDS_THREE_WAY_NOT_KNOWN), GetSysColor(COLOR_GRAYTEXT));
     for (size_t r = 0; r < rows.size() && r < kMaxRows; ++r) {
         const CThreeWayRow& row = rows[r];
         const CString strBreak = r > 0 || !bWritten ? "\n" : "";
-        Append(hBoxes[0], strBreak + CString(row.nBase >= 0 ? base[(size_t)row.nBase].c_str() : ""), crPlain);
-        Append(hBoxes[1], (r > 0 ? "\n" : "") + CString(row.nA >= 0 ? page[(size_t)row.nA].c_str() : ""),
-               row.bASame ? crPlain : Shown(kPageHue));
-        Append(hBoxes[2], (r > 0 ? "\n" : "") + CString(row.nB >= 0 ? script[(size_t)row.nB].c_str() : ""),
-               row.bBSame ? crPlain : Shown(kScriptHue));
+        AppendRichText(hBoxes[0], strBreak + CString(row.nBase >= 0 ? base[(size_t)row.nBase].c_str() : ""),
+                       crPlain);
+        AppendRichText(hBoxes[1],
+                       (r > 0 ? "\n" : "") + CString(row.nA >= 0 ? page[(size_t)row.nA].c_str() : ""),
+                       row.bASame ? crPlain : Shown(kPageHue));
+        AppendRichText(hBoxes[2],
+                       (r > 0 ? "\n" : "") + CString(row.nB >= 0 ? script[(size_t)row.nB].c_str() : ""),
+                       row.bBSame ? crPlain : Shown(kScriptHue));
     }
     if (rows.size() > kMaxRows)
         for (HWND hBox : hBoxes)
-            Append(hBox, "\n" + AfxLoadString(IDS_THREE_WAY_MORE, (int)(rows.size() - kMaxRows)),
-                   GetSysColor(COLOR_GRAYTEXT));
+            AppendRichText(hBox, "\n" + AfxLoadString(IDS_THREE_WAY_MORE, (int)(rows.size() - kMaxRows)),
+                           GetSysColor(COLOR_GRAYTEXT));
     for (HWND hBox : hBoxes)
         ::SendMessage(hBox, EM_SETSEL, 0, 0);
     if (CWnd* pTake = GetDlgItem(IDC_TAKE_INTO_SCRIPT))

@@ -76,6 +76,21 @@ bool MakeEntry(CDataObj& data, const std::string& strFile, CSctipt& entry, std::
     return false;
 }
 
+// The entries of the script files given, added to the list in their order;
+// -1, or the usage error's exit status for a file that gives none.
+int AddEntries(CDataObj& data, const std::vector<std::string>& files)
+{
+    for (const std::string& strFile : files) {
+        CSctipt entry;
+        std::string strError;
+        if (!MakeEntry(data, strFile, entry, strError))
+            return UsageError(strError);
+        data.m_scripts.Add(entry);
+    }
+    data.m_nCount = data.m_scripts.GetSize();
+    return -1;
+}
+
 // The site file --site names: the file, or mosaiker.ini in the folder named.
 CString SitePath(const std::string& strSite)
 {
@@ -341,13 +356,8 @@ int CUpdateApp::RunInit(const CUpdateOptions& options)
     data.m_bKeepLineEnds = options.nKeepLineEnds != 0;
     data.m_bFollowLinksOut = options.bFollowLinksOut;
     data.m_nKeepRuns = options.bNoJournal ? 0 : (int)CDataObj::kDefaultKeepRuns;
-    for (const std::string& strFile : options.scripts) {
-        CSctipt entry;
-        std::string strError;
-        if (!MakeEntry(data, strFile, entry, strError))
-            return UsageError(strError);
-        data.m_scripts.Add(entry);
-    }
+    if (const int nStatus = AddEntries(data, options.scripts); nStatus >= 0)
+        return nStatus;
     CString strError;
     if (!CSiteFile::Save(strPath, data, TRUE, strError)) {
         ConsolePrint(stderr, "%s: %s\n", kProgram, (LPCTSTR)PrintableText(strError));
@@ -396,14 +406,8 @@ static int ReadSettings(const CUpdateOptions& options, CDataObj& data, CString& 
 
     if (!options.scripts.empty()) {
         data.m_scripts.RemoveAll();
-        for (const std::string& strFile : options.scripts) {
-            CSctipt entry;
-            std::string strError;
-            if (!MakeEntry(data, strFile, entry, strError))
-                return UsageError(strError);
-            data.m_scripts.Add(entry);
-        }
-        data.m_nCount = data.m_scripts.GetSize();
+        if (const int nStatus = AddEntries(data, options.scripts); nStatus >= 0)
+            return nStatus;
     }
     return -1;
 }
