@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "Check.h"
 #include "File.h"
@@ -26,6 +27,8 @@ CJournalRun::~CJournalRun()
 {
     if (IsOpen())
         Close(-1);
+    if (m_pruner.joinable())
+        m_pruner.join();
 }
 
 BOOL CJournalRun::Fail(const CString& strWhat, DWORD dwError)
@@ -289,6 +292,17 @@ BOOL CJournalRun::KeepBatch(std::vector<CItem>& items)
         return dropBatch(GetLastError());
     for (int n : kept)
         m_nKept += n ? 1 : 0;
+    // This run is kept now: the others beyond it can go. Its own manifest is
+    // held locked, so the removal takes it for busy and never touches it.
+    if (m_nKept > 0 && m_nKeepRuns > 0 && !m_pruner.joinable()) {
+        const CString strJournal = m_strJournal;
+        const int nOthers = m_nKeepRuns - 1;
+        try {
+            m_pruner = std::thread([strJournal, nOthers]() { CJournal(strJournal).ApplyRetention(nOthers); });
+        } catch (const std::system_error&) {
+            // No thread to be had: Close removes them.
+        }
+    }
     return bAll;
 }
 
@@ -344,6 +358,8 @@ void CJournalRun::AfterReplace(CSaveItem* const* items, int nItems)
 
 void CJournalRun::Close(int nKeepRuns)
 {
+    if (m_pruner.joinable())
+        m_pruner.join();
     if (!IsOpen())
         return;
     if (m_nKept > 0 && !m_bBroken) {

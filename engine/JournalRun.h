@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Afx.h"
@@ -70,6 +71,12 @@ public:
     // changed it meanwhile) keeps no kept file: its old text is its own.
     void AfterReplace(CSaveItem* const* items, int nItems) override;
 
+    // The runs the journal keeps, this one among them: once this run keeps
+    // a page, the oldest others beyond them are removed on a thread of their
+    // own while the run goes on, so that the wait for their removal hides
+    // under the run's (the runs of other folders included, as Close does).
+    void SetKeepRuns(int nKeepRuns) { m_nKeepRuns = nKeepRuns; }
+
     // A run that kept nothing is removed; one that kept pages gets its
     // "closed" line (not after a failed KeepBatch: it then reads as stopped in
     // the middle), and then the oldest runs beyond nKeepRuns are removed (a
@@ -91,6 +98,8 @@ private:
     int m_nNumber = 0;
     HANDLE m_hManifest = INVALID_HANDLE_VALUE;
     HANDLE m_hFolder = INVALID_HANDLE_VALUE;
+    int m_nKeepRuns = 0; // 0: the runs beyond are removed only by Close
+    std::thread m_pruner;
     int m_nNext = 0; // the number of the last kept file made
     int m_nKept = 0;
     BOOL m_bBroken = FALSE;

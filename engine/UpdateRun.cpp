@@ -100,6 +100,7 @@ int CUpdateRun::Run()
             m_frontEnd.ShowError(JournalFailure(kJournalRefused, journal.m_strFailure));
             return 0;
         }
+        journal.SetKeepRuns(m_options.nKeepRuns);
     }
     // What stopped updates of the folder left, before any page is written.
     m_leftNotes.clear();

@@ -1,9 +1,13 @@
 // The store of the journal: its runs as listed and found, retention, and
 // the absolute paths it compares.
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "JournalTest.h"
 
@@ -99,6 +103,54 @@ TEST_F(JournalStoreTest, RetentionKeepsTheNewestRunsAndNeverOneStillBeingWritten
     EXPECT_EQ(UNDO_BUSY, Undo(13, pages));
     open.Close(0);
     EXPECT_TRUE(Runs().empty());
+}
+
+// A run told how many runs are kept removes the oldest others once it keeps
+// a page, while it is still open (the removal then hides under the run), and
+// never itself; a run that keeps nothing removes none.
+TEST_F(JournalStoreTest, TheOldestRunsGoOnceARunKeepsAPageNotBefore)
+{
+    Page("a.html");
+    std::vector<CJournalRun::CItem> items(1);
+    items[0].m_strPath = (Site() + "a.html").c_str();
+    items[0].m_new[0] = 1;
+    items[0].m_nNewSize = 3;
+    const CString strJournal = JournalFolder().c_str();
+    for (int i = 0; i < 3; ++i) {
+        CJournalRun run;
+        ASSERT_TRUE(run.Open(strJournal, Site().c_str()));
+        ASSERT_TRUE(run.KeepBatch(items));
+        run.Close(10);
+    }
+    auto Numbers = [this] {
+        std::vector<int> numbers;
+        for (const CJournalRunInfo& info : Runs())
+            numbers.push_back(info.m_nNumber);
+        return numbers;
+    };
+    {
+        CJournalRun idle;
+        ASSERT_TRUE(idle.Open(strJournal, Site().c_str()));
+        idle.SetKeepRuns(2);
+        idle.Close(2);
+    }
+    EXPECT_EQ(Numbers(), (std::vector<int>{3, 2, 1})) << "a run that kept nothing removes none";
+
+    CJournalRun run;
+    ASSERT_TRUE(run.Open(strJournal, Site().c_str()));
+    run.SetKeepRuns(2);
+    ASSERT_TRUE(run.KeepBatch(items));
+    // Removed on a thread of its own: looked at until it is done (bounded).
+    std::vector<int> numbers;
+    for (int i = 0; i < 500 && (numbers = Numbers()).size() > 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(numbers.size(), 2u) << "the oldest go while the run is open";
+    EXPECT_GT(numbers[0], 3);
+    EXPECT_EQ(numbers[1], 3);
+    EXPECT_TRUE(Runs().front().m_bBusy);
+    run.Close(2);
+    EXPECT_EQ(Numbers(), numbers);
+    EXPECT_TRUE(Runs().front().m_bClosed);
 }
 
 // The journal's own files are listed and removed without the path rule: a
