@@ -35,8 +35,8 @@ TEST(RecentFileListTest, DisplayNames)
         {"/srv/site/mosaiker.ini", "/srv/site/mosaiker.ini"},
         {"/srv/R&D/mosaiker.ini", "/srv/R&&D/mosaiker.ini"},
         {"/srv/a\tb/mosaiker.ini", "/srv/a?b/mosaiker.ini"},
-        {"/home/someone/projects/clients/2026/the-long-site-name/www/mosaiker.ini",
-         "/home/.../the-long-site-name/www/mosaiker.ini"},
+        {"/srv/someone/projects/clients/2026/the-long-site-name/www/mosaiker.ini",
+         "/srv/.../the-long-site-name/www/mosaiker.ini"},
         {"/h/a-folder-name-longer-than-the-whole-line-may-be-by-itself-x/mosaiker.ini",
          "/h/.../mosaiker.ini"},
     };
