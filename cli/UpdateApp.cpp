@@ -45,15 +45,7 @@ public:
         ConsoleFlush(stdout);
         ConsolePrint(stderr, "%s: %s\n", kProgram, lpszText ? lpszText : "");
         ConsoleFlush(stderr);
-        switch (nType & MB_TYPEMASK) {
-        case MB_YESNO:
-            return IDNO;
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-            return IDCANCEL;
-        default:
-            return IDOK;
-        }
+        return AfxUnattendedAnswer(nType);
     }
 
 private:

@@ -7,10 +7,8 @@ CConsoleModalUI g_consoleUI;
 CModalUI* g_pUI = &g_consoleUI;
 } // namespace
 
-int CConsoleModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+int AfxUnattendedAnswer(UINT nType)
 {
-    std::fprintf(stderr, "%s %s\n", lpszCaption ? lpszCaption : "", lpszText ? lpszText : "");
-    std::fflush(stderr);
     switch (nType & MB_TYPEMASK) {
     case MB_YESNO:
         return IDNO;
@@ -20,6 +18,13 @@ int CConsoleModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UIN
     default:
         return IDOK;
     }
+}
+
+int CConsoleModalUI::MessageBox(HWND, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    std::fprintf(stderr, "%s %s\n", lpszCaption ? lpszCaption : "", lpszText ? lpszText : "");
+    std::fflush(stderr);
+    return AfxUnattendedAnswer(nType);
 }
 
 void CConsoleModalUI::MessageBeep(UINT)

@@ -29,8 +29,11 @@ public:
     }
 };
 
-// Writes "caption: text" to stderr. A question is answered with its negative
-// button (No or Cancel), so nothing is ever removed without a person saying so.
+// The answer to a box no one can see: a question's negative button (No or
+// Cancel), so nothing is ever removed without a person saying so; else OK.
+int AfxUnattendedAnswer(UINT nType);
+
+// Writes "caption: text" to stderr and answers as AfxUnattendedAnswer.
 class CConsoleModalUI : public CModalUI {
 public:
     int MessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) override;
