@@ -1,6 +1,19 @@
-#include "RichText.h"
+#include "DialogText.h"
 
+#include "Gdi.h"
 #include "RichEdit.h"
+
+CString Number(int n)
+{
+    CString str;
+    str.Format("%d", n);
+    return str;
+}
+
+COLORREF Shown(COLORREF cr)
+{
+    return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
+}
 
 void AppendRichText(HWND hEdit, const CString& strText, COLORREF color, BOOL bBold)
 {

@@ -5,13 +5,13 @@
 
 #include "Check.h"
 #include "DialogTemplate.h"
+#include "DialogText.h"
 #include "FileDialog.h"
 #include "ListView.h"
 #include "MosaikerDoc.h"
 #include "Placeholders.h"
 #include "Printable.h"
 #include "RichEdit.h"
-#include "RichText.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CFindBlocksDlg, CDialog)
@@ -32,18 +32,6 @@ const COLORREF kAdded = RGB(0, 120, 0);
 const COLORREF kHunk = RGB(0, 0, 160);
 // The right pane shows at most this many lines of each difference.
 const int kDiffLines = 200;
-
-COLORREF Shown(COLORREF cr)
-{
-    return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
-}
-
-CString Number(int n)
-{
-    CString str;
-    str.Format("%d", n);
-    return str;
-}
 
 void AddColumns(HWND hList, const UINT* titles, int nColumns)
 {

@@ -5,6 +5,7 @@
 
 #include "Check.h"
 #include "CmdUI.h"
+#include "DialogText.h"
 #include "DocTemplate.h"
 #include "FindBlocksDlg.h"
 #include "MosaikerApp.h"
@@ -55,13 +56,6 @@ long long NowMillis()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-CString Number(int n)
-{
-    CString str;
-    str.Format("%d", n);
-    return str;
 }
 
 // The window's side of a run, with the frame handling what waits between
@@ -287,13 +281,7 @@ void CMainFrame::OnFindBlocks()
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const CRunOptions run = pDoc->m_data.RunOptions();
-    CScanOptions options;
-    options.strFolder = run.strFolder;
-    options.strExtensions = run.strExtensions;
-    options.bSubfolders = run.bSubfolders;
-    options.bFollowLinksOut = run.bFollowLinksOut;
-    options.scripts = run.scripts;
+    CScanOptions options = CScanOptions::Of(pDoc->m_data.RunOptions());
     m_bRunning = TRUE;
     m_bCancelRequested = FALSE;
     m_nLastPump = NowMillis();

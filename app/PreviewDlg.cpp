@@ -6,11 +6,11 @@
 #include <string>
 
 #include "DialogTemplate.h"
+#include "DialogText.h"
 #include "ListView.h"
 #include "MosaikerDoc.h"
 #include "Printable.h"
 #include "RichEdit.h"
-#include "RichText.h"
 #include "ThreeWayDlg.h"
 #include "resource.h"
 
@@ -32,10 +32,6 @@ const COLORREF kHunk = RGB(0, 0, 160);
 const COLORREF kFailure = RGB(192, 0, 0);
 const COLORREF kWarning = RGB(128, 128, 0);
 // The colour in which a box shows text of hue cr.
-COLORREF Shown(COLORREF cr)
-{
-    return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
-}
 // The box's own text colour, and the faint one of a line's CR.
 COLORREF Plain()
 {
@@ -49,13 +45,6 @@ COLORREF Faint()
 // A CR that ends a line shows, faintly, as a backslash and an r: a change
 // of line ends can be seen.
 const char* const kShownCR = "\\r";
-
-CString Number(int n)
-{
-    CString str;
-    str.Format("%d", n);
-    return str;
-}
 
 void SetCell(HWND hList, int nRow, int nSubItem, const CString& strText)
 {

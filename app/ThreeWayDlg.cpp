@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Check.h"
+#include "DialogText.h"
 #include "Printable.h"
 #include "RichEdit.h"
-#include "RichText.h"
 #include "SiteMemory.h"
 #include "TakeIntoScript.h"
 #include "ThreeWay.h"
@@ -26,18 +26,6 @@ const COLORREF kPageHue = RGB(0, 120, 0);
 const COLORREF kScriptHue = RGB(0, 0, 160);
 // A block of more rows is shown up to this many.
 const size_t kMaxRows = 2000;
-
-COLORREF Shown(COLORREF cr)
-{
-    return AfxReadableColor(cr, GetSysColor(COLOR_WINDOW));
-}
-
-CString Number(int n)
-{
-    CString str;
-    str.Format("%d", n);
-    return str;
-}
 
 CString NameOf(const CString& strPath)
 {

@@ -188,14 +188,8 @@ void PrintJson(const CBlockScan& scan, const CDataObj& data, const CString& strF
 int FindSharedBlocks(const CDataObj& data, int nMinPages, const CString& strSite, bool bJson,
                      CConsoleWnd* pWnd)
 {
-    CScanOptions options;
-    const CRunOptions run = data.RunOptions();
-    options.strFolder = run.strFolder;
-    options.strExtensions = run.strExtensions;
-    options.bSubfolders = run.bSubfolders;
-    options.bFollowLinksOut = run.bFollowLinksOut;
+    CScanOptions options = CScanOptions::Of(data.RunOptions());
     options.nMinPages = nMinPages;
-    options.scripts = run.scripts;
     CConsoleScan frontEnd(pWnd, bJson);
     CBlockScan scan(options, frontEnd);
     const int nResult = scan.Run();

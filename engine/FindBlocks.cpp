@@ -12,6 +12,7 @@
 #include "SiteWalk.h"
 #include "TextFile.h"
 #include "UnifiedDiff.h"
+#include "UpdateRun.h"
 
 namespace {
 // A line longer than this is never part of a block: its pages keep it, but
@@ -1169,6 +1170,17 @@ void CBlockScan::CImpl::Finish()
     std::stable_sort(out.begin(), out.end(), [](const CSharedBlock& a, const CSharedBlock& b) {
         return a.nPages != b.nPages ? a.nPages > b.nPages : a.nLines > b.nLines;
     });
+}
+
+CScanOptions CScanOptions::Of(const CRunOptions& run)
+{
+    CScanOptions options;
+    options.strFolder = run.strFolder;
+    options.strExtensions = run.strExtensions;
+    options.bSubfolders = run.bSubfolders;
+    options.bFollowLinksOut = run.bFollowLinksOut;
+    options.scripts = run.scripts;
+    return options;
 }
 
 CBlockScan::CBlockScan(const CScanOptions& options, CScanFrontEnd& frontEnd)

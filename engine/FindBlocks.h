@@ -52,7 +52,12 @@
 #include "Afx.h"
 #include "PageResult.h"
 
+struct CRunOptions;
+
 struct CScanOptions {
+    // The folder, its rules and the scripts of an update's options.
+    static CScanOptions Of(const CRunOptions& run);
+
     CString strFolder; // as typed
     CString strExtensions;
     BOOL bSubfolders = TRUE;
