@@ -24,9 +24,7 @@ CDataObj& CDataObj::operator=(const CDataObj& other)
 {
     if (this == &other)
         return *this;
-    m_scripts.RemoveAll();
-    for (int i = 0; i < other.m_scripts.GetSize(); ++i)
-        m_scripts.Add(other.m_scripts.GetAt(i));
+    m_scripts.Copy(other.m_scripts);
     m_strExtensions = other.m_strExtensions;
     m_strFolder = other.m_strFolder;
     m_bIncludeSubfolders = other.m_bIncludeSubfolders;

@@ -11,23 +11,15 @@ void CopySource(const CSource& from, CSource& to)
 {
     to.m_strFolder = from.m_strFolder;
     to.m_strFileName = from.m_strFileName;
-    to.m_scriptPaths.RemoveAll();
-    for (int j = 0; j < from.m_scriptPaths.GetSize(); ++j)
-        to.m_scriptPaths.Add(from.m_scriptPaths.GetAt(j));
+    to.m_scriptPaths.Copy(from.m_scriptPaths);
     to.m_nState = from.m_nState;
     to.m_bChanged = from.m_bChanged;
     to.m_strFailure = from.m_strFailure;
-    to.m_warnings.RemoveAll();
-    for (int j = 0; j < from.m_warnings.GetSize(); ++j)
-        to.m_warnings.Add(from.m_warnings.GetAt(j));
+    to.m_warnings.Copy(from.m_warnings);
     to.m_nUnlike = from.m_nUnlike;
-    to.m_unlikeBlocks.RemoveAll();
-    for (int j = 0; j < from.m_unlikeBlocks.GetSize(); ++j)
-        to.m_unlikeBlocks.Add(from.m_unlikeBlocks.GetAt(j));
+    to.m_unlikeBlocks.Copy(from.m_unlikeBlocks);
     to.m_strDiff = from.m_strDiff;
-    to.m_editedBlocks.RemoveAll();
-    for (int j = 0; j < from.m_editedBlocks.GetSize(); ++j)
-        to.m_editedBlocks.Add(from.m_editedBlocks.GetAt(j));
+    to.m_editedBlocks.Copy(from.m_editedBlocks);
 }
 } // namespace
 

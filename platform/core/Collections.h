@@ -21,6 +21,8 @@ public:
         m_data.resize(nNewSize < 0 ? 0 : (size_t)nNewSize);
     }
     void RemoveAll() { m_data.clear(); }
+    // Makes this array's elements those of src, as the class library's does.
+    void Copy(const CArray& src) { m_data = src.m_data; }
     const TYPE& GetAt(int nIndex) const { return m_data[(size_t)nIndex]; }
     TYPE& ElementAt(int nIndex) { return m_data[(size_t)nIndex]; }
     void SetAt(int nIndex, ARG_TYPE newElement) { m_data[(size_t)nIndex] = newElement; }
