@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Placeholders.h"
@@ -105,22 +106,28 @@ CString Name(const CRunScripts& scripts, int nEntry)
 void Note(CPageResult& result, const CRunScripts& scripts, const CPageBlocks& found,
           const std::vector<CString>& edited)
 {
+    // The first block left unlike that begins on each line, found once for
+    // all the events (one edited by hand is named so, by the guard).
+    std::unordered_map<int, size_t> unlikeAt;
+    for (size_t i = 0; i < found.m_blocks.size(); ++i) {
+        const CFoundBlock& b = found.m_blocks[i];
+        if (b.m_bUnlike && b.m_nOwner < 0 && edited[i].IsEmpty())
+            unlikeAt.emplace(b.m_nBeginLine, i);
+    }
     for (const CBlockEvent& e : found.m_events) {
         CString strText;
         switch (e.m_kind) {
-        case BLOCK_EVENT_UNLIKE:
-            for (size_t i = 0; i < found.m_blocks.size(); ++i) {
-                const CFoundBlock& b = found.m_blocks[i];
-                // One edited by hand is named so, by the guard.
-                if (b.m_bUnlike && b.m_nOwner < 0 && b.m_nBeginLine == e.m_nLine && edited[i].IsEmpty()) {
-                    result.m_unlike.push_back(
-                        CReportUnlike{b.m_nBeginLine, b.m_nEndLine, Name(scripts, b.m_nLikest), b.m_nScore});
-                    result.m_warnings.push_back(CReportWarning{
-                        e.m_nLine, "block unlike " + Name(scripts, e.m_nEntry) + " left unchanged", TRUE});
-                    break;
-                }
-            }
+        case BLOCK_EVENT_UNLIKE: {
+            auto it = unlikeAt.find(e.m_nLine);
+            if (it == unlikeAt.end())
+                break;
+            const CFoundBlock& b = found.m_blocks[it->second];
+            result.m_unlike.push_back(
+                CReportUnlike{b.m_nBeginLine, b.m_nEndLine, Name(scripts, b.m_nLikest), b.m_nScore});
+            result.m_warnings.push_back(CReportWarning{
+                e.m_nLine, "block unlike " + Name(scripts, e.m_nEntry) + " left unchanged", TRUE});
             break;
+        }
         case BLOCK_EVENT_UNCLOSED:
             strText = "begin mark of " + Name(scripts, e.m_nEntry) +
                       " with no end mark of its own before the next block; the block is left as it is";
