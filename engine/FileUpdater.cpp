@@ -422,10 +422,14 @@ CPageResult CFileUpdater::Rewrite(const CPageFile& pageIn, const CRunScripts& sc
         CloseAll();
         return result;
     }
-    const std::vector<int> ordinals = Ordinals(found, view);
+    // The blocks' places among their script's, as the site's memory names
+    // them: only a run with a memory needs them.
+    std::vector<int> ordinals;
     std::vector<CString> edited(found.m_blocks.size());
-    if (options.pMemory)
+    if (options.pMemory) {
+        ordinals = Ordinals(found, view);
         Guard(result, scripts, view, found, ordinals, options, edited);
+    }
     Note(result, scripts, found, edited);
     // The guard's warnings among the rules', in page order.
     if (!result.m_edited.empty())
