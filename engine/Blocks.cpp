@@ -238,12 +238,12 @@ private:
         const CTrigrams& t = shape.m_trigrams;
         for (uint32_t g : m_trigrams) {
             ++r.nTotal;
-            auto it = t.m_index.find(g);
-            if (it == t.m_index.end())
+            const int nAt = t.Find(g);
+            if (nAt < 0)
                 continue;
             if (r.counts.empty())
                 r.counts.assign(t.m_counts.size(), 0);
-            if (++r.counts[it->second] <= t.m_counts[it->second])
+            if (++r.counts[(size_t)nAt] <= t.m_counts[(size_t)nAt])
                 ++r.nShared;
         }
     }
@@ -614,13 +614,8 @@ namespace {
 void CountTrigrams(const std::vector<uint32_t>& trigrams, CTrigrams& t)
 {
     t = CTrigrams();
-    for (uint32_t g : trigrams) {
-        auto it = t.m_index.emplace(g, (uint32_t)t.m_counts.size());
-        if (it.second)
-            t.m_counts.push_back(0);
-        ++t.m_counts[it.first->second];
-    }
-    t.m_nTotal = (long long)trigrams.size();
+    for (uint32_t g : trigrams)
+        t.Add(g);
 }
 } // namespace
 
@@ -640,16 +635,44 @@ void TextTrigrams(const char* pText, size_t nLen, CTrigrams& out)
     CountTrigrams(trigrams, out);
 }
 
+uint32_t CTrigrams::Add(uint32_t g)
+{
+    ++m_nTotal;
+    int nAt = Find(g);
+    if (nAt < 0) {
+        if (2 * (m_counts.size() + 1) > m_table.size()) {
+            std::vector<uint64_t> old;
+            old.swap(m_table);
+            m_table.assign(std::max<size_t>(16, 2 * old.size()), 0);
+            for (uint64_t e : old)
+                if (e != 0) {
+                    size_t at = Slot((uint32_t)(e >> 32) - 1);
+                    while (m_table[at] != 0)
+                        at = (at + 1) & (m_table.size() - 1);
+                    m_table[at] = e;
+                }
+        }
+        size_t at = Slot(g);
+        while (m_table[at] != 0)
+            at = (at + 1) & (m_table.size() - 1);
+        nAt = (int)m_counts.size();
+        m_table[at] = (uint64_t)(g + 1) << 32 | (uint32_t)nAt;
+        m_counts.push_back(0);
+    }
+    ++m_counts[(size_t)nAt];
+    return (uint32_t)nAt;
+}
+
 int TrigramLikeness(const CTrigrams& a, const CTrigrams& b, bool* pLike)
 {
-    const CTrigrams& small = a.m_index.size() <= b.m_index.size() ? a : b;
+    const CTrigrams& small = a.m_counts.size() <= b.m_counts.size() ? a : b;
     const CTrigrams& large = &small == &a ? b : a;
     long long nShared = 0;
-    for (const auto& g : small.m_index) {
-        auto it = large.m_index.find(g.first);
-        if (it != large.m_index.end())
-            nShared += std::min(small.m_counts[g.second], large.m_counts[it->second]);
-    }
+    small.ForEach([&](uint32_t g, uint32_t nSmall) {
+        const int nLarge = large.Find(g);
+        if (nLarge >= 0)
+            nShared += std::min(small.m_counts[nSmall], large.m_counts[(size_t)nLarge]);
+    });
     return TrigramLikeness(nShared, a.m_nTotal, b.m_nTotal, pLike);
 }
 

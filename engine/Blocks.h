@@ -32,7 +32,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -116,9 +115,42 @@ CTextDigest AfxDigestOfLines(const std::vector<std::string>& lines);
 // trigrams of both. It is symmetric, a one-byte edit of a line changes at
 // most three trigrams, and a line added or dropped weighs by its length.
 struct CTrigrams {
-    std::unordered_map<uint32_t, uint32_t> m_index; // trigram -> its place in m_counts
-    std::vector<uint32_t> m_counts;                 // how often each occurs
+    std::vector<uint32_t> m_counts; // how often each occurs, by place
     long long m_nTotal = 0;
+
+    // The trigram's place in m_counts, or -1.
+    int Find(uint32_t g) const
+    {
+        if (m_table.empty())
+            return -1;
+        const size_t mask = m_table.size() - 1;
+        for (size_t at = Slot(g);; at = (at + 1) & mask) {
+            const uint64_t e = m_table[at];
+            if (e == 0)
+                return -1;
+            if ((uint32_t)(e >> 32) == g + 1)
+                return (int)(uint32_t)e;
+        }
+    }
+    // Counts one more g; its place.
+    uint32_t Add(uint32_t g);
+    // Each trigram with its place.
+    template <class F> void ForEach(F f) const
+    {
+        for (uint64_t e : m_table)
+            if (e != 0)
+                f((uint32_t)(e >> 32) - 1, (uint32_t)e);
+    }
+
+private:
+    // An open table of (trigram + 1) << 32 | place, a power of two long and
+    // at most half full: a script's trigrams are looked up for every inner
+    // line of a page's blocks, and a division a lookup showed.
+    std::vector<uint64_t> m_table;
+    size_t Slot(uint32_t g) const
+    {
+        return (size_t)(((uint64_t)g * 0x9E3779B97F4A7C15ull) >> 40) & (m_table.size() - 1);
+    }
 };
 
 // Appends the trigrams of one line (a piece, with or without its "\n").

@@ -252,10 +252,18 @@ private:
         std::unique_lock<std::mutex> lock(m_pool.m_lock);
         for (;;) {
             if (m_pool.m_nNext < m_pool.m_slots.size()) {
-                CSlot* pSlot = m_pool.m_slots[m_pool.m_nNext++].get();
+                // Where many wait, a few at a time: fewer turns of the lock
+                // and fewer wakes for the thread that queues them.
+                const size_t nAwake = std::max<size_t>(1, m_pool.m_workers.size() - m_pool.m_nIdle);
+                const size_t nTake = std::min<size_t>(
+                    kTakeAtOnce, std::max<size_t>(1, (m_pool.m_slots.size() - m_pool.m_nNext) / nAwake));
+                CSlot* taken[kTakeAtOnce];
+                for (size_t i = 0; i < nTake; ++i)
+                    taken[i] = m_pool.m_slots[m_pool.m_nNext++].get();
                 m_pool.m_done.notify_all();
                 lock.unlock();
-                Rewrite(pSlot);
+                for (size_t i = 0; i < nTake; ++i)
+                    Rewrite(taken[i]);
                 lock.lock();
             } else if (HasPending()) {
                 lock.unlock();
@@ -266,7 +274,9 @@ private:
                 WaitForCommits();
                 return;
             } else {
+                ++m_pool.m_nIdle;
                 m_pool.m_wake.wait(lock);
+                --m_pool.m_nIdle;
                 continue;
             }
             lock.unlock();
@@ -358,14 +368,28 @@ BOOL CPagePool::Queue(const std::shared_ptr<CFolderRef>& pFolder, const CString&
         m_pInline->MarkDone();
         return TRUE;
     }
+    // A worker still awake takes the page before it sleeps, so one is woken
+    // only when all sleep or a few pages wait: a wake costs the walk more
+    // than a page queued.
+    bool bWake = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!HasRoom())
             return FALSE;
         m_slots.push_back(std::move(pSlot));
+        bWake = m_nIdle > 0 && (m_nIdle == m_workers.size() || m_slots.size() - m_nNext >= kWakeAt);
     }
-    m_wake.notify_one();
+    if (bWake)
+        m_wake.notify_one();
     return TRUE;
+}
+
+// Before the queueing thread waits: no page it queued waits for a worker
+// that sleeps.
+void CPagePool::WakeForWaiting()
+{
+    if (m_nIdle > 0 && m_nNext < m_slots.size())
+        m_wake.notify_all();
 }
 
 BOOL CPagePool::HasRoom() const
@@ -378,6 +402,7 @@ void CPagePool::WaitForRoomOrDone()
     if (m_pInline)
         return;
     std::unique_lock<std::mutex> lock(m_lock);
+    WakeForWaiting();
     m_done.wait(lock, [this] { return HasRoom() || (!m_slots.empty() && m_slots.front()->bDone); });
 }
 
@@ -401,8 +426,10 @@ BOOL CPagePool::TakeDone(CPageResult& result, BOOL bWait)
         m_slots.pop_front();
     } else {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (bWait)
+        if (bWait) {
+            WakeForWaiting();
             m_done.wait(lock, [this] { return m_slots.empty() || m_slots.front()->bDone; });
+        }
         if (m_slots.empty() || !m_slots.front()->bDone)
             return FALSE;
         pSlot = std::move(m_slots.front());

@@ -70,8 +70,12 @@ private:
     // Pages handed out and not yet started, per worker: with this many the
     // workers never wait for the walk.
     enum { kWaitingPerWorker = 2 };
+    // A worker takes up to this many waiting pages at once; a sleeping one is
+    // woken once this many wait.
+    enum { kTakeAtOnce = 4, kWakeAt = 4 };
 
-    BOOL HasRoom() const; // with m_lock held
+    BOOL HasRoom() const;  // with m_lock held
+    void WakeForWaiting(); // with m_lock held
     void Stop();
 
     CSettings m_settings;
@@ -85,6 +89,7 @@ private:
     std::condition_variable m_done;             // a page done, or taken
     std::deque<std::unique_ptr<CSlot>> m_slots; // in walk order; guarded by m_lock
     size_t m_nNext = 0;                         // the first slot no worker has taken
+    size_t m_nIdle = 0;                         // workers waiting for a page; guarded by m_lock
     BOOL m_bStop = FALSE;
     std::vector<std::unique_ptr<CWorker>> m_workers;
     std::unique_ptr<CWorker> m_pInline; // rewrites on the queueing thread

@@ -41,6 +41,16 @@ void AfxFileStateOf(const struct stat& st, AFX_FILE_STATE* pState)
     pState->gid = (unsigned)st.st_gid;
 }
 
+int AfxOpenForReadingAt(int dirfd, const char* name, int flags)
+{
+#ifdef O_NOATIME
+    const int fd = openat(dirfd, name, O_RDONLY | O_NOATIME | flags);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+#endif
+    return openat(dirfd, name, O_RDONLY | flags);
+}
+
 CFolderRef::CFolderRef(int fd, const CString& strPath) : m_fd(fd), m_strPath(strPath)
 {
     struct stat st;
@@ -121,7 +131,7 @@ CRTFILE* crt_fopenat(const CFolderRef& folder, LPCTSTR name, const char* mode, B
         SetLastError(AfxPathErrnoToWin32(err, strPath));
         return nullptr;
     }
-    int fd = openat(folder.Fd(), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW));
+    int fd = AfxOpenForReadingAt(folder.Fd(), name, O_NONBLOCK | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         SetLastError(OpenError(errno, bFollowLink, strPath));
         return nullptr;

@@ -13,3 +13,8 @@ bool AfxIsReadOnlyAt(int dirfd, const char* name, const struct stat& st);
 struct AFX_FILE_STATE;
 // What a stat result tells of a file, as a save compares it.
 void AfxFileStateOf(const struct stat& st, AFX_FILE_STATE* pState);
+
+// openat for reading, without a change of the file's access time where the
+// process may ask that (it owns the file): a page or script read is not one
+// used, and its inode is then not written at all.
+int AfxOpenForReadingAt(int dirfd, const char* name, int flags);

@@ -92,7 +92,7 @@ int OpenForWriting(const char* path)
 
 int OpenForReading(const char* path)
 {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = AfxOpenForReadingAt(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(AfxPathErrnoToWin32(errno, path));
         return -1;

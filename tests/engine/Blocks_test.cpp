@@ -472,6 +472,45 @@ TEST(BlocksTest, ThePageIsReadOncePieceByPiece)
     EXPECT_TRUE(found.m_blocks.empty());
 }
 
+// A script's trigrams are counted in a table that grows as they come: every
+// one keeps its count however often it grew, and one never added is not there.
+TEST(BlocksTest, TrigramsKeepTheirCountsAsTheTableGrows)
+{
+    CTrigrams t;
+    std::map<uint32_t, uint32_t> expected;
+    uint32_t g = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        g = (g * 1103515245u + 12345u) & 0xFFFFFFu;
+        const uint32_t trigram = i % 3 == 0 ? g % 97 : g; // some repeat often
+        t.Add(trigram);
+        ++expected[trigram];
+    }
+    EXPECT_EQ(30000, t.m_nTotal);
+    EXPECT_EQ(expected.size(), t.m_counts.size());
+    size_t nSeen = 0;
+    t.ForEach([&](uint32_t trigram, uint32_t nAt) {
+        ++nSeen;
+        EXPECT_EQ(expected[trigram], t.m_counts[nAt]) << trigram;
+        EXPECT_EQ((int)nAt, t.Find(trigram));
+    });
+    EXPECT_EQ(expected.size(), nSeen);
+    for (uint32_t absent : {0x1000000u - 1, 0xABCDEFu, 98u}) {
+        if (!expected.count(absent)) {
+            EXPECT_EQ(-1, t.Find(absent)) << absent;
+        }
+    }
+
+    // Likeness by these counts: a text is wholly like itself, and not at all
+    // like one that shares none of its trigrams.
+    CTrigrams a, b;
+    const std::string text = "<a>\nvar menu = [1, 2, 3];\nshow(menu);\n</a>\n";
+    const std::string other = "<a>\nQQQQ ZZZZ\n</a>\n";
+    TextTrigrams(text.data(), text.size(), a);
+    TextTrigrams(other.data(), other.size(), b);
+    EXPECT_EQ(1000, TrigramLikeness(a, a, nullptr));
+    EXPECT_EQ(0, TrigramLikeness(a, b, nullptr));
+}
+
 TEST(BlocksTest, AScriptShapeCountsItsInnerLines)
 {
     struct Row {

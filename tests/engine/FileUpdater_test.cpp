@@ -241,6 +241,8 @@ TEST_F(FileUpdaterTest, PageWithoutBlockIsReadOnceAndNotTouched)
     struct stat st;
     ASSERT_EQ(0, stat(Path("page.html").c_str(), &st));
     EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
+    // A page read is not a page used: its access time stays too.
+    EXPECT_EQ(1000000000, st.st_atim.tv_sec);
     EXPECT_EQ(page, Page());
 }
 
