@@ -1,16 +1,19 @@
-// CReportStore: the report of a run, kept compactly, so that the window's
-// report of hundreds of thousands of pages costs some tens of bytes a page:
-// each folder once, each script path once, a page's name and the scripts of
-// its blocks as indices; only an entry with more to say (a failure,
-// warnings, blocks left unlike or edited by hand, a diff) is kept whole. Lines are made from
-// it when they are drawn, a range at a time.
+// CReportStore: the report of a run, kept in an unnamed temporary file, so
+// that the window's report of hundreds of thousands of pages costs next to
+// nothing in memory: the entries go to the file a block of 64 at a time, and
+// only where each block is and the line its first entry starts at stay in
+// memory (a block the file cannot take stays in memory, written the same
+// way). The block being filled is kept whole, so that the last entry can
+// still grow, and so is the block last read, so that drawing a screen of
+// lines or a walk of every entry reads each block once. Lines are made from
+// the entries when they are drawn, a range at a time.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Source.h"
@@ -28,15 +31,16 @@ public:
     // Adds a script line to the last entry (an Undo's report names what it
     // left under each page). FALSE without an entry or memory.
     BOOL AddScriptToLast(const CString& strScript);
-    int GetSize() const { return (int)m_entries.size(); }
+    int GetSize() const { return (int)(m_blocks.size() * kBlockEntries + m_tail.size()); }
     // Entry i as it was added, into source (a new one).
     void GetSource(int i, CSource& source) const;
     // Changes entry i as change says (for a test or a screenshot that shows
-    // other names): the entry is kept whole from then on, and the lines
-    // counted again.
+    // other names), and counts the lines again: the report is written again
+    // from its entries, which is slow on a long one. Where memory runs out
+    // meanwhile, the report stays as it was.
     void Modify(int i, const std::function<void(CSource&)>& change);
-    // What the view needs of entry i without making it whole.
-    int GetState(int i) const { return m_entries[(size_t)i].nState; }
+    // What the view needs of entry i.
+    int GetState(int i) const;
     CString GetPath(int i) const;
 
     // The report's lines in the window's way (GetReportLines): how many, and
@@ -49,26 +53,36 @@ public:
     const CReportMetrics& GetMetrics() const { return m_metrics; }
 
 private:
-    struct CEntry {
-        uint32_t nFolder = 0;      // in m_folders
-        uint32_t nName = 0;        // offset in m_names
-        uint32_t nFirstScript = 0; // in m_scriptList
-        uint32_t nScripts = 0;
-        uint32_t nFirstLine = 0; // its first line in the window's report
-        int32_t nWhole = -1;     // in m_whole, or -1
-        uint8_t nState = SOURCE_PENDING;
-        uint8_t bChanged = 0;
+    static constexpr int kBlockEntries = 64;
+    // A block of entries written out: where its bytes are, and the first
+    // line of its first entry in the window's report.
+    struct CBlock {
+        uint64_t nOffset = 0; // in the file, or in m_memory
+        uint64_t nLength = 0;
+        uint32_t nFirstLine = 0;
+        bool bInMemory = false; // the file could not take it
     };
-    std::vector<CReportLine> LinesOf(int i, ReportStyle style) const;
+    const CSource& Entry(int i) const;
+    void Read(size_t nBlock) const;
+    void WriteTail();
+    bool WriteToFile(const std::string& strBytes, uint64_t& nOffset);
     void Count(const CReportLine& line);
+    void Swap(CReportStore& other);
 
-    std::vector<CEntry> m_entries;
-    std::vector<CString> m_folders; // consecutive entries share theirs
-    std::string m_names;            // each name ended by a NUL
-    std::vector<uint32_t> m_scriptList;
-    std::vector<CString> m_scriptPaths;
-    std::unordered_map<std::string, uint32_t> m_scriptIds;
-    std::vector<std::unique_ptr<CSource>> m_whole;
+    std::vector<CBlock> m_blocks;
+    FILE* m_pFile = nullptr;
+    bool m_bFileTried = false; // made at the first block, once a report
+    bool m_bFileFull = false;  // a write failed: the file takes no more
+    uint64_t m_nFileEnd = 0;
+    std::string m_memory; // the blocks the file could not take
+    // The entries after the last block, the last one among them.
+    std::vector<std::unique_ptr<CSource>> m_tail;
+    uint32_t m_nTailFirstLine = 0;
+    CString m_strTailPrevFolder; // the folder of the entry before the tail
+    // The block last read, and the folder of the entry before it.
+    mutable int m_nRead = -1;
+    mutable std::vector<std::unique_ptr<CSource>> m_read;
+    mutable CString m_strReadPrevFolder;
     CReportMetrics m_metrics;
 };
 
