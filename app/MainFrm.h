@@ -33,6 +33,11 @@ public:
     // Between pages: handles what the user did meanwhile (repaints, Esc, the
     // Cancel button) and tells whether the run goes on.
     BOOL ContinueRun();
+    // The document's update with its report, progress bar and outcome.
+    // nUnlikeRule: what becomes of blocks unlike their script
+    // (CDataObj::UNLIKE_...): asked after a look at every page (Update), or
+    // given (Preview's OK).
+    void Update(CMosaikerDoc* pDoc, int nUnlikeRule);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
@@ -64,8 +69,6 @@ private:
     // Runs the document's update, or with pPreview its preview, into the
     // report of pReport, with the progress bar; what it did.
     CRunSummary Run(CMosaikerDoc* pDoc, CMosaikerDoc* pReport, CPreviewSink* pPreview, int nUnlikeRule);
-    // nUnlikeRule: what becomes of blocks unlike their script (CDataObj::UNLIKE_...).
-    void Update(CMosaikerDoc* pDoc, int nUnlikeRule);
     // A box naming the first pages that failed, with why.
     void ShowFailures(CMosaikerDoc* pDoc, int nFailed);
     void SetOutcome(const CString& strOutcome);

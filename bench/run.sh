@@ -11,7 +11,8 @@
 # them the old floors (each page read twice, each script once per block), for
 # the figures of earlier runs. On the sizes in BENCH_WINDOW_PAGES, the window
 # program's update too (bench-window: the real window on the offscreen
-# platform). Prints the medians, the ratios, the system calls a page of an
+# platform), as Update runs it (a look at every page, then the question of
+# the unlike blocks, answered yes) and with the answer given first (no look). Prints the medians, the ratios, the system calls a page of an
 # update makes (stat and open, by strace -c), the growth from one size to the
 # next (the floors' beside it) and the peak memory of each run; then the peak
 # memory of an update of a 200 MB page next to that of a 1 KB page, with one
@@ -127,10 +128,10 @@ run_update() { # tree copy [mosaiker-update options]
   measure "$UPDATE" --folder "$2" --extensions "$EXTENSIONS" --subfolders --replace-unlike "${scripts[@]}" --quiet "${@:3}"
 }
 
-run_window() { # tree copy
+run_window() { # tree copy [bench-window options]
   local -a scripts
   mapfile -t scripts < <(script_args "$1")
-  measure "$WINDOW" --folder "$2/" --extensions "$EXTENSIONS" "${scripts[@]}"
+  measure "$WINDOW" "${@:3}" --folder "$2/" --extensions "$EXTENSIONS" "${scripts[@]}"
 }
 
 run_floor() { # tree copy bench-floor-options...
@@ -185,7 +186,7 @@ for n in $PAGES; do
   "$GENTREE" --out "$tree" --pages "$n" --seed "$SEED"
   sides="one many check floor1 floorN old1 oldN"
   for w in $WINDOW_PAGES; do
-    [ "$w" = "$n" ] && sides="$sides window"
+    [ "$w" = "$n" ] && sides="$sides window given"
   done
   for w in $JOURNAL_PAGES; do
     [ "$w" = "$n" ] && sides="$sides nojournal steady"
@@ -215,6 +216,7 @@ for n in $PAGES; do
       old1) run_floor "$tree" "$WORK/copy" --durable "$DURABLE_BATCH" ;;
       oldN) run_floor "$tree" "$WORK/copy" --durable "$OLD_WORKER_BATCH" --threads "$WORKERS" ;;
       window) run_window "$tree" "$WORK/copy" ;;
+      given) run_window "$tree" "$WORK/copy" --replace-unlike ;;
       nojournal)
         run_update "$tree" "$WORK/copy" --no-journal
         [ -e "$JOURNAL" ] && [ -n "$(ls -A "$JOURNAL")" ] && { echo "bench: --no-journal kept a journal" >&2; exit 1; }
@@ -233,7 +235,7 @@ for n in $PAGES; do
       esac
       times[$side]="${times[$side]:-} $SECONDS_TAKEN"
       peaks[$side]="${peaks[$side]:-} $PEAK_KB"
-      case $side in one | many | window) [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy" ;; esac
+      case $side in one | many | window | given) [ "$i" -eq 1 ] && check_update "$tree" "$WORK/copy" ;; esac
       if [ "$side" = many ] && [ -z "$kept" ]; then
         # Bytes, as du counts them (a kept old text is the page's own
         # blocks, which the journal keeps from being freed).
@@ -286,16 +288,17 @@ for n in $PAGES; do
   [ -n "$kept" ] && printf '         the journal of one update: %s\n' "$kept"
   if [ -n "${times[window]:-}" ]; then
     TW[$n]=$(echo "${times[window]}" | median)
-    printf '         the window %.3f s: ratio to the console %s (target <= 1.10)\n' \
-      "${TW[$n]}" "$(ratio "${TW[$n]}" "${TN[$n]}")"
+    TG=$(echo "${times[given]}" | median)
+    printf '         the window %.3f s: ratio to the console %s (target <= 1.10); with the answer given first (no look) %.3f s: %s\n' \
+      "${TW[$n]}" "$(ratio "${TW[$n]}" "${TN[$n]}")" "$TG" "$(ratio "$TG" "${TN[$n]}")"
   fi
   p1=$(echo "${peaks[one]}" | most)
   pn=$(echo "${peaks[many]}" | most)
   PK[$n]=$pn
   printf '         peak memory: 1 worker %d KB, %d workers %d KB, --check %d KB' \
     "$p1" "$WORKERS" "$pn" "$(echo "${peaks[check]}" | most)"
-  [ -n "${peaks[window]:-}" ] && printf ', the window %d KB (%d KB more than the console)' \
-    "$(echo "${peaks[window]}" | most)" "$(($(echo "${peaks[window]}" | most) - pn))"
+  [ -n "${peaks[window]:-}" ] && printf ', the window %d KB (%d KB more than the console; with the answer given %d KB)' \
+    "$(echo "${peaks[window]}" | most)" "$(($(echo "${peaks[window]}" | most) - pn))" "$(echo "${peaks[given]}" | most)"
   printf '\n'
   for side in $sides; do
     printf '         runs %s:%s\n' "$side" "${times[$side]}"

@@ -3,9 +3,11 @@
 // Update command runs with the progress bar in the real window (its look for
 // blocks unlike their scripts first, the question answered yes); then the
 // window closes. bench-peak times the whole process, as it does the
-// console's.
+// console's. With --replace-unlike the answer is given before, as Preview's
+// OK gives it with "Replace blocks unlike their script" checked: no look, no
+// question, the same work as the console's --replace-unlike.
 //
-//   bench-window --folder DIR --extensions LIST --script FILE...
+//   bench-window [--replace-unlike] --folder DIR --extensions LIST --script FILE...
 //
 // The exit status is 0 when the report lists pages; the bench checks the
 // pages themselves.
@@ -35,7 +37,8 @@ public:
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: bench-window --folder DIR --extensions LIST --script FILE...\n");
+    std::fprintf(stderr,
+                 "usage: bench-window [--replace-unlike] --folder DIR --extensions LIST --script FILE...\n");
     std::exit(2);
 }
 } // namespace
@@ -44,7 +47,12 @@ int main(int argc, char** argv)
 {
     std::string folder, extensions;
     std::vector<std::string> scripts;
+    bool bReplaceUnlike = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replace-unlike") == 0) {
+            bReplaceUnlike = true;
+            continue;
+        }
         if (i + 1 >= argc)
             Usage();
         if (std::strcmp(argv[i], "--folder") == 0)
@@ -88,7 +96,10 @@ int main(int argc, char** argv)
     // The benchmark's settings stay out of the profile.
     pDoc->m_bSettingsChanged = FALSE;
 
-    pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_UPDATE, 0), 0);
+    if (bReplaceUnlike)
+        pFrame->Update(pDoc, CDataObj::UNLIKE_REPLACE);
+    else
+        pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_UPDATE, 0), 0);
     int nPages = pDoc->m_report.GetSize();
 
     AfxGetWidget(pFrame)->close();
