@@ -4,7 +4,7 @@
 // blocks unlike their scripts first, the question answered yes); then the
 // window closes. bench-peak times the whole process, as it does the
 // console's. With --replace-unlike the answer is given before, as Preview's
-// OK gives it with "Replace blocks unlike their script" checked: no look, no
+// OK gives it with "Replace unlike blocks too" checked: no look, no
 // question, the same work as the console's --replace-unlike.
 //
 //   bench-window [--replace-unlike] --folder DIR --extensions LIST --script FILE...
