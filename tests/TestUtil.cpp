@@ -139,3 +139,24 @@ std::map<std::string, std::string> TreeBytes(const std::string& folder)
         bytes[kv.first] = kv.second.bytes;
     return bytes;
 }
+
+std::vector<CorpusCopy> CorpusCopies(const std::string& corpus)
+{
+    std::vector<CorpusCopy> rows;
+    std::ifstream tsv(corpus + "BLOCKS.tsv");
+    std::string line;
+    std::getline(tsv, line);
+    while (std::getline(tsv, line)) {
+        std::istringstream row(line);
+        CorpusCopy copy;
+        std::string begin, end;
+        std::getline(row, copy.page, '\t');
+        std::getline(row, copy.script, '\t');
+        std::getline(row, begin, '\t');
+        std::getline(row, end, '\t');
+        copy.begin = std::stoi(begin);
+        copy.end = std::stoi(end);
+        rows.push_back(copy);
+    }
+    return rows;
+}

@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // A new empty folder under the test temp dir, with a trailing separator;
 // removed with everything in it when the object goes.
@@ -41,3 +42,11 @@ typedef std::map<std::string, FileState> TreeState;
 TreeState Snapshot(const std::string& folder);
 // The bytes of every file, by path relative to the folder.
 std::map<std::string, std::string> TreeBytes(const std::string& folder);
+
+// The copies of scripts a corpus lists in its BLOCKS.tsv (corpus: its folder,
+// with a trailing separator): page, script, first and last line.
+struct CorpusCopy {
+    std::string page, script;
+    int begin = 0, end = 0;
+};
+std::vector<CorpusCopy> CorpusCopies(const std::string& corpus);

@@ -3,9 +3,7 @@
 // form against its schema in README.md, and its usage errors. Nothing is
 // written.
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "Cli_helpers.h"
 #include "MenuSite.h"
@@ -25,15 +23,8 @@ TEST_F(FindBlocksCliTest, TheCorpusBlocks)
 {
     CopyTree(kCorpus + "site", Path("site"));
     std::map<std::string, int> pages;
-    std::ifstream tsv(kCorpus + "BLOCKS.tsv");
-    std::string line;
-    std::getline(tsv, line);
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string page, script;
-        row >> page >> script;
-        ++pages[script];
-    }
+    for (const CorpusCopy& copy : CorpusCopies(kCorpus))
+        ++pages[copy.script];
     const std::map<std::string, std::string> first = {
         {"slides-next.js", "talks/2019_KAC/p2_10.html:88"},
         {"quest-engine.js", "talks/2018_KAC_2/p2_1.html:149"},

@@ -3,7 +3,6 @@
 // and third changing nothing, and each known pasted block found as its own.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -70,33 +69,6 @@ RunFigures Update(Site& site, const std::vector<TestScript>& scripts, CDigestSto
     return figures;
 }
 
-// The copies the corpus lists: page, script, first and last line.
-struct Listed {
-    std::string page, script;
-    int begin = 0, end = 0;
-};
-
-std::vector<Listed> ListedCopies()
-{
-    std::vector<Listed> rows;
-    std::ifstream tsv(kCorpus + "BLOCKS.tsv");
-    std::string line;
-    std::getline(tsv, line);
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        Listed l;
-        std::string begin, end;
-        std::getline(row, l.page, '\t');
-        std::getline(row, l.script, '\t');
-        std::getline(row, begin, '\t');
-        std::getline(row, end, '\t');
-        l.begin = std::stoi(begin);
-        l.end = std::stoi(end);
-        rows.push_back(l);
-    }
-    return rows;
-}
-
 class BlocksCorpusTest : public ::testing::Test {
 protected:
     // Three updates of the whole site; the figures of each run.
@@ -136,7 +108,7 @@ TEST_F(BlocksCorpusTest, TheSixScriptsAsCutOutThreeTimes)
     std::vector<RunFigures> runs = ThreeRuns(scripts, found);
 
     int nListed = 0;
-    for (const Listed& copy : ListedCopies()) {
+    for (const CorpusCopy& copy : CorpusCopies(kCorpus)) {
         SCOPED_TRACE(copy.page + " " + copy.script);
         int nEntry = (int)(std::find(names.begin(), names.end(), copy.script) - names.begin());
         bool bFound = false;
@@ -179,7 +151,7 @@ TEST_F(BlocksCorpusTest, AnEditedOneLineScriptReachesEveryCopy)
     Site site = ReadSite();
     CDigestStore empty;
     int nCopies = 0;
-    for (const Listed& copy : ListedCopies()) {
+    for (const CorpusCopy& copy : CorpusCopies(kCorpus)) {
         if (copy.script != "colorize-code1.js")
             continue;
         SCOPED_TRACE(copy.page);

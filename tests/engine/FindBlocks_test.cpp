@@ -4,9 +4,7 @@
 // proposed only where versions differ by their relative prefix, and a scan
 // that reads and never writes, stops when asked and holds what no block can.
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -61,15 +59,8 @@ const CSharedBlock* GroupOf(const std::vector<CSharedBlock>& blocks, const std::
 TEST(FindBlocksTest, TheCorpusBlocks)
 {
     std::map<std::string, int> exact; // script -> pages holding it exactly
-    std::ifstream tsv(kCorpus + "BLOCKS.tsv");
-    std::string line;
-    std::getline(tsv, line);
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string page, script;
-        row >> page >> script;
-        ++exact[script];
-    }
+    for (const CorpusCopy& copy : CorpusCopies(kCorpus))
+        ++exact[copy.script];
     ASSERT_EQ(exact.size(), 6u);
 
     CScanOptions options = Options(kCorpus + "site");
