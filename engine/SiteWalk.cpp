@@ -9,6 +9,12 @@ CString WithSeparator(const CString& strFolder)
 }
 } // namespace
 
+BOOL IsPageName(LPCTSTR name, LPCTSTR extensions)
+{
+    const char* pDot = _mbsrchr(name, '.');
+    return pDot && _mbsstr(extensions, pDot + 1) ? TRUE : FALSE;
+}
+
 CSiteWalk::CSiteWalk(const CSettings& settings) : m_settings(settings)
 {
     m_strFolder = WithSeparator(settings.strFolder);
@@ -67,8 +73,7 @@ BOOL CSiteWalk::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
         }
         if (!(dwAttr & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)))
             continue;
-        const char* pDot = _mbsrchr(fd.cFileName, '.');
-        if (!pDot || !_mbsstr(m_settings.strExtensions, pDot + 1))
+        if (!IsPageName(fd.cFileName, m_settings.strExtensions))
             continue;
         if (fd.afxLink) {
             // A link to a page the walk reaches by its own name, or out of
@@ -78,11 +83,10 @@ BOOL CSiteWalk::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
             const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
             const CString strFolderReal =
                 WithSeparator(nSep <= 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep));
-            const char* pTargetDot = _mbsrchr(strReal.Mid(nSep + 1), '.');
             const BOOL bInside = !m_strRealRoot.IsEmpty() &&
                                  strFolderReal.Left(m_strRealRoot.GetLength()) == m_strRealRoot &&
                                  (m_settings.bSubfolders || strFolderReal == m_strRealRoot);
-            if (bInside && pTargetDot && _mbsstr(m_settings.strExtensions, pTargetDot + 1))
+            if (bInside && IsPageName(strReal.Mid(nSep + 1), m_settings.strExtensions))
                 continue;
         }
         if ((fd.afxLink || fd.afxNames > 1) && !m_pages.insert(fd.afxId).second)

@@ -13,6 +13,11 @@
 #include "Afx.h"
 #include "FolderRef.h"
 
+// Whether a file of this name is a page by the extension list: the text
+// after its last dot stands in the list. Every walk of a source folder asks
+// this, so they all take the same files.
+BOOL IsPageName(LPCTSTR name, LPCTSTR extensions);
+
 class CSiteWalk {
 public:
     struct CSettings {

@@ -13,6 +13,7 @@
 #include "PagePool.h"
 #include "SaveBatch.h"
 #include "SiteMemory.h"
+#include "SiteWalk.h"
 
 namespace {
 // A folder typed without its trailing separator is walked as if it had one.
@@ -485,10 +486,7 @@ int CUpdateRun::WalkIn(const std::shared_ptr<CFolderRef>& pParent, const CString
         }
         if (!(dwAttr & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)))
             continue;
-        const char* pDot = _mbsrchr(fd.cFileName, '.');
-        if (!pDot)
-            continue;
-        if (!_mbsstr(m_options.strExtensions, pDot + 1))
+        if (!IsPageName(fd.cFileName, m_options.strExtensions))
             continue;
         if (m_options.pOnly && !m_options.pOnly->count((CString(folder) + fd.cFileName).str()))
             continue;
@@ -634,9 +632,8 @@ BOOL CUpdateRun::WalkedAlready(const WIN32_FIND_DATA& fd, CString& strUpdatedAs)
         return FALSE;
     const int nSep = strReal.ReverseFind(AFX_PATH_SEP);
     const CString strName = strReal.Mid(nSep + 1);
-    const char* pDot = _mbsrchr(strName, '.');
     AFX_FILE_ID folderId;
-    if (nSep < 0 || !pDot || !_mbsstr(m_options.strExtensions, pDot + 1) ||
+    if (nSep < 0 || !IsPageName(strName, m_options.strExtensions) ||
         !AfxGetFileId(nSep == 0 ? CString(AFX_PATH_SEP_STR) : strReal.Left(nSep), &folderId))
         return FALSE;
     auto folder = m_walked.find(folderId);
