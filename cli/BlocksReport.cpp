@@ -18,6 +18,12 @@ const int kTextLines = 12;
 const int kDiffLines = 12;
 const size_t kVersionsShown = 5;
 
+// "1 page", "3 pages".
+std::string Counted(long long n, const char* pszNoun)
+{
+    return std::to_string(n) + " " + pszNoun + (n == 1 ? "" : "s");
+}
+
 std::string Quote(const std::string& s)
 {
     return CJsonReport::Quote(s);
@@ -96,34 +102,31 @@ void PrintText(const CBlockScan& scan, const CDataObj& data, const CString& strF
 {
     const std::vector<CSharedBlock>& blocks = scan.Blocks();
     const CScanSummary& summary = scan.Summary();
-    std::string out = PrintableText(strFolder.str()) + ": " + std::to_string(blocks.size()) +
-                      " shared block" + (blocks.size() == 1 ? "" : "s") + " in " +
-                      std::to_string(summary.nPages) + " page" + (summary.nPages == 1 ? "" : "s") + " read\n";
+    std::string out = PrintableText(strFolder.str()) + ": " +
+                      Counted((long long)blocks.size(), "shared block") + " in " +
+                      Counted(summary.nPages, "page") + " read\n";
     ConsoleWrite(stdout, out.data(), out.size());
     for (const CSharedBlock& block : blocks) {
         const CBlockVersion& main = block.versions[0];
         out = "\n" + ShownLine(block.strBegin) + " ... " + ShownLine(block.strEnd) + "\n";
-        out += "    " + std::to_string(block.nPages) + " page" + (block.nPages == 1 ? "" : "s") + ", " +
-               std::to_string(block.nBlocks) + " block" + (block.nBlocks == 1 ? "" : "s") + ", " +
-               std::to_string(block.nVersions) + " version" + (block.nVersions == 1 ? "" : "s") + ", " +
-               std::to_string(block.nLines) + " lines";
+        out += "    " + Counted(block.nPages, "page") + ", " + Counted(block.nBlocks, "block") + ", " +
+               Counted(block.nVersions, "version") + ", " + std::to_string(block.nLines) + " lines";
         const std::string strRegistered = Registered(block, data);
         if (!strRegistered.empty())
             out += "; registered as " + PrintableText(strRegistered);
-        out += "\n    the most common, in " + std::to_string(main.nPages) + " page" +
-               (main.nPages == 1 ? "" : "s") + ", as " + PrintableText(main.strPage.str()) + ":" +
-               std::to_string(main.nLine) + " has it:\n";
+        out += "\n    the most common, in " + Counted(main.nPages, "page") + ", as " +
+               PrintableText(main.strPage.str()) + ":" + std::to_string(main.nLine) + " has it:\n";
         out += Indented(main.strText, kTextLines);
         for (size_t i = 1; i < block.versions.size() && i <= kVersionsShown; ++i) {
             const CBlockVersion& v = block.versions[i];
-            out += "    version " + std::to_string(i + 1) + ", in " + std::to_string(v.nPages) + " page" +
-                   (v.nPages == 1 ? "" : "s") + ", " + std::to_string(v.nLikeness / 10) + "% like, as " +
-                   PrintableText(v.strPage.str()) + ":" + std::to_string(v.nLine) + " has it:\n";
+            out += "    version " + std::to_string(i + 1) + ", in " + Counted(v.nPages, "page") + ", " +
+                   std::to_string(v.nLikeness / 10) + "% like, as " + PrintableText(v.strPage.str()) + ":" +
+                   std::to_string(v.nLine) + " has it:\n";
             out += Indented(VersionDiff(main.strText, v.strText, kDiffLines), kDiffLines + 1);
         }
         const int nMore = block.nVersions - (int)std::min(block.versions.size(), kVersionsShown + 1);
         if (nMore > 0)
-            out += "    and " + std::to_string(nMore) + " more version" + (nMore == 1 ? "" : "s") + "\n";
+            out += "    and " + Counted(nMore, "more version") + "\n";
         if (!block.strTemplate.empty()) {
             out += "    one script for every folder depth, with {{root}} (" +
                    std::to_string(block.nTemplateVersions) + " versions):\n";
