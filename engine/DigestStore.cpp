@@ -70,16 +70,12 @@ bool IsStorable(const std::string& strScript)
 
 std::string Format(const std::map<std::string, std::vector<CTextDigest>>& digests)
 {
-    static const char kDigits[] = "0123456789abcdef";
     std::string text = kHeader;
     for (const auto& entry : digests) {
         if (!IsStorable(entry.first))
             continue;
         for (const CTextDigest& d : entry.second) {
-            for (BYTE b : d.m_bytes) {
-                text += kDigits[b >> 4];
-                text += kDigits[b & 15];
-            }
+            text += AfxHexDigits(d.m_bytes, sizeof d.m_bytes);
             text += ' ';
             text += std::to_string(d.m_nLines);
             text += ' ';

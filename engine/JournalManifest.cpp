@@ -13,17 +13,6 @@ const char kManifestHeader[] = "Mosaiker journal 1";
 namespace {
 const size_t kHashChunk = 64 * 1024;
 
-std::string Hex(const BYTE* p, size_t n)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += kDigits[p[i] >> 4];
-        s += kDigits[p[i] & 15];
-    }
-    return s;
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -87,13 +76,13 @@ std::string ManifestPageLine(const CJournalPage& page)
     char szHead[64];
     std::snprintf(szHead, sizeof szHead, "page %d %04o %lld ", page.m_nKept, (unsigned)page.m_dwMode,
                   page.m_nOldSize);
-    return szHead + Hex(page.m_old, CSha256::kSize) + " " + std::to_string(page.m_nNewSize) + " " +
-           Hex(page.m_new, CSha256::kSize) + " " + ManifestEscape(page.m_strPath.str()) + "\n";
+    return szHead + AfxHexDigits(page.m_old, CSha256::kSize) + " " + std::to_string(page.m_nNewSize) + " " +
+           AfxHexDigits(page.m_new, CSha256::kSize) + " " + ManifestEscape(page.m_strPath.str()) + "\n";
 }
 
 std::string ManifestSumLine(const BYTE digest[CSha256::kSize])
 {
-    return "sum " + Hex(digest, CSha256::kSize) + "\n";
+    return "sum " + AfxHexDigits(digest, CSha256::kSize) + "\n";
 }
 
 std::string ManifestClosedLine(long long tClosed, int nPages)

@@ -157,13 +157,7 @@ bool ParseDigest(const std::string& hex, const std::string& lines, CTextDigest& 
 
 std::string Hex(const CTextDigest& d)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (BYTE b : d.m_bytes) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    }
-    return s;
+    return AfxHexDigits(d.m_bytes, sizeof d.m_bytes);
 }
 
 // Reads the whole file (bounded), never through a link. FALSE with errno;

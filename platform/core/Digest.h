@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "Types.h"
 
@@ -27,3 +28,17 @@ private:
     std::unique_ptr<Impl> m_pImpl;
     BOOL m_bFailed = FALSE;
 };
+
+// The bytes as lower-case hex digits, two a byte: how every stored digest
+// (the journal's, the digests' and the site memory's) is written.
+inline std::string AfxHexDigits(const BYTE* p, size_t n)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        s += kDigits[p[i] >> 4];
+        s += kDigits[p[i] & 15];
+    }
+    return s;
+}

@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string Hex(const BYTE* p, size_t n)
-{
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += "0123456789abcdef"[p[i] >> 4];
-        out += "0123456789abcdef"[p[i] & 15];
-    }
-    return out;
-}
-
 TEST(DigestTest, Sha256OfDataInPieces)
 {
     struct Row {
@@ -45,7 +35,7 @@ TEST(DigestTest, Sha256OfDataInPieces)
             sha.Add(p.data(), p.size());
         BYTE digest[CSha256::kSize];
         ASSERT_TRUE(sha.Final(digest));
-        EXPECT_EQ(row.hex, Hex(digest, sizeof digest));
+        EXPECT_EQ(row.hex, AfxHexDigits(digest, sizeof digest));
     }
 
     // Final may be asked again, and more added after it.
@@ -54,10 +44,12 @@ TEST(DigestTest, Sha256OfDataInPieces)
     BYTE digest[CSha256::kSize];
     ASSERT_TRUE(sha.Final(digest));
     ASSERT_TRUE(sha.Final(digest));
-    EXPECT_EQ("ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb", Hex(digest, sizeof digest));
+    EXPECT_EQ("ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb",
+              AfxHexDigits(digest, sizeof digest));
     sha.Add("bc", 2);
     ASSERT_TRUE(sha.Final(digest));
-    EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", Hex(digest, sizeof digest));
+    EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+              AfxHexDigits(digest, sizeof digest));
 }
 
 TEST(DataFolderTest, TheProfilesNamesUnderTheUsersDataFolder)
