@@ -13,15 +13,6 @@ const char kManifestHeader[] = "Mosaiker journal 1";
 namespace {
 const size_t kHashChunk = 64 * 1024;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 BOOL ParseNumber(const std::string& s, size_t& at, long long& n, int base = 10, size_t maxDigits = 18)
 {
     size_t digits = 0;
@@ -36,14 +27,8 @@ BOOL ParseNumber(const std::string& s, size_t& at, long long& n, int base = 10, 
 
 BOOL ParseDigest(const std::string& s, size_t& at, BYTE* digest)
 {
-    if (s.size() < at + 2 * CSha256::kSize)
+    if (s.size() < at + 2 * CSha256::kSize || !AfxParseHexDigits(s.data() + at, CSha256::kSize, digest))
         return FALSE;
-    for (size_t i = 0; i < CSha256::kSize; ++i) {
-        int hi = HexValue(s[at + 2 * i]), lo = HexValue(s[at + 2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return FALSE;
-        digest[i] = (BYTE)(hi * 16 + lo);
-    }
     at += 2 * CSha256::kSize;
     return at == s.size() || s[at] == ' ';
 }

@@ -139,19 +139,8 @@ bool ParseNumber(const std::string& s, int nMost, int& n)
 
 bool ParseDigest(const std::string& hex, const std::string& lines, CTextDigest& d)
 {
-    if (hex.size() != 2 * CSha256::kSize)
+    if (hex.size() != 2 * CSha256::kSize || !AfxParseHexDigits(hex.data(), CSha256::kSize, d.m_bytes))
         return false;
-    for (size_t i = 0; i < CSha256::kSize; ++i) {
-        int v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = hex[2 * i + (size_t)k];
-            const int x = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (x < 0)
-                return false;
-            v = v * 16 + x;
-        }
-        d.m_bytes[i] = (BYTE)v;
-    }
     return ParseNumber(lines, 0x7fffffff, d.m_nLines);
 }
 

@@ -42,3 +42,16 @@ inline std::string AfxHexDigits(const BYTE* p, size_t n)
     }
     return s;
 }
+// What AfxHexDigits wrote, back into n bytes at out: the 2n lower-case hex
+// digits at p; FALSE (out unfinished) at any other character.
+inline BOOL AfxParseHexDigits(const char* p, size_t n, BYTE* out)
+{
+    for (size_t i = 0; i < 2 * n; ++i) {
+        const char c = p[i];
+        const int x = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (x < 0)
+            return FALSE;
+        out[i / 2] = (BYTE)(i % 2 == 0 ? x << 4 : out[i / 2] | x);
+    }
+    return TRUE;
+}
