@@ -518,7 +518,10 @@ TEST_F(MainFrameTest, EscOrCancelStopsTheUpdateBetweenPages)
 TEST_F(MainFrameTest, CancelWhileLookingAsksNothing)
 {
     StartWithSite();
-    MakePages(1500);
+    // The window looks at waiting input every 30 ms: one worker and enough
+    // pages keep the look going well past that on any machine.
+    MakePages(5000);
+    Doc()->m_data.m_nWorkers = 1;
     AddScript(site / "lib.js", Block("fresh();\n"));
     WriteFileBytes(site / "a.html", Block("something else();\n")); // unlike, walked first
     TreeState before = Snapshot(site.path());
@@ -532,7 +535,7 @@ TEST_F(MainFrameTest, CancelWhileLookingAsksNothing)
     Command(ID_UPDATE);
     EXPECT_TRUE(ui.calls.empty()) << "no question";
     EXPECT_EQ(Snapshot(site.path()), before);
-    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Update cancelled after 0 of 1501 pages");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Update cancelled after 0 of 5001 pages");
 }
 
 // While a run goes, only Cancel is taken: another Update, Preview or
