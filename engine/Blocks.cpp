@@ -34,11 +34,8 @@ size_t WithoutLineEnd(const char* p, size_t len)
 // tabs; empty for a blank line.
 std::string Trimmed(const char* p, size_t len)
 {
-    size_t b = 0, e = WithoutLineEnd(p, len);
-    while (b < e && IsBlankChar(p[b]))
-        ++b;
-    while (e > b && IsBlankChar(p[e - 1]))
-        --e;
+    size_t b, e;
+    TrimBlanks(p, WithoutLineEnd(p, len), &b, &e);
     return std::string(p + b, e - b);
 }
 
@@ -500,13 +497,21 @@ size_t CMarkKey::Find(const char* p, size_t len, bool bEndsLine, size_t from) co
     return q ? (size_t)(q - p) : npos;
 }
 
-void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out)
+void TrimBlanks(const char* p, size_t len, size_t* pBegin, size_t* pEnd)
 {
-    size_t b = 0, e = WithoutLineEnd(p, len);
+    size_t b = 0, e = len;
     while (b < e && IsBlankChar(p[b]))
         ++b;
     while (e > b && IsBlankChar(p[e - 1]))
         --e;
+    *pBegin = b;
+    *pEnd = e;
+}
+
+void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out)
+{
+    size_t b, e;
+    TrimBlanks(p, WithoutLineEnd(p, len), &b, &e);
     if (b == e)
         return;
     uint32_t window = '\n';

@@ -156,6 +156,10 @@ private:
 // Appends the trigrams of one line (a piece, with or without its "\n").
 void AddTrigrams(const char* p, size_t len, std::vector<uint32_t>& out);
 
+// Where p[0, len) starts and ends without the blanks and tabs at its ends:
+// [*pBegin, *pEnd), empty for a blank line.
+void TrimBlanks(const char* p, size_t len, size_t* pBegin, size_t* pEnd);
+
 // Blocks at least this like a script (in thousandths) hold an edited copy
 // of it. Chosen on real pages: copies and edited copies score from 727 up,
 // different kinds of block (a tracker, a menu set-up, an accordion set-up)

@@ -49,11 +49,6 @@ const size_t kMaxVersionDigests = 10000;
 // this in a page of such lines is missed).
 const size_t kMaxOpenRecords = 8192;
 
-bool IsBlankChar(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 uint64_t Mix(uint64_t h)
 {
     h ^= h >> 33;
@@ -81,21 +76,10 @@ uint64_t HashBytes(const char* p, size_t n)
     return h ? h : 1;
 }
 
-// The line without blanks and tabs at its ends.
-void TrimBounds(const char* p, size_t n, size_t& b, size_t& e)
-{
-    b = 0;
-    e = n;
-    while (b < e && IsBlankChar(p[b]))
-        ++b;
-    while (e > b && IsBlankChar(p[e - 1]))
-        --e;
-}
-
 std::string Trim(const std::string& line)
 {
     size_t b, e;
-    TrimBounds(line.data(), line.size(), b, e);
+    TrimBlanks(line.data(), line.size(), &b, &e);
     return line.substr(b, e - b);
 }
 
@@ -632,7 +616,7 @@ void CBlockScan::CImpl::Discover(const CLine* pLines, size_t nLines)
         const CLine& line = pLines[i];
         CRunLine& r = m_lineInfo[i];
         size_t b, e;
-        TrimBounds(line.p, line.n, b, e);
+        TrimBlanks(line.p, line.n, &b, &e);
         r.hash = HashBytes(line.p + b, e - b);
         r.nNumber = line.nNumber;
         r.kind = line.bCut ? KIND_TEXT : KindOf(line.p + b, e - b, r.nameHash);
@@ -879,7 +863,7 @@ void CBlockScan::CImpl::GiveUp(CBundle& bundle)
 void CBlockScan::CImpl::Match(const CLine& line)
 {
     size_t b, e;
-    TrimBounds(line.p, line.n, b, e);
+    TrimBlanks(line.p, line.n, &b, &e);
     const uint64_t hash = HashBytes(line.p + b, e - b);
     if (line.bCut) {
         for (CBundle& bundle : m_bundles)
