@@ -98,15 +98,9 @@ CPreviewDlg::CPreviewDlg(const CMosaikerDoc* pPreview, const CRunSummary& summar
 
 intptr_t CPreviewDlg::DoModal()
 {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp)
-        m_sizeInitial = CSize(pApp->GetProfileInt("Settings", "PreviewWidth", 0),
-                              pApp->GetProfileInt("Settings", "PreviewHeight", 0));
-    intptr_t nResult = CDialog::DoModal();
-    if (pApp && m_sizeLast.cx > 0 && m_sizeLast.cy > 0) {
-        pApp->WriteProfileInt("Settings", "PreviewWidth", m_sizeLast.cx);
-        pApp->WriteProfileInt("Settings", "PreviewHeight", m_sizeLast.cy);
-    }
+    m_sizeInitial = AfxGetLastSize("Preview");
+    const intptr_t nResult = CDialog::DoModal();
+    AfxKeepLastSize("Preview", m_sizeLast);
     return nResult;
 }
 

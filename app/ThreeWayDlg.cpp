@@ -44,15 +44,9 @@ CThreeWayDlg::CThreeWayDlg(const CSource& source, const CString& strSite, BOOL b
 intptr_t CThreeWayDlg::DoModal()
 {
     // It opens at the size it last had, as the Preview does.
-    CWinApp* pApp = AfxGetApp();
-    if (pApp)
-        m_sizeInitial = CSize(pApp->GetProfileInt("Settings", "HandEditsWidth", 0),
-                              pApp->GetProfileInt("Settings", "HandEditsHeight", 0));
-    intptr_t nResult = CDialog::DoModal();
-    if (pApp && m_sizeLast.cx > 0 && m_sizeLast.cy > 0) {
-        pApp->WriteProfileInt("Settings", "HandEditsWidth", m_sizeLast.cx);
-        pApp->WriteProfileInt("Settings", "HandEditsHeight", m_sizeLast.cy);
-    }
+    m_sizeInitial = AfxGetLastSize("HandEdits");
+    const intptr_t nResult = CDialog::DoModal();
+    AfxKeepLastSize("HandEdits", m_sizeLast);
     return nResult;
 }
 

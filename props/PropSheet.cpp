@@ -19,14 +19,8 @@ CPropSheet::~CPropSheet()
 
 intptr_t CPropSheet::DoModal()
 {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp)
-        m_sizeInitial = CSize(pApp->GetProfileInt("Settings", "PropertiesWidth", 0),
-                              pApp->GetProfileInt("Settings", "PropertiesHeight", 0));
-    intptr_t nResult = CPropertySheet::DoModal();
-    if (pApp && m_sizeLast.cx > 0 && m_sizeLast.cy > 0) {
-        pApp->WriteProfileInt("Settings", "PropertiesWidth", m_sizeLast.cx);
-        pApp->WriteProfileInt("Settings", "PropertiesHeight", m_sizeLast.cy);
-    }
+    m_sizeInitial = AfxGetLastSize("Properties");
+    const intptr_t nResult = CPropertySheet::DoModal();
+    AfxKeepLastSize("Properties", m_sizeLast);
     return nResult;
 }

@@ -118,6 +118,26 @@ CWinApp* AfxGetApp()
     return g_pApp;
 }
 
+CSize AfxGetLastSize(LPCTSTR pszName)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return CSize(0, 0);
+    const CString strName(pszName);
+    return CSize((int)pApp->GetProfileInt("Settings", strName + "Width", 0),
+                 (int)pApp->GetProfileInt("Settings", strName + "Height", 0));
+}
+
+void AfxKeepLastSize(LPCTSTR pszName, const CSize& size)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp || size.cx <= 0 || size.cy <= 0)
+        return;
+    const CString strName(pszName);
+    pApp->WriteProfileInt("Settings", strName + "Width", size.cx);
+    pApp->WriteProfileInt("Settings", strName + "Height", size.cy);
+}
+
 CWinThread* AfxGetThread()
 {
     return g_pApp;

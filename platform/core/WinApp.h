@@ -8,6 +8,7 @@
 #include "AfxRes.h"
 #include "CmdTarget.h"
 #include "Collections.h"
+#include "Geometry.h"
 #include "Resource.h"
 #include "String.h"
 
@@ -91,3 +92,9 @@ private:
 CWinApp* AfxGetApp();
 // The current thread: the application object (the system has one thread).
 CWinThread* AfxGetThread();
+
+// A dialog's size as the user left it: "<pszName>Width" and "<pszName>Height"
+// in the profile's Settings (0 by 0 when none is kept or there is no
+// application); kept again only when it is one.
+CSize AfxGetLastSize(LPCTSTR pszName);
+void AfxKeepLastSize(LPCTSTR pszName, const CSize& size);
