@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Check.h"
+#include "DialogLayout.h"
 #include "DialogTemplate.h"
 #include "DialogText.h"
 #include "FileDialog.h"
@@ -352,32 +353,27 @@ void CFindBlocksDlg::OnMakeScript()
 
 void CFindBlocksDlg::OnSize(UINT, int cx, int cy)
 {
-    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_FIND_BLOCKS);
-    if (!pTemplate || !GetDlgItem(IDC_BLOCKS_LIST))
+    const CDialogLayout layout(this, IDD_FIND_BLOCKS);
+    if (!layout.Ready(IDC_BLOCKS_LIST))
         return;
-    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
-    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
-    auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
-        if (CWnd* p = GetDlgItem(nID))
-            p->MoveWindow(x, y, std::max(0, cxItem), std::max(0, cyItem));
-    };
-    const int m = X(7), w = cx - 2 * m;
-    const int yButtons = cy - Y(7) - Y(14);
+    const int m = layout.X(7), w = cx - 2 * m;
+    const int yButtons = cy - layout.Y(7) - layout.Y(14);
     // The lists and the texts share the height: a quarter for the groups,
     // a quarter for the versions, the rest for the texts side by side.
-    const int yList = Y(19);
-    const int hRest = yButtons - Y(6) - yList;
-    const int hList = std::max(Y(30), hRest / 4);
-    const int hVersions = std::max(Y(40), hRest / 4);
-    const int yVersions = yList + hList + Y(4);
-    const int yTexts = yVersions + hVersions + Y(4);
-    const int hTexts = yButtons - Y(6) - yTexts;
-    const int wText = (w - X(4)) / 2;
-    Move(IDC_BLOCKS_SUMMARY, m, Y(7), w, Y(9));
-    Move(IDC_BLOCKS_LIST, m, yList, w, hList);
-    Move(IDC_BLOCKS_VERSIONS, m, yVersions, w, hVersions);
-    Move(IDC_BLOCKS_TEXT, m, yTexts, wText, hTexts);
-    Move(IDC_BLOCKS_VARIANTS, m + wText + X(4), yTexts, w - wText - X(4), hTexts);
-    Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
-    Move(IDC_MAKE_SCRIPT, cx - m - X(50) - X(4) - X(56), yButtons, X(56), Y(14));
+    const int yList = layout.Y(19);
+    const int hRest = yButtons - layout.Y(6) - yList;
+    const int hList = std::max(layout.Y(30), hRest / 4);
+    const int hVersions = std::max(layout.Y(40), hRest / 4);
+    const int yVersions = yList + hList + layout.Y(4);
+    const int yTexts = yVersions + hVersions + layout.Y(4);
+    const int hTexts = yButtons - layout.Y(6) - yTexts;
+    const int wText = (w - layout.X(4)) / 2;
+    layout.Move(IDC_BLOCKS_SUMMARY, m, layout.Y(7), w, layout.Y(9));
+    layout.Move(IDC_BLOCKS_LIST, m, yList, w, hList);
+    layout.Move(IDC_BLOCKS_VERSIONS, m, yVersions, w, hVersions);
+    layout.Move(IDC_BLOCKS_TEXT, m, yTexts, wText, hTexts);
+    layout.Move(IDC_BLOCKS_VARIANTS, m + wText + layout.X(4), yTexts, w - wText - layout.X(4), hTexts);
+    layout.Move(IDCANCEL, cx - m - layout.X(50), yButtons, layout.X(50), layout.Y(14));
+    layout.Move(IDC_MAKE_SCRIPT, cx - m - layout.X(50) - layout.X(4) - layout.X(56), yButtons, layout.X(56),
+                layout.Y(14));
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "DialogLayout.h"
 #include "DialogTemplate.h"
 #include "DialogText.h"
 #include "ListView.h"
@@ -279,29 +280,24 @@ void CPreviewDlg::ShowPage(int nRow)
 
 void CPreviewDlg::OnSize(UINT, int cx, int cy)
 {
-    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_PREVIEW);
-    if (!pTemplate || !GetDlgItem(IDC_PREVIEW_PAGES))
+    const CDialogLayout layout(this, IDD_PREVIEW);
+    if (!layout.Ready(IDC_PREVIEW_PAGES))
         return;
-    // Dialog units into pixels.
-    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
-    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
-    int m = X(7), w = cx - 2 * m;
-    int yButtons = cy - Y(7) - Y(14);
-    int ySummary = yButtons - Y(4) - Y(9);
-    int yWarnings = ySummary - Y(4) - Y(30);
-    auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
-        if (CWnd* p = GetDlgItem(nID))
-            p->MoveWindow(x, y, cxItem, cyItem < 0 ? 0 : cyItem);
-    };
+    int m = layout.X(7), w = cx - 2 * m;
+    int yButtons = cy - layout.Y(7) - layout.Y(14);
+    int ySummary = yButtons - layout.Y(4) - layout.Y(9);
+    int yWarnings = ySummary - layout.Y(4) - layout.Y(30);
     // The list and the diff share what is left, as the splitter divides it.
     if (m_wndSplitter.GetSafeHwnd())
-        m_wndSplitter.MoveWindow(m, Y(7), w, std::max(0, yWarnings - Y(4) - Y(7)));
-    Move(IDC_PREVIEW_WARNINGS, m, yWarnings, w, Y(30));
-    Move(IDC_PREVIEW_SUMMARY, m, ySummary, w, Y(9));
-    Move(IDC_REPLACE_UNLIKE, m, yButtons + Y(2), X(150), Y(10));
-    Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
-    Move(IDOK, cx - m - X(50) - X(4) - X(50), yButtons, X(50), Y(14));
-    Move(IDC_PREVIEW_THREE_WAY, cx - m - 3 * X(50) - 2 * X(4), yButtons, X(50), Y(14));
+        m_wndSplitter.MoveWindow(m, layout.Y(7), w, std::max(0, yWarnings - layout.Y(4) - layout.Y(7)));
+    layout.Move(IDC_PREVIEW_WARNINGS, m, yWarnings, w, layout.Y(30));
+    layout.Move(IDC_PREVIEW_SUMMARY, m, ySummary, w, layout.Y(9));
+    layout.Move(IDC_REPLACE_UNLIKE, m, yButtons + layout.Y(2), layout.X(150), layout.Y(10));
+    layout.Move(IDCANCEL, cx - m - layout.X(50), yButtons, layout.X(50), layout.Y(14));
+    layout.Move(IDOK, cx - m - layout.X(50) - layout.X(4) - layout.X(50), yButtons, layout.X(50),
+                layout.Y(14));
+    layout.Move(IDC_PREVIEW_THREE_WAY, cx - m - 3 * layout.X(50) - 2 * layout.X(4), yButtons, layout.X(50),
+                layout.Y(14));
 }
 
 void CPreviewDlg::OnThreeWay()

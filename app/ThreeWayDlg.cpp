@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "DialogLayout.h"
 #include "DialogText.h"
 #include "Printable.h"
 #include "RichEdit.h"
@@ -54,34 +55,28 @@ intptr_t CThreeWayDlg::DoModal()
 // captions, the note and the buttons leave.
 void CThreeWayDlg::OnSize(UINT, int cx, int cy)
 {
-    const DLGTEMPLATE_* pTemplate = AfxFindDialogTemplate(IDD_THREE_WAY);
-    if (!pTemplate || !GetDlgItem(IDC_THREE_WAY_WRITTEN))
+    const CDialogLayout layout(this, IDD_THREE_WAY);
+    if (!layout.Ready(IDC_THREE_WAY_WRITTEN))
         return;
-    // Dialog units into pixels.
-    auto X = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, n, 0)).right; };
-    auto Y = [pTemplate](int n) { return AfxMapDialogRect(pTemplate, CRect(0, 0, 0, n)).bottom; };
-    auto Move = [this](int nID, int x, int y, int cxItem, int cyItem) {
-        if (CWnd* p = GetDlgItem(nID))
-            p->MoveWindow(x, y, cxItem < 0 ? 0 : cxItem, cyItem < 0 ? 0 : cyItem);
-    };
-    const int m = X(7), gap = X(6), w = cx - 2 * m;
+    const int m = layout.X(7), gap = layout.X(6), w = cx - 2 * m;
     const int cxBox = (w - 2 * gap) / 3;
-    const int yButtons = cy - Y(7) - Y(14);
-    const int yNote = yButtons - Y(6) - Y(18);
-    const int yBoxes = Y(31);
-    Move(IDC_THREE_WAY_TITLE, m, Y(7), w, Y(9));
+    const int yButtons = cy - layout.Y(7) - layout.Y(14);
+    const int yNote = yButtons - layout.Y(6) - layout.Y(18);
+    const int yBoxes = layout.Y(31);
+    layout.Move(IDC_THREE_WAY_TITLE, m, layout.Y(7), w, layout.Y(9));
     const int nCaptions[3] = {IDC_THREE_WAY_WRITTEN_CAPTION, IDC_THREE_WAY_PAGE_CAPTION,
                               IDC_THREE_WAY_SCRIPT_CAPTION};
     const int nBoxes[3] = {IDC_THREE_WAY_WRITTEN, IDC_THREE_WAY_PAGE, IDC_THREE_WAY_SCRIPT};
     for (int i = 0; i < 3; ++i) {
         const int x = m + i * (cxBox + gap);
-        Move(nCaptions[i], x, Y(20), cxBox, Y(9));
-        Move(nBoxes[i], x, yBoxes, cxBox, yNote - Y(4) - yBoxes);
+        layout.Move(nCaptions[i], x, layout.Y(20), cxBox, layout.Y(9));
+        layout.Move(nBoxes[i], x, yBoxes, cxBox, yNote - layout.Y(4) - yBoxes);
     }
-    Move(IDC_THREE_WAY_NOTE, m, yNote, w, Y(18));
-    Move(IDC_THREE_WAY_NEXT, m, yButtons, X(60), Y(14));
-    Move(IDCANCEL, cx - m - X(50), yButtons, X(50), Y(14));
-    Move(IDC_TAKE_INTO_SCRIPT, cx - m - X(50) - X(4) - X(90), yButtons, X(90), Y(14));
+    layout.Move(IDC_THREE_WAY_NOTE, m, yNote, w, layout.Y(18));
+    layout.Move(IDC_THREE_WAY_NEXT, m, yButtons, layout.X(60), layout.Y(14));
+    layout.Move(IDCANCEL, cx - m - layout.X(50), yButtons, layout.X(50), layout.Y(14));
+    layout.Move(IDC_TAKE_INTO_SCRIPT, cx - m - layout.X(50) - layout.X(4) - layout.X(90), yButtons,
+                layout.X(90), layout.Y(14));
 }
 
 BOOL CThreeWayDlg::OnInitDialog()
